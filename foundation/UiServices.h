@@ -1,0 +1,75 @@
+// Everything modal or external that the program asks of the desktop goes through
+// this interface: message boxes and questions, file and folder choosers, and the
+// desktop opener. Production installs the Qt implementation (foundation/ui);
+// tests install a scripted one (tests/support/ScriptedUi.h).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace praxa {
+
+// Button identifiers keep the values the system has always compared with.
+enum class MsgButton {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // A message box; returns the button pressed (the default for a closed box:
+    // Cancel when there is one, else No, else Ok).
+    virtual MsgButton messageBox(const QString& title, const QString& text, MsgIcon icon,
+                                 MsgButtons buttons, MsgButton defaultButton = MsgButton::None,
+                                 QWidget* parent = nullptr) = 0;
+
+    // File and folder choosers; std::nullopt when the user cancels.
+    virtual std::optional<QString> openFileName(const QString& title, const QString& dir,
+                                                const QString& filter,
+                                                QWidget* parent = nullptr) = 0;
+    virtual std::optional<QString> saveFileName(const QString& title, const QString& dir,
+                                                const QString& filter,
+                                                QWidget* parent = nullptr) = 0;
+    virtual std::optional<QString> existingDirectory(const QString& title, const QString& dir,
+                                                     QWidget* parent = nullptr) = 0;
+
+    // Opens a file or address with the desktop's opener; false when that failed.
+    virtual bool openWithDesktop(const QString& pathOrUrl) = 0;
+
+    // Shorthands.
+    void information(const QString& title, const QString& text, QWidget* parent = nullptr) {
+        messageBox(title, text, MsgIcon::Information, MsgButtons::Ok, MsgButton::Ok, parent);
+    }
+    void error(const QString& title, const QString& text, QWidget* parent = nullptr) {
+        messageBox(title, text, MsgIcon::Error, MsgButtons::Ok, MsgButton::Ok, parent);
+    }
+    bool askYesNo(const QString& title, const QString& text, QWidget* parent = nullptr) {
+        return messageBox(title, text, MsgIcon::Question, MsgButtons::YesNo, MsgButton::Yes,
+                          parent) == MsgButton::Yes;
+    }
+};
+
+// The installed services. Never null once the program or a test has set them.
+UiServices& ui();
+// Installs services (not owned); nullptr restores the previous default.
+void setUi(UiServices* services);
+
+// Runs a handler; an exception that would leave it is shown as an error box
+// (its text, title "Error") instead. Returns false when the handler raised.
+bool guarded(const std::function<void()>& handler, QWidget* parent = nullptr);
+
+} // namespace praxa

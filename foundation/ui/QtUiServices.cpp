@@ -1,0 +1,127 @@
+#include "QtUiServices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace praxa {
+
+namespace {
+
+struct ButtonSpec {
+    MsgButton id;
+    QMessageBox::StandardButton standard;
+    const char* caption;
+};
+
+QList<ButtonSpec> buttonsFor(MsgButtons buttons) {
+    const ButtonSpec ok{MsgButton::Ok, QMessageBox::Ok, "D'acord"};
+    const ButtonSpec cancel{MsgButton::Cancel, QMessageBox::Cancel, "Cancel\u00b7la"};
+    const ButtonSpec yes{MsgButton::Yes, QMessageBox::Yes, "S\u00ed"};
+    const ButtonSpec no{MsgButton::No, QMessageBox::No, "No"};
+    const ButtonSpec abort{MsgButton::Abort, QMessageBox::Abort, "Avorta"};
+    const ButtonSpec retry{MsgButton::Retry, QMessageBox::Retry, "Torna-ho a provar"};
+    const ButtonSpec ignore{MsgButton::Ignore, QMessageBox::Ignore, "Ignora"};
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return {ok};
+    case MsgButtons::OkCancel:
+        return {ok, cancel};
+    case MsgButtons::YesNo:
+        return {yes, no};
+    case MsgButtons::YesNoCancel:
+        return {yes, no, cancel};
+    case MsgButtons::AbortRetryIgnore:
+        return {abort, retry, ignore};
+    case MsgButtons::RetryCancel:
+        return {retry, cancel};
+    }
+    return {ok};
+}
+
+QWidget* parentOrActive(QWidget* parent) {
+    return parent ? parent : QApplication::activeWindow();
+}
+
+} // namespace
+
+MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
+                                   MsgButtons buttons, MsgButton defaultButton, QWidget* parent) {
+    QMessageBox box(parentOrActive(parent));
+    box.setWindowTitle(title);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::None:
+        break;
+    }
+    MsgButton escapeId = MsgButton::None;
+    for (const ButtonSpec& spec : buttonsFor(buttons)) {
+        QPushButton* b = box.addButton(spec.standard);
+        b->setText(QString::fromUtf8(spec.caption));
+        b->setProperty("praxaId", static_cast<int>(spec.id));
+        if (spec.id == defaultButton) {
+            box.setDefaultButton(b);
+        }
+        if (spec.id == MsgButton::Cancel ||
+            (escapeId == MsgButton::None && spec.id == MsgButton::No)) {
+            box.setEscapeButton(b);
+            escapeId = spec.id;
+        }
+    }
+    box.exec();
+    if (auto* clicked = box.clickedButton()) {
+        return static_cast<MsgButton>(clicked->property("praxaId").toInt());
+    }
+    return escapeId == MsgButton::None ? MsgButton::Ok : escapeId;
+}
+
+std::optional<QString> QtUiServices::openFileName(const QString& title, const QString& dir,
+                                                  const QString& filter, QWidget* parent) {
+    const QString name = QFileDialog::getOpenFileName(parentOrActive(parent), title, dir, filter);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> QtUiServices::saveFileName(const QString& title, const QString& dir,
+                                                  const QString& filter, QWidget* parent) {
+    const QString name = QFileDialog::getSaveFileName(parentOrActive(parent), title, dir, filter);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+std::optional<QString> QtUiServices::existingDirectory(const QString& title, const QString& dir,
+                                                       QWidget* parent) {
+    const QString name = QFileDialog::getExistingDirectory(parentOrActive(parent), title, dir);
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+bool QtUiServices::openWithDesktop(const QString& pathOrUrl) {
+    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
+                                                  : QUrl::fromUserInput(pathOrUrl);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace praxa

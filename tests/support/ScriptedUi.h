@@ -1,0 +1,77 @@
+// UiServices for tests: answers come from queues the test fills; every message
+// shown is recorded. An empty queue answers with the box's default.
+#pragma once
+
+#include "UiServices.h"
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+namespace praxa::test {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+};
+
+class ScriptedUi : public UiServices {
+public:
+    ScriptedUi() { setUi(this); }
+    ~ScriptedUi() override { setUi(nullptr); }
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    std::deque<MsgButton> answers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::vector<ShownMessage> shown;
+    std::vector<QString> opened;
+    bool openSucceeds = true;
+
+    MsgButton messageBox(const QString& title, const QString& text, MsgIcon icon,
+                         MsgButtons buttons, MsgButton defaultButton, QWidget*) override {
+        shown.push_back({title, text, icon, buttons});
+        if (!answers.empty()) {
+            const MsgButton a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        if (defaultButton != MsgButton::None) {
+            return defaultButton;
+        }
+        return buttons == MsgButtons::Ok      ? MsgButton::Ok
+               : buttons == MsgButtons::YesNo ? MsgButton::No
+                                              : MsgButton::Cancel;
+    }
+    std::optional<QString> openFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return nextFile();
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return nextFile();
+    }
+    std::optional<QString> existingDirectory(const QString&, const QString&, QWidget*) override {
+        return nextFile();
+    }
+    bool openWithDesktop(const QString& path) override {
+        opened.push_back(path);
+        return openSucceeds;
+    }
+
+    QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
+
+private:
+    std::optional<QString> nextFile() {
+        if (fileAnswers.empty()) {
+            return std::nullopt;
+        }
+        auto a = fileAnswers.front();
+        fileAnswers.pop_front();
+        return a;
+    }
+};
+
+} // namespace praxa::test
