@@ -12,4 +12,15 @@ public:
     explicit PraxaError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// A refused value or failed conversion: its text is the message number ("1001",
+// "2004", ...) that the message lookup (UMenErr) turns into the user's text.
+class MessageNumberError : public PraxaError {
+public:
+    explicit MessageNumberError(const std::string& number) : PraxaError(number) {}
+    const std::string& number() const noexcept { return number_; }
+
+private:
+    std::string number_ = what();
+};
+
 } // namespace praxa
