@@ -41,7 +41,8 @@ TEST(TextoError, Table) {
         {"", "DECATEGORIA   ", "cat", ""},
         {"", "OK", "es", "ok"},
         // Without a code the reply text is searched, numbers in a fixed order.
-        {"", "socket error 10060 then 404", "cat", "La connexió actual va excedir el temps d'espera."},
+        {"", "socket error 10060 then 404", "cat",
+         "La connexió actual va excedir el temps d'espera."},
         {"", "got 404", "cat", "No s'ha tobat la direcció indicada"},
         {"", "got 404", "es", "No se ha encontrado la dirección indicada"},
         {"", "HTTP 200", "es", "Correcto: HTTP 1.1 200 OK"},
