@@ -47,7 +47,7 @@ TFConfig::TFConfig(const QString& fichero, QWidget* parent)
     AdvProgressBar1 = new QProgressBar(this);
     AdvProgressBar1->setObjectName(QStringLiteral("AdvProgressBar1"));
     AdvProgressBar1->setGeometry(8, 310, 330, 20);
-    AdvProgressBar1->setRange(0, 0);
+    AdvProgressBar1->setRange(0, 1);
     AdvProgressBar1->setValue(0);
     gif = new praxa::BusyIndicator(this);
     gif->setObjectName(QStringLiteral("gif"));
@@ -114,21 +114,9 @@ void TFConfig::pausa() {
     }
 }
 
-std::string TFConfig::sinPassword(std::string text) const {
-    if (ProxyPassword.empty()) {
-        return text;
-    }
-    for (auto pos = text.find(ProxyPassword); pos != std::string::npos;
-         pos = text.find(ProxyPassword, pos)) {
-        text.replace(pos, ProxyPassword.size(), "*****");
-        pos += 5;
-    }
-    return text;
-}
-
 void TFConfig::lineaEstado(int picture, std::vector<ReportSpan> spans) {
     for (auto& span : spans) {
-        span.text = sinPassword(std::move(span.text));
+        span.text = sinPassword(std::move(span.text), ProxyPassword);
     }
     report_.addStatusLine(picture, std::move(spans));
 }

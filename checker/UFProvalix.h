@@ -71,8 +71,6 @@ private:
     std::string texto(const char* cat, const char* es) const;
     void formatear();
     void pausa();
-    // Texts placed in the report never show the proxy password.
-    std::string sinPassword(std::string text) const;
     void lineaEstado(int picture, std::vector<praxa::ReportSpan> spans);
 
     praxa::ProvalixReport report_;

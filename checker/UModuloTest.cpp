@@ -42,6 +42,8 @@ std::string correcto(const std::string& idioma) {
     return idioma == "es" ? "Correcto" : "Correcte";
 }
 
+} // namespace
+
 std::string sinPassword(std::string texto, const std::string& password) {
     if (password.empty()) {
         return texto;
@@ -52,8 +54,6 @@ std::string sinPassword(std::string texto, const std::string& password) {
     }
     return texto;
 }
-
-} // namespace
 
 TProvalix::~TProvalix() = default;
 

@@ -56,5 +56,9 @@ private:
     std::unique_ptr<TPeticionHTTP> Peticion;
 };
 
+// The text with every occurrence of the proxy password masked: no message,
+// report line or log entry shows it.
+std::string sinPassword(std::string texto, const std::string& password);
+
 // The probe host used when praxa.ini has no [checker] probe_host.
 inline constexpr const char* kProvalixSondaPorDefecto = "example.com";

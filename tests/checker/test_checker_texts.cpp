@@ -58,3 +58,11 @@ TEST(TextoError, Table) {
 }
 
 } // namespace
+
+#include "UModuloTest.h"
+
+TEST(SinPassword, MasksEveryOccurrence) {
+    EXPECT_EQ(sinPassword("http://u:pw@h:3128 pw", "pw"), "http://u:*****@h:3128 *****");
+    EXPECT_EQ(sinPassword("nothing to hide", ""), "nothing to hide");
+    EXPECT_EQ(sinPassword("aaaa", "a"), "********************");
+}
