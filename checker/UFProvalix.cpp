@@ -197,19 +197,11 @@ void TFConfig::Comprobar() {
             std::min(AdvProgressBar1->value() + n, AdvProgressBar1->maximum()));
     };
 
-    auto acrobat = Raiz->Get_Acrobat();
-    if (acrobat.Get_check() == "S") {
-        report_.addHeading(texto("Aplicacions", "Aplicaciones"));
-        const std::string pedida = acrobat.Get_version();
-        const std::string linea =
-            texto("Test de configuració d'Acrobat. És necessari tenir instal·lat el visor acrobat "
-                  "per a poder visualizar el PDF resultant. Versió ",
-                  "Test de configuración de Acrobat. Es necesario tener instalado el visor acrobat "
-                  "para poder visualizar el PDF resultante. Versión ") +
-            pedida + " o superior";
-        std::string version = pedida;
-        const std::string ruta = ObtenerRutaAcrobat(version);
-        const int cmp = UUtilidades::CompararVersiones(version, pedida);
+    // One line per program test: passed when the program was found in a version
+    // at least the wanted one.
+    auto informar = [&](const std::string& linea, const std::string& ruta,
+                        const std::string& encontrada, const std::string& pedida) {
+        const int cmp = UUtilidades::CompararVersiones(encontrada, pedida);
         const bool ok = !ruta.empty() && (cmp == 0 || cmp == 1);
         lineaEstado(ok ? praxa::kPictureOk : praxa::kPictureFailed,
                     {{" " + linea, praxa::kTextSubOk}});
@@ -217,27 +209,33 @@ void TFConfig::Comprobar() {
         formatear();
         avanzar(1);
         pausa();
+    };
+
+    auto acrobat = Raiz->Get_Acrobat();
+    if (acrobat.Get_check() == "S") {
+        report_.addHeading(texto("Aplicacions", "Aplicaciones"));
+        const std::string pedida = acrobat.Get_version();
+        std::string version = pedida;
+        const std::string ruta = ObtenerRutaAcrobat(version);
+        informar(texto("Test de configuració d'Acrobat. És necessari tenir instal·lat el visor "
+                       "acrobat per a poder visualizar el PDF resultant. Versió ",
+                       "Test de configuración de Acrobat. Es necesario tener instalado el visor "
+                       "acrobat para poder visualizar el PDF resultante. Versión ") +
+                     pedida + " o superior",
+                 ruta, version, pedida);
     }
 
     auto java = Raiz->Get_Java();
     if (java.Get_check() == "S") {
         const std::string pedida = java.Get_version();
-        const std::string linea =
-            texto("Test de configuració de Java. És necessari tenir instal·lat el runtime de Java "
-                  "per al correcte funcionament de l'aplicació. Versió ",
-                  "Test de configuración de Java. Es necesario tener instalado el runtime de Java "
-                  "para el correcto funcionamiento de la aplicación. Versión ") +
-            pedida + " o superior.";
         std::string version = pedida;
         const std::string ruta = ObtenerRutaJava(version);
-        const int cmp = UUtilidades::CompararVersiones(version, pedida);
-        const bool ok = !ruta.empty() && (cmp == 0 || cmp == 1);
-        lineaEstado(ok ? praxa::kPictureOk : praxa::kPictureFailed,
-                    {{" " + linea, praxa::kTextSubOk}});
-        report_.addBlank();
-        formatear();
-        avanzar(1);
-        pausa();
+        informar(texto("Test de configuració de Java. És necessari tenir instal·lat el runtime de "
+                       "Java per al correcte funcionament de l'aplicació. Versió ",
+                       "Test de configuración de Java. Es necesario tener instalado el runtime de "
+                       "Java para el correcto funcionamiento de la aplicación. Versión ") +
+                     pedida + " o superior.",
+                 ruta, version, pedida);
     }
 
     if (Raiz->Get_urls().Count() > 0) {

@@ -67,12 +67,16 @@ bool TPeticionHTTP::iniciar() {
     }
 }
 
+void TPeticionHTTP::prepararDestino() {
+    conexion_->servidor = sinPrefijos(conexion_->servidor);
+    if (conexion_->port.empty()) {
+        conexion_->port = "80";
+    }
+}
+
 void TPeticionHTTP::PeticionPost() {
     try {
-        conexion_->servidor = sinPrefijos(conexion_->servidor);
-        if (conexion_->port.empty()) {
-            conexion_->port = "80";
-        }
+        prepararDestino();
         Http->Post(conexion_->servidor, conexion_->port, conexion_->ruta, &conexion_->parametros);
     } catch (const std::exception&) {
         // The run ends as a failure; the client's code says what it recorded.
@@ -81,10 +85,7 @@ void TPeticionHTTP::PeticionPost() {
 
 void TPeticionHTTP::PeticionGet() {
     try {
-        conexion_->servidor = sinPrefijos(conexion_->servidor);
-        if (conexion_->port.empty()) {
-            conexion_->port = "80";
-        }
+        prepararDestino();
         Http->Get(conexion_->servidor, conexion_->port, conexion_->ruta, &conexion_->parametros);
     } catch (const std::exception&) {
     }

@@ -35,6 +35,9 @@ public:
     std::string UltimoError;
 
 private:
+    // The server without "https://" or "http://" and the port defaulted to 80,
+    // stored back into the request.
+    void prepararDestino();
     void PeticionPost();
     void PeticionGet();
 
