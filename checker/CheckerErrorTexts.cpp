@@ -9,12 +9,12 @@ namespace {
 
 struct CodeText {
     int code;
-    int twin; // the WinINet number that shares the text, or 0
+    int twin; // the other number with the same text, or 0
     const char* cat;
     const char* es;
 };
 
-// One row per text; a WinINet number shares the row of its socket twin.
+// One row per text; two numbers with the same text share a row.
 constexpr CodeText kTexts[] = {
     {200, 0, "ok", "ok"},
     {403, 407,
