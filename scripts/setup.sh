@@ -11,7 +11,7 @@ packages=(
   libqpdf-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format fonts-liberation fonts-dejavu-core xdg-utils
-  xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl
+  xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales
 )
 
 SUDO=""
@@ -33,10 +33,6 @@ fi
 # A comma-decimal locale, so the tests can prove that amounts and dates never
 # depend on the C locale.
 if ! locale -a 2>/dev/null | grep -qi '^ca_ES\.utf-\?8$'; then
-  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get install -y --no-install-recommends locales
-  fi
   $SUDO sed -i 's/^# *\(ca_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ca_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'ca_ES.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen
