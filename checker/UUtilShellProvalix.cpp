@@ -4,6 +4,7 @@
 #include "Cp1252.h"
 #include "UTCrypto.h"
 #include "UUtilidades.h"
+#include "UutilsRegistre.h"
 
 #include <filesystem>
 #include <system_error>
@@ -14,41 +15,27 @@ using praxa::RegistryValue;
 bool LeerCadenaRegistro(RegistryRoot raiz, const std::string& clave, const std::string& nombre,
                         std::string& valor) {
     valor.clear();
-    try {
-        const auto registro = praxa::RegistryView::programFolder();
-        if (!registro.hasKey(raiz, clave)) {
-            return false;
-        }
-        const std::optional<RegistryValue> leido = registro.value(raiz, clave, nombre);
-        if (!leido || std::holds_alternative<std::monostate>(*leido)) {
-            return true;
-        }
-        if (const auto* texto = std::get_if<std::string>(&*leido)) {
-            valor = *texto;
-            return true;
-        }
-        return false;
-    } catch (const std::exception&) {
-        valor.clear();
+    if (!praxa::RegistryView::programFolder().hasKey(raiz, clave)) {
         return false;
     }
+    RegistryValue leido;
+    LeerValorRegistro(raiz, clave, nombre, leido);
+    if (std::holds_alternative<std::int32_t>(leido)) {
+        return false;
+    }
+    if (const auto* texto = std::get_if<std::string>(&leido)) {
+        valor = *texto;
+    }
+    return true;
 }
 
 std::optional<std::vector<std::string>> SubclavesRegistro(RegistryRoot raiz,
                                                           const std::string& clave) {
-    try {
-        const auto registro = praxa::RegistryView::programFolder();
-        if (!registro.hasKey(raiz, clave)) {
-            return std::nullopt;
-        }
-        auto nombres = registro.subkeys(raiz, clave);
-        if (nombres.empty()) {
-            return std::nullopt;
-        }
-        return nombres;
-    } catch (const std::exception&) {
+    auto nombres = ListarSubclavesRegistro(raiz, clave);
+    if (nombres.empty()) {
         return std::nullopt;
     }
+    return nombres;
 }
 
 std::string ObtenerRutaJava(std::string& version) {

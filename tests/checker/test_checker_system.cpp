@@ -44,6 +44,8 @@ TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByTextComparison) {
         {std::string(kJdk) + "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development Kit\\1.6]\n"
                              "JavaHome=/opt/jdk6\n",
          "1.4", "", ""},
+        // A version that is not a string reads as a missing key.
+        {std::string(kJre) + "CurrentVersion=dword:00000008\n", "1.4", "", ""},
         // A runtime key whose version has no home.
         {std::string(kJre) + "CurrentVersion=1.8\n", "1.4", "", "1.8"},
     };
