@@ -171,7 +171,8 @@ void TFConfig::CalcularPasos() {
         ++pasos;
     }
     pasos += Raiz->Get_Certificados().Count();
-    AdvProgressBar1->setRange(0, pasos);
+    // A bar with no range at all would turn into a busy bar.
+    AdvProgressBar1->setRange(0, std::max(pasos, 1));
 }
 
 void TFConfig::Comprobar() {
@@ -183,6 +184,11 @@ void TFConfig::Comprobar() {
         return;
     }
     running_ = true;
+    // Also when a check raises: the window must be able to run again.
+    struct Fin {
+        bool& flag;
+        ~Fin() { flag = false; }
+    } fin{running_};
     BAceptar->setEnabled(true);
     gif->show();
     gif->start();
@@ -319,6 +325,10 @@ void TFConfig::hilo1Work() {
 
     TProvalix prueba(Idioma);
     Prueba = &prueba;
+    struct SinPrueba {
+        TProvalix*& prueba;
+        ~SinPrueba() { prueba = nullptr; }
+    } sinPrueba{Prueba};
     const bool paso = prueba.ComprobarInternet(ProxyServidor, ProxyPuerto, ProxyUsuario,
                                                ProxyPassword, ListaURL, this);
     if (paso && !ComprobacionCancelada) {
