@@ -123,15 +123,6 @@ constexpr std::array kSearchOrder = {10022, 10061, 11001, 10025, 10038, 10039, 1
                                      // "Read Timeout" is searched here (marker 0).
                                      0, 403, 407, 504, 200, 404, 500, 502, 503};
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 bool containsNoCase(const std::string& haystack, const std::string& needle) {
     return QString::fromUtf8(haystack).contains(QString::fromUtf8(needle), Qt::CaseInsensitive);
 }
@@ -149,7 +140,7 @@ std::string TextoError(const std::string& codigo, const std::string& texto,
     };
 
     if (texto.compare(0, 11, "DECATEGORIA") == 0 && texto.size() > 11) {
-        const std::string rest = trimmed(texto.substr(11));
+        const std::string rest = QString::fromUtf8(texto.substr(11)).trimmed().toStdString();
         if (!rest.empty()) {
             return "vact" + rest;
         }
