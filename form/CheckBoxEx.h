@@ -4,11 +4,11 @@
 #pragma once
 
 #include "FieldBase.h"
+#include "GrupoEx.h"
 
 #include <QCheckBox>
 #include <QPointer>
 
-class TGrupoEx;
 
 class TCheckBoxEx : public QCheckBox, public praxa::ColorFocoEx {
     Q_OBJECT
