@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QPointer>
 
-
 class TCheckBoxEx : public QCheckBox, public praxa::ColorFocoEx {
     Q_OBJECT
 public:
@@ -22,13 +21,11 @@ public:
     QWidget* ObligadoSi() const { return obligadoSi_; }
     void setObligadoSi(QWidget* master) { obligadoSi_ = master; }
 
-    int Color() const override { return color_; }
-    void setColor(int bgr) override;
+    QWidget* widget() override { return this; }
 
     praxa::Handler OnClick;
 
 private:
     QPointer<TGrupoEx> grupo_;
     QPointer<QWidget> obligadoSi_;
-    int color_ = praxa::kColorIdle;
 };
