@@ -1,6 +1,5 @@
 #include "Uoperaciones_grids.h"
 
-#include "Errors.h"
 #include "FieldBase.h"
 #include "UUtilidades.h"
 
