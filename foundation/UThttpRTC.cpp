@@ -405,6 +405,7 @@ ThttpRTC::~ThttpRTC() {
         worker_.join();
     }
     grafico_ = nullptr;
+    std::fill(proxyPassword_.begin(), proxyPassword_.end(), '\0');
 }
 
 void ThttpRTC::ConfigurarProxy(const std::string& direccion, const std::string& usuario,
