@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -170,43 +171,45 @@ void initCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool passesUnencoded(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        return true;
+// Bytes that go out unchanged in a form value.
+constexpr std::array<bool, 256> kPassesUnencoded = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     }
-    switch (c) {
-    case '$':
-    case '(':
-    case ')':
-    case '*':
-    case ',':
-    case '-':
-    case '.':
-    case '/':
-    case ':':
-    case '@':
-    case '_':
-        return true;
-    default:
-        return false;
+    for (const unsigned char c : std::string_view("$()*,-./:@_")) {
+        t[c] = true;
     }
-}
+    return t;
+}();
 
 void urlEncodeInto(std::string& out, std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.reserve(out.size() + bytes.size());
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (passesUnencoded(c)) {
-            out.push_back(ch);
-        } else if (c == ' ') {
+    size_t run = 0; // start of the current run of bytes that pass unchanged
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (kPassesUnencoded[c]) {
+            continue;
+        }
+        out.append(bytes.data() + run, i - run);
+        run = i + 1;
+        if (c == ' ') {
             out.push_back('+');
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+            out.append(escaped, 3);
         }
     }
+    out.append(bytes.data() + run, bytes.size() - run);
+}
+
+// URL encoding of the Windows-1252 bytes of a UTF-8 text. ASCII, the bulk of a
+// posted package, is the same in both and is encoded without a copy.
+void encodeTextInto(std::string& out, std::string_view utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    urlEncodeInto(out, ascii ? utf8 : std::string_view(praxa::Cp1252::encode(utf8)));
 }
 
 // Extra trusted CA for TLS: the setting [network] cafile (relative to the program
@@ -402,6 +405,7 @@ ThttpRTC::~ThttpRTC() {
         worker_.join();
     }
     grafico_ = nullptr;
+    std::fill(proxyPassword_.begin(), proxyPassword_.end(), '\0');
 }
 
 void ThttpRTC::ConfigurarProxy(const std::string& direccion, const std::string& usuario,
@@ -428,7 +432,7 @@ std::string ThttpRTC::CodificarParametros(const std::vector<std::string>& parame
         out += praxa::Cp1252::encode(std::string_view(line).substr(0, eq));
         out.push_back('=');
         if (eq != std::string::npos) {
-            urlEncodeInto(out, praxa::Cp1252::encode(std::string_view(line).substr(eq + 1)));
+            encodeTextInto(out, std::string_view(line).substr(eq + 1));
         }
     }
     return out;
@@ -457,7 +461,7 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
     try {
         job.post = post;
         job.host = post ? praxa::stripHttpPrefixes(servidor) : servidor;
-        const std::string encoded = parametros ? CodificarParametros(*parametros) : std::string();
+        std::string encoded = parametros ? CodificarParametros(*parametros) : std::string();
         std::string path = ruta;
         if (path.empty() || path.front() != '/') {
             path.insert(path.begin(), '/');

@@ -334,6 +334,9 @@ void TFSocket::Ejecutar() {
     if (!conexion || http) {
         return;
     }
+    // A run started again from BAceptar must not be closed by the previous run's timer.
+    Timer2->stop();
+    Timer2->setInterval(250);
     Timer1->start();
     BAceptar->setEnabled(false);
     Lmensaje->setText(QString::fromUtf8(idioma == "es" ? "Intentando conectar, espere..."

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using praxa::test::Connection;
@@ -148,6 +149,29 @@ TEST(TFSocket, ShownWindowRunsOnceAndClosesItself) {
     ASSERT_TRUE(c.respuesta.has_value());
     EXPECT_EQ(*c.respuesta, "OK\r\nA-1");
     EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(openWindow(), nullptr);
+}
+
+TEST(TFSocket, AcceptRunsAgainBeforeTheWindowCloses) {
+    std::atomic<int> served{0};
+    LoopbackServer server([&](Connection& c, const HttpRequest&) {
+        usleep(400'000);
+        c.reply(200, ++served == 1 ? "first" : "second");
+    });
+    tfConexion c = request(server);
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TFSocket* w = openWindow();
+        if (w && !clicked && w->BAceptar->isEnabled() && served == 1) {
+            clicked = true;
+            w->BAceptar->click(); // inside the 250 ms before the window closes
+        }
+    });
+    poll.start(20);
+    MostrarConexion(c, 3, "cat");
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(c.respuesta, "second");
     EXPECT_EQ(openWindow(), nullptr);
 }
 

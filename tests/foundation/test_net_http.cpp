@@ -96,7 +96,7 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
     const std::string cert = certDir.path().toStdString() + "/cert.pem";
     const std::string key = certDir.path().toStdString() + "/key.pem";
 
-    enum Kind { Plain, Tls, TlsToPlain, Refused, Proxy };
+    enum Kind { Plain, Tls, TlsToPlain, Refused, Proxy, TlsProxy };
     struct Case {
         const char* name;
         Kind kind;
@@ -122,6 +122,7 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
         {"receive time-out", Plain, [](Connection& c, const HttpRequest&) { c.hang(); }, false, "",
          "0", "10060", 1},
         {"proxy 407", Proxy, answer(407, "auth"), false, "auth", "407", "407"},
+        {"proxy 407 to a tunnel", TlsProxy, answer(407, "auth"), false, "", "407", "407"},
         {"HTTPS to a plain port", TlsToPlain, answer(200, "x"), false, "", "", "12157"},
         {"HTTPS untrusted", Tls, answer(200, "x"), false, "", "", "12045"},
     };
@@ -139,8 +140,8 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
                 port = server->port();
             }
             ThttpRTC http(codes);
-            http.setUseSSL(c.kind == Tls || c.kind == TlsToPlain);
-            if (c.kind == Proxy) {
+            http.setUseSSL(c.kind == Tls || c.kind == TlsToPlain || c.kind == TlsProxy);
+            if (c.kind == Proxy || c.kind == TlsProxy) {
                 http.ConfigurarProxy("http://127.0.0.1:" + std::to_string(port), "", "");
             }
             http.AsignarTimeout(c.receiveTimeout);

@@ -1,46 +1,16 @@
 // The agency stand-in's answers, without HTTP.
 #include "AgencyService.h"
+#include "PackageEncoding.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <zlib.h>
 
 using namespace praxa::agency;
 
 namespace {
-
-std::string deflateBytes(const std::string& s) {
-    uLongf size = compressBound(static_cast<uLong>(s.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(s.data()),
-              static_cast<uLong>(s.size()), 9);
-    out.resize(size);
-    return out;
-}
-
-// Variant Base64 written out here, so the stand-in is checked against a second
-// implementation.
-std::string encodeVariant(const std::string& bytes) {
-    static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-*";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 |
-                           (unsigned char)bytes[i + 2];
-        out += {a[v >> 18], a[(v >> 12) & 63], a[(v >> 6) & 63], a[v & 63]};
-    }
-    if (bytes.size() - i == 1) {
-        const unsigned v = (unsigned char)bytes[i] << 16;
-        out += {a[v >> 18], a[(v >> 12) & 63], '.', '.'};
-    } else if (bytes.size() - i == 2) {
-        const unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8;
-        out += {a[v >> 18], a[(v >> 12) & 63], a[(v >> 6) & 63], '.'};
-    }
-    return out;
-}
 
 Form base() {
     return {{"proyecto", "MELVA_2010"}, {"aplicacion", "PRAXA18"}, {"version", "1.0"}};
@@ -60,7 +30,7 @@ TEST(AgencyCodecs, FormVariantBase64Md5AndInflate) {
 
     EXPECT_EQ(decodeVariantBase64("-*-*"), std::string("\xFB\xFF\xBF"));
     EXPECT_EQ(decodeVariantBase64("*w.."), std::string("\xFF"));
-    EXPECT_EQ(decodeVariantBase64(encodeVariant("hello world!!")), "hello world!!");
+    EXPECT_EQ(decodeVariantBase64(praxa::test::variantBase64("hello world!!")), "hello world!!");
     EXPECT_FALSE(decodeVariantBase64("+/+/")); // the standard digits are not the variant's
     EXPECT_FALSE(decodeVariantBase64("ab.c"));
 
@@ -68,7 +38,7 @@ TEST(AgencyCodecs, FormVariantBase64Md5AndInflate) {
     EXPECT_EQ(md5Text("168"), "6F52E9102A8D3BE2FE5614F42BA989"); // leading zeros dropped
 
     const std::string text(100000, 'k');
-    const std::string packed = deflateBytes(text);
+    const std::string packed = praxa::test::zlibBytes(text);
     EXPECT_EQ(inflateBytes(packed, 1 << 20), text);
     EXPECT_FALSE(inflateBytes(packed.substr(0, packed.size() / 2), 1 << 20)); // truncated
     EXPECT_FALSE(inflateBytes(packed, 1000));                                 // over the limit
@@ -94,11 +64,11 @@ TEST(AgencyService, IssuesCodesAndChecksThePackage) {
     EXPECT_EQ(service.obtener(f), "acceso");
 
     const std::string package = "<kvells>\xE0 la carta</kvells>";
-    const std::string packed = deflateBytes(package);
+    const std::string packed = praxa::test::zlibBytes(package);
     Form p = base();
     p["codMELVA"] = "2018000002";
-    p["xml"] = encodeVariant(packed);
-    p["comprobacion"] = md5Text(packed);
+    p["xml"] = praxa::test::variantBase64(packed);
+    p["comprobacion"] = praxa::test::md5Hex(packed);
     EXPECT_EQ(service.procesar(p), "DECATEGORIA");
     std::ifstream stored(data / "2018000002" / "paquet.xml", std::ios::binary);
     std::stringstream bytes;
@@ -114,7 +84,7 @@ TEST(AgencyService, IssuesCodesAndChecksThePackage) {
     const Case refusals[] = {
         {"wrong checksum", "comprobacion", "ABC", "HASHROIN"},
         {"not the variant alphabet", "xml", "+/+/", "HASHROIN"},
-        {"not zlib", "xml", encodeVariant("plain"), "HASHROIN"},
+        {"not zlib", "xml", praxa::test::variantBase64("plain"), "HASHROIN"},
         {"code never issued", "codMELVA", "2018999999", "acceso"},
         {"code that is a path", "codMELVA", "../x", "acceso"},
         {"old version", "version", "0.1", "version"},
@@ -123,7 +93,10 @@ TEST(AgencyService, IssuesCodesAndChecksThePackage) {
         Form bad = p;
         bad[c.field] = c.value;
         if (c.field == "xml") {
-            bad["comprobacion"] = md5Text(*decodeVariantBase64(c.value));
+            // A checksum that fits the bytes, so the refusal comes from the decoding.
+            if (const auto bytes = decodeVariantBase64(c.value)) {
+                bad["comprobacion"] = praxa::test::md5Hex(*bytes);
+            }
         }
         EXPECT_EQ(service.procesar(bad), c.word) << c.what;
     }

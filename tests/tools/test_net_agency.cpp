@@ -2,6 +2,7 @@
 #include "AgencyService.h"
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "PackageEncoding.h"
 #include "UThttpRTC.h"
 
 #include <QProcess>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <zlib.h>
 
 namespace {
 
@@ -65,39 +64,6 @@ void run(tfConexion& c, ThttpRTC::FailureCodes codes = ThttpRTC::FailureCodes::S
     praxa::runRequest(http, c, [](const std::string& code) { return "text " + code; });
 }
 
-std::string variantBase64(const std::string& bytes) {
-    std::string standard(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(standard.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    standard.resize(static_cast<size_t>(n));
-    for (char& ch : standard) {
-        ch = ch == '+' ? '-' : ch == '/' ? '*' : ch == '=' ? '.' : ch;
-    }
-    return standard;
-}
-
-std::string md5Hex(const std::string& bytes) {
-    unsigned char d[16];
-    unsigned len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), d, &len, EVP_md5(), nullptr);
-    char hex[33];
-    for (int i = 0; i < 16; ++i) {
-        snprintf(hex + 2 * i, 3, "%02X", d[i]);
-    }
-    std::string s(hex);
-    return s.substr(s.find_first_not_of('0'));
-}
-
-std::string zlibBytes(const std::string& s) {
-    uLongf size = compressBound(static_cast<uLong>(s.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(s.data()),
-              static_cast<uLong>(s.size()), 6);
-    out.resize(size);
-    return out;
-}
-
 class AgencyProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,10 +104,10 @@ TEST_F(AgencyProgram, ServesTheWholeRoadOfAnApplication) {
         package += "<p n=\"" + std::to_string(i * 7919 % 100003) + "\">Sol\xB7licitud</p>";
     }
     package += "</kvells>";
-    const std::string packed = zlibBytes(package);
-    tfConexion send = post(
-        agency, "procesar",
-        {"codMELVA=2018000001", "xml=" + variantBase64(packed), "comprobacion=" + md5Hex(packed)});
+    const std::string packed = praxa::test::zlibBytes(package);
+    tfConexion send = post(agency, "procesar",
+                           {"codMELVA=2018000001", "xml=" + praxa::test::variantBase64(packed),
+                            "comprobacion=" + praxa::test::md5Hex(packed)});
     send.timeout = 1800;
     run(send);
     ASSERT_TRUE(send.respuesta.has_value());
