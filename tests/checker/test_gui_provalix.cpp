@@ -2,11 +2,7 @@
 // report read line by line, and a cancel during the internet probe.
 #include "CheckerFixture.h"
 #include "LocalServer.h"
-// GCC 12 sees a false "maybe uninitialized" in the queue of file answers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "ScriptedUi.h"
-#pragma GCC diagnostic pop
 #include "UFProvalix.h"
 
 #include <QLabel>

@@ -3,11 +3,7 @@
 #include "CheckerErrorTexts.h"
 #include "CheckerFixture.h"
 #include "LocalServer.h"
-// GCC 12 sees a false "maybe uninitialized" in the queue of file answers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "ScriptedUi.h"
-#pragma GCC diagnostic pop
 #include "UModuloTest.h"
 
 #include <QElapsedTimer>
