@@ -27,6 +27,10 @@ QWidget* owner(QWidget* widget) {
 } // namespace
 
 FocusDispatcher::FocusDispatcher(QWidget* window) : QObject(window), window_(window) {
+    // A control that already has the focus counts as entered.
+    if (QWidget* focused = QApplication::focusWidget(); dentro(focused)) {
+        actual_ = owner(focused);
+    }
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { cambio(now); });
 }
