@@ -55,13 +55,21 @@ void FocusDispatcher::cambio(QWidget* now) {
         guarded([c] { c->salir(); }, window_);
     }
     // The exit rule may have sent the focus elsewhere (back to its own field).
-    QWidget* focused = QApplication::focusWidget();
+    QWidget* focused = window_->focusWidget();
     QWidget* target = dentro(focused) ? owner(focused) : now;
     actual_ = target;
     if (ControlFoco* c = controlFoco(target)) {
         guarded([c] { c->entrar(); }, window_);
     }
     despachando_ = false;
+}
+
+void FocusDispatcher::enfocar(QWidget* widget) {
+    widget->setFocus(Qt::OtherFocusReason);
+    // An inactive window gets no focus change from Qt: dispatch it here.
+    if (!despachando_ && owner(window_->focusWidget()) != actual_) {
+        cambio(window_->focusWidget());
+    }
 }
 
 } // namespace praxa

@@ -21,6 +21,10 @@ public:
     // The control of the window that last had the focus.
     QWidget* actual() const { return actual_; }
 
+    // Focuses a widget of the window and runs the exit and enter behaviour even
+    // when the window is not active (closing an inactive application window).
+    void enfocar(QWidget* widget);
+
     // Forgets the current control without running its exit (the window closes).
     void olvidar() { actual_ = nullptr; }
 
