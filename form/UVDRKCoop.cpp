@@ -12,6 +12,7 @@
 #include "UiServices.h"
 #include "Uoperaciones_grids.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -319,8 +320,27 @@ bool TFVDRKCoop::SinCambios() {
 
 bool TFVDRKCoop::ConfirmarEdicion() {
     QWidget* pages = componentes_.AdvPageControl1;
-    pages->setFocus(Qt::OtherFocusReason);
-    return pages->hasFocus();
+    Dispatcher().enfocar(pages);
+    // An exit rule that refused its value keeps the focus in its field.
+    QWidget* focused = focusWidget();
+    return focused == pages || (pages->focusProxy() && focused == pages->focusProxy());
+}
+
+void TFVDRKCoop::closeEvent(QCloseEvent* event) {
+    TFSolicitud::closeEvent(event);
+    if (!event->isAccepted() || !Documento) {
+        return;
+    }
+    // The change test of the close has just rebuilt the document from the controls.
+    std::string ruta;
+    auto campos = Solicitud.Get_datos().Get_campos();
+    for (int i = 0; i < campos.Count(); ++i) {
+        if (campos.Get_campo(i).Get_nombre() == "ruta") {
+            ruta = campos.Get_campo(i).Get_valor();
+            break;
+        }
+    }
+    limpiarCarpeta(QString::fromStdString(ruta));
 }
 
 void TFVDRKCoop::ComprobarAdjunto() {

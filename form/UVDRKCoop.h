@@ -58,6 +58,10 @@ public:
     // Shows or hides the tab of a page of AdvPageControl1.
     void MostrarPagina(const QString& pagina, bool visible);
 
+protected:
+    // The base close, then the companion folder keeps only the attached report.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();

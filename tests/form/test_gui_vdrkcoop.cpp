@@ -271,6 +271,14 @@ TEST_F(VDRKCoop, SavingClearsStaleFilesOfTheCompanionFolder) {
     EXPECT_TRUE(QFile::exists(carpeta("app") + "/report.pdf"));
     EXPECT_FALSE(QFile::exists(carpeta("app") + "/stale.pdf"));
     EXPECT_TRUE(QFile::exists(carpeta("app") + "/sub/keep.txt"));
+
+    // Closing does the same with the report the controls name.
+    QFile later(carpeta("app") + "/later.pdf");
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(QFile::exists(carpeta("app") + "/later.pdf"));
+    EXPECT_TRUE(QFile::exists(carpeta("app") + "/report.pdf"));
 }
 
 TEST_F(VDRKCoop, ValidationRows) {
