@@ -74,6 +74,15 @@ bool splitNumber(std::string_view s, NumberParts& parts) {
     return i == s.size();
 }
 
+// The parts of a text without thousands points; "1001" when it is no number.
+NumberParts numberPartsOf(const std::string& plain) {
+    NumberParts parts;
+    if (!splitNumber(plain, parts)) {
+        notANumber();
+    }
+    return parts;
+}
+
 // "1234567" + "80" -> "1.234.567,80" (digits without leading zeros, or "0").
 std::string groupedText(bool negative, std::string_view whole, std::string_view cents) {
     std::string out;
@@ -135,10 +144,7 @@ double TextoANumero(std::string_view texto) {
         return 0.0;
     }
     const std::string plain = QuitarMiles(texto);
-    NumberParts parts;
-    if (!splitNumber(plain, parts)) {
-        notANumber();
-    }
+    const NumberParts parts = numberPartsOf(plain);
     std::string c(parts.whole.empty() ? "0" : parts.whole);
     if (!parts.fraction.empty()) {
         c += '.';
@@ -161,10 +167,7 @@ std::int64_t TextoACentimos(std::string_view texto) {
         return 0;
     }
     const std::string plain = QuitarMiles(texto);
-    NumberParts parts;
-    if (!splitNumber(plain, parts)) {
-        notANumber();
-    }
+    const NumberParts parts = numberPartsOf(plain);
     const auto firstDigit = parts.whole.find_first_not_of('0');
     const std::string_view whole =
         firstDigit == std::string_view::npos ? std::string_view() : parts.whole.substr(firstDigit);
