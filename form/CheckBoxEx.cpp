@@ -5,7 +5,7 @@
 TCheckBoxEx::TCheckBoxEx(QWidget* parent) : QCheckBox(parent) {
     setAutoExclusive(false);
     setAutoFillBackground(true);
-    praxa::applyBackground(this, color_);
+    setColor(praxa::kColorIdle);
     connect(this, &QCheckBox::toggled, this, [this] { praxa::runHandler(OnClick, this); });
 }
 
@@ -20,9 +20,4 @@ void TCheckBoxEx::setGrupo(TGrupoEx* group) {
     if (group) {
         group->Anadir(this);
     }
-}
-
-void TCheckBoxEx::setColor(int bgr) {
-    color_ = bgr;
-    praxa::applyBackground(this, bgr);
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "FieldBase.h"
+#include "GrupoEx.h"
 
 #include <QCheckBox>
 #include <QPointer>
-
-class TGrupoEx;
 
 class TCheckBoxEx : public QCheckBox, public praxa::ColorFocoEx {
     Q_OBJECT
@@ -22,13 +21,11 @@ public:
     QWidget* ObligadoSi() const { return obligadoSi_; }
     void setObligadoSi(QWidget* master) { obligadoSi_ = master; }
 
-    int Color() const override { return color_; }
-    void setColor(int bgr) override;
+    QWidget* widget() override { return this; }
 
     praxa::Handler OnClick;
 
 private:
     QPointer<TGrupoEx> grupo_;
     QPointer<QWidget> obligadoSi_;
-    int color_ = praxa::kColorIdle;
 };

@@ -4,12 +4,7 @@
 
 TComboBoxExt::TComboBoxExt(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::StrongFocus);
-    praxa::applyBackground(this, color_);
-}
-
-void TComboBoxExt::setColor(int bgr) {
-    color_ = bgr;
-    praxa::applyBackground(this, bgr);
+    setColor(praxa::kColorIdle);
 }
 
 void TComboBoxExt::wheelEvent(QWheelEvent* event) {

@@ -15,13 +15,10 @@ public:
     void setItemIndex(int index) { setCurrentIndex(index); }
     QString Text() const { return currentText(); }
 
-    int Color() const override { return color_; }
-    void setColor(int bgr) override;
     QWidget* widget() override { return this; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    int color_ = praxa::kColorIdle;
 };

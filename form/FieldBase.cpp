@@ -63,6 +63,11 @@ QString textoControl(const QWidget* control) {
     return {};
 }
 
+void ColorFocoEx::setColor(int bgr) {
+    color_ = bgr;
+    applyBackground(widget(), bgr);
+}
+
 void ColorFocoEx::entrar() {
     if (colorActivo_) {
         colorPrevio_ = Color();

@@ -49,9 +49,12 @@ public:
     bool ColorActivo() const { return colorActivo_; }
     void setColorActivo(bool on) { colorActivo_ = on; }
 
-    // The control's colour (Windows value) and its setter, which repaints.
-    virtual int Color() const = 0;
-    virtual void setColor(int bgr) = 0;
+    // The control's colour (Windows value); setting it repaints.
+    int Color() const { return color_; }
+    void setColor(int bgr);
+
+    // The widget itself.
+    virtual QWidget* widget() = 0;
 
     Handler OnEnter;
     Handler OnExit;
@@ -64,6 +67,7 @@ protected:
     virtual void despuesDeEntrar() {}
 
 private:
+    int color_ = kColorIdle;
     int colorEdit_ = kColorFoco;
     bool colorActivo_ = true;
     int colorPrevio_ = kColorIdle;
@@ -86,9 +90,6 @@ public:
     void setCodPuntos(TCodPuntos* block);
     int CodOrden() const { return codOrden_; }
     void setCodOrden(int order) { codOrden_ = order; }
-
-    // The widget itself (for the block's list and the dependants' search).
-    virtual QWidget* widget() = 0;
 
 private:
     bool obligado_ = false;

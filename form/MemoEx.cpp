@@ -36,7 +36,7 @@ QStringList lineasMostradas(const QString& text, const QFont& font, qreal width)
 } // namespace praxa
 
 TMemoEx::TMemoEx(QWidget* parent) : QPlainTextEdit(parent) {
-    praxa::applyBackground(this, color_);
+    setColor(praxa::kColorIdle);
     connect(this, &QPlainTextEdit::textChanged, this,
             [this] { praxa::runHandler(OnChange, this); });
 }
@@ -58,11 +58,6 @@ void TMemoEx::setText(const QString& text) {
 QStringList TMemoEx::Lineas() const {
     const qreal margin = document()->documentMargin() * 2;
     return praxa::lineasMostradas(toPlainText(), font(), viewport()->width() - margin);
-}
-
-void TMemoEx::setColor(int bgr) {
-    color_ = bgr;
-    praxa::applyBackground(this, bgr);
 }
 
 void TMemoEx::insertarLimitado(const QString& text) {

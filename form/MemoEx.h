@@ -22,8 +22,6 @@ public:
     // The displayed lines: paragraphs wrapped at the current text width.
     QStringList Lineas() const;
 
-    int Color() const override { return color_; }
-    void setColor(int bgr) override;
     QWidget* widget() override { return this; }
 
     praxa::Handler OnChange;
@@ -36,7 +34,6 @@ protected:
 private:
     // Inserts typed or pasted text within MaxLength and Windows-1252.
     void insertarLimitado(const QString& text);
-    int color_ = praxa::kColorIdle;
     int maxLength_ = 0;
 };
 

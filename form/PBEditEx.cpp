@@ -84,7 +84,7 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
     setFont(f);
     resize(width(), 14);
     setValidator(new TPBEditExValidator(this));
-    praxa::applyBackground(this, color_);
+    setColor(praxa::kColorIdle);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         textoAnterior_ = text;
         praxa::runHandler(OnChange, this);
@@ -110,11 +110,6 @@ void TPBEditEx::setTextDisabled(int bgr) {
     }
 }
 
-void TPBEditEx::setColor(int bgr) {
-    color_ = bgr;
-    praxa::applyBackground(this, bgr);
-}
-
 void TPBEditEx::despuesDeEntrar() {
     selectAll();
     seleccionarAlPulsar_ = true;
@@ -126,7 +121,7 @@ void TPBEditEx::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter p(this);
-    const QColor back = praxa::colorFromWindows(color_);
+    const QColor back = praxa::colorFromWindows(Color());
     if (hasFrame()) {
         p.fillRect(rect(), Qt::black);
         p.fillRect(rect().adjusted(1, 1, -1, -1), back);

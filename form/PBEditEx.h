@@ -34,8 +34,6 @@ public:
     bool BordeSimple() const { return hasFrame(); }
     void setBordeSimple(bool single) { setFrame(single); }
 
-    int Color() const override { return color_; }
-    void setColor(int bgr) override;
     QWidget* widget() override { return this; }
 
     // Runs after every change of the text, set or typed, once the case is forced.
@@ -57,7 +55,6 @@ private:
     TTipoCaracter caracteres_ = tcNormal;
     int textDisabled_ = praxa::kColorBlack;
     int maxLength_ = 0;
-    int color_ = praxa::kColorIdle;
     bool seleccionarAlPulsar_ = false;
 };
 

@@ -307,28 +307,36 @@ void TFSolicitud::ListaControles(QWidget* Contenedor, VectorControles& Vector) {
 
     auto hijos = [&orden](const QWidget* parent) {
         QList<QWidget*> list = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        list.removeIf([](const QWidget* c) { return c->isWindow() || !nombrado(c); });
+        list.removeIf([](const QWidget* c) {
+            return c->isWindow() || c->objectName().startsWith(QLatin1String("qt_"));
+        });
         std::ranges::stable_sort(list, {}, [&orden](const QWidget* c) { return orden.value(c); });
         return list;
     };
-    std::function<void(const QWidget*)> recorrer = [&](const QWidget* parent) {
-        for (QWidget* child : hijos(parent)) {
-            Vector.push_back(child);
-            // Controls with inner widgets of their own are leaves.
-            if (dynamic_cast<praxa::ControlFoco*>(child) || qobject_cast<QComboBox*>(child) ||
-                qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<praxa::StringGrid*>(child)) {
-                continue;
+    // Controls with inner widgets of their own are leaves.
+    auto hoja = [](const QWidget* w) {
+        return dynamic_cast<const praxa::ControlFoco*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const praxa::StringGrid*>(w);
+    };
+    std::function<void(const QWidget*)> recorrer = [&](const QWidget* container) {
+        if (auto* scroll = qobject_cast<const QScrollArea*>(container)) {
+            if (QWidget* inner = scroll->widget()) {
+                Vector.push_back(inner);
+                recorrer(inner);
             }
-            if (auto* scroll = qobject_cast<QScrollArea*>(child)) {
-                if (scroll->widget()) {
-                    recorrer(scroll->widget());
-                }
-            } else if (auto* tabs = qobject_cast<QTabWidget*>(child)) {
-                for (int p = 0; p < tabs->count(); ++p) {
-                    Vector.push_back(tabs->widget(p));
-                    recorrer(tabs->widget(p));
-                }
-            } else {
+            return;
+        }
+        if (auto* tabs = qobject_cast<const QTabWidget*>(container)) {
+            for (int p = 0; p < tabs->count(); ++p) {
+                Vector.push_back(tabs->widget(p));
+                recorrer(tabs->widget(p));
+            }
+            return;
+        }
+        for (QWidget* child : hijos(container)) {
+            Vector.push_back(child);
+            if (!hoja(child)) {
                 recorrer(child);
             }
         }
