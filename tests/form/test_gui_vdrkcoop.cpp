@@ -214,6 +214,12 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     int clicks = 0;
     c<TCheckBoxEx>("mesura10")->OnClick = [&] { ++clicks; };
 
+    // A failed write leaves the presented file as it was, enciphered and whole.
+    praxa::failNextWritesForTesting(1);
+    EXPECT_THROW(form->BteditarClick(), std::exception);
+    EXPECT_EQ(leer()->root.Get_cabecera().Get_estado(), "Presentada");
+    EXPECT_FALSE(c<TPBEditEx>("solemp")->isEnabled());
+
     form->BteditarClick();
 
     auto l = leer();
