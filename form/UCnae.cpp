@@ -1,8 +1,8 @@
 #include "UCnae.h"
 
 #include "PBEditEx.h"
-#include "UUtilidades.h"
 #include "UiServices.h"
+#include "Uoperaciones_grids.h"
 
 #include <QAction>
 #include <QFrame>
@@ -46,44 +46,6 @@ QFont fuente(const char* family, bool bold) {
 }
 
 } // namespace
-
-namespace praxa {
-
-int lineasEnvueltas(const QString& texto, int maxCol) {
-    maxCol = std::max(1, maxCol);
-    auto esCorte = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
-               c == QLatin1Char('.');
-    };
-    int lineas = 1;
-    qsizetype inicio = 0;
-    const qsizetype n = texto.size();
-    while (n - inicio > maxCol) {
-        // The last break character within the line, else the first one after it.
-        qsizetype corte = -1;
-        for (qsizetype i = inicio; i < inicio + maxCol; ++i) {
-            if (esCorte(texto[i])) {
-                corte = i;
-            }
-        }
-        if (corte < 0) {
-            for (qsizetype i = inicio + maxCol; i < n; ++i) {
-                if (esCorte(texto[i])) {
-                    corte = i;
-                    break;
-                }
-            }
-        }
-        if (corte < 0 || corte + 1 >= n) {
-            break;
-        }
-        ++lineas;
-        inicio = corte + 1;
-    }
-    return lineas;
-}
-
-} // namespace praxa
 
 TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FCnae"));
@@ -245,15 +207,8 @@ void TFCnae::mostrarEntradas(const std::vector<const registro*>& entradas) {
 }
 
 int TFCnae::LineasFila(int row) const {
-    const double porLinea = (StringGrid1->width() - 25 - StringGrid1->Datos().ColWidths(0)) / 7.2;
-    const std::string texto = UUtilidades::RealATexto(porLinea);
-    const std::string entero = texto.substr(0, texto.find(','));
-    int c = 0;
-    try {
-        c = std::stoi(entero);
-    } catch (const std::exception&) {
-        c = 0;
-    }
+    const int c =
+        praxa::caracteresPorLinea(StringGrid1->width() - 25 - StringGrid1->Datos().ColWidths(0));
     return praxa::lineasEnvueltas(StringGrid1->Cells(1, row), c + 1);
 }
 

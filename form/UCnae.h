@@ -11,7 +11,6 @@
 #include "UListadosInicio.h"
 
 #include <QDialog>
-#include <string_view>
 
 class QAction;
 class QFrame;
@@ -93,12 +92,3 @@ private:
     // In the IAE list a section heading never stays current: the row below takes over.
     void saltarSeccion();
 };
-
-namespace praxa {
-
-// Lines of a text word-wrapped greedily to at most `maxCol` characters per line,
-// breaking only after a blank, ',', '-' or '.'; a part without such a character
-// stays whole.
-int lineasEnvueltas(const QString& texto, int maxCol);
-
-} // namespace praxa

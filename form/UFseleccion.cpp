@@ -79,6 +79,7 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     a1->setChecked(true);
     a2 = new QRadioButton(QStringLiteral("Per activitat"), Panel1);
     a2->setObjectName(QStringLiteral("a2"));
+    Label1->setFixedHeight(abuscar->sizeHint().height());
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, abuscar, a1, a2}) {
         w->move(w->x(), (35 - w->sizeHint().height()) / 2);
     }

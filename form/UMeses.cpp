@@ -52,6 +52,8 @@ TFMeses::TFMeses(QWidget* parent) : QDialog(parent) {
     cancelar = praxa::accionPicker(this, "cancelar", QStringLiteral("&Cancel\u00b7la"),
                                    QStyle::SP_DialogCancelButton);
     ActionToolBar1 = praxa::barraAcciones(panel, "ActionToolBar1", {aceptar, cancelar});
+    // Both buttons fit the narrow window only with their captions alone.
+    ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     abajo->addStretch();
     abajo->addWidget(ActionToolBar1);
     abajo->addStretch();
