@@ -246,16 +246,14 @@ void SolicitudFolder::crear(const QString& nombre) const {
 }
 
 bool SolicitudFolder::dentro(const fs::path& path) const {
-    const fs::path base = folder_.lexically_normal();
-    const fs::path p = path.lexically_normal();
-    auto b = base.begin();
-    auto i = p.begin();
-    for (; b != base.end() && !b->empty(); ++b, ++i) {
-        if (i == p.end() || *i != *b) {
-            return false;
-        }
+    // Strictly below the folder: "folder/" itself, "." and ".." never qualify.
+    const fs::path rel = path.lexically_normal().lexically_relative(folder_.lexically_normal());
+    if (rel.empty() || rel == ".") {
+        return false;
     }
-    return i != p.end() && p != base;
+    return std::none_of(rel.begin(), rel.end(), [](const fs::path& part) {
+        return part.empty() || part == "." || part == "..";
+    });
 }
 
 bool SolicitudFolder::borrarCarpeta(const fs::path& path) const {

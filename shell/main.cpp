@@ -4,6 +4,7 @@
 #include "UFprincipal.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -12,7 +13,11 @@ int main(int argc, char** argv) {
     praxa::setUi(&services);
     praxa::wireShellServices();
     TFPrincipal principal;
-    principal.showMaximized();
     principal.ComprobarJava();
+    // Without a window manager a maximize request is ignored: take the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        principal.setGeometry(screen->availableGeometry());
+    }
+    principal.showMaximized();
     return app.exec();
 }
