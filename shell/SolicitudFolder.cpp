@@ -148,7 +148,9 @@ QStringList SolicitudFolder::listar() const {
     };
     walk(walk, folder_);
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::localeAwareCompare(a, b) < 0;
+        // The desktop's order: letters before case, whatever the process locale.
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::localeAwareCompare(a, b) < 0;
     });
     return names;
 }

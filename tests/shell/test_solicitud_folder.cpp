@@ -25,9 +25,9 @@ TEST_F(FolderTest, BadNamesNeverBecomePathsAndDeleteNothingOutside) {
     writeFileAtomic(apps / "sentinel.txt", "keep");
     fs::create_directories(apps / "a");
     writeFileAtomic(apps / "a" / "b.mlv", "keep");
-    for (const QString& bad : {QString(), QStringLiteral("  "), QStringLiteral("."),
-                               QStringLiteral(".."), QStringLiteral("a/b"),
-                               QStringLiteral("..\\x"), QStringLiteral("x\ny")}) {
+    for (const QString& bad :
+         {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
+          QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("x\ny")}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(SolicitudFolder::nombreValido(bad));
         EXPECT_THROW(folder().crear(bad), PraxaError);
@@ -93,9 +93,8 @@ TEST_F(FolderTest, VersionCheckTable) {
         EXPECT_EQ(folder().comprobarVersion(QStringLiteral("v")), c.expected);
     }
     // Not an application document, not XML, not enciphered: an exception, no crash.
-    for (const std::string& bad :
-         {praxa::test::fakeEncipher("<?xml version=\"1.0\"?><otro/>"), praxa::test::fakeEncipher("garbage"),
-          std::string("plain")}) {
+    for (const std::string& bad : {praxa::test::fakeEncipher("<?xml version=\"1.0\"?><otro/>"),
+                                   praxa::test::fakeEncipher("garbage"), std::string("plain")}) {
         writeFileAtomic(apps / "bad.mlv", bad);
         EXPECT_THROW(folder().comprobarVersion(QStringLiteral("bad")), std::exception);
     }
@@ -109,8 +108,7 @@ TEST_F(FolderTest, ListIsSortedRecursiveAndIgnoresOtherFiles) {
     fs::create_directories(apps / "sub");
     writeFileAtomic(apps / "sub" / "deep.mlv", "x");
     EXPECT_EQ(folder().listar(), (QStringList{QStringLiteral("A"), QStringLiteral("b"),
-                                              QStringLiteral("damaged"),
-                                              QStringLiteral("deep")}));
+                                              QStringLiteral("damaged"), QStringLiteral("deep")}));
     EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("A")).isValid());
     EXPECT_FALSE(folder().fechaModificacion(QStringLiteral("deep")).isValid());
 }
