@@ -61,6 +61,7 @@ IniFile IniFile::parse(const std::string& text) {
         if (t.front() == '[' && t.back() == ']') {
             section = fold(t.substr(1, t.size() - 2));
             ini.sections_[section];
+            ini.sectionNames_.emplace(section, trim(t.substr(1, t.size() - 2)));
             continue;
         }
         const auto eq = line.find('=');
@@ -97,6 +98,14 @@ std::vector<std::string> IniFile::keys(const std::string& section) const {
         for (const auto& [folded, entry] : s->second) {
             out.push_back(entry.first);
         }
+    }
+    return out;
+}
+
+std::vector<std::string> IniFile::sections() const {
+    std::vector<std::string> out;
+    for (const auto& [folded, name] : sectionNames_) {
+        out.push_back(name);
     }
     return out;
 }

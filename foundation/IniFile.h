@@ -23,11 +23,15 @@ public:
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
     bool hasSection(const std::string& section) const;
     std::vector<std::string> keys(const std::string& section) const;
+    // Section names as spelled in the file, sorted without regard to letter case.
+    std::vector<std::string> sections() const;
 
 private:
     static std::string fold(const std::string& name);
     // folded section -> folded key -> (original key, value)
     std::map<std::string, std::map<std::string, std::pair<std::string, std::string>>> sections_;
+    // folded section -> section name as first spelled
+    std::map<std::string, std::string> sectionNames_;
 };
 
 // The program's settings file, "praxa.ini" in the program folder.

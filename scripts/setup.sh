@@ -11,7 +11,7 @@ packages=(
   libqpdf-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format fonts-liberation fonts-dejavu-core xdg-utils
-  xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl
+  xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales
 )
 
 SUDO=""
@@ -28,4 +28,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A comma-decimal locale, so the tests can prove that amounts and dates never
+# depend on the C locale.
+if ! locale -a 2>/dev/null | grep -qi '^ca_ES\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(ca_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^ca_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'ca_ES.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
 fi

@@ -1,0 +1,33 @@
+// Checking the configuration with the checker program: one routine for the main
+// window's check action and the configuration panel's check button.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace praxa {
+
+// Starts a program with an argument list in a working folder and returns when
+// it has ended; raises PraxaError "Error ejecutando comando." when it cannot be
+// started.
+using ProgramRunner =
+    std::function<void(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder)>;
+
+// The runner used when none is given: QProcess with the window events handled
+// while waiting (bounded by `limitSeconds`, the program is killed after it).
+void runAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                const std::string& workingFolder, int limitSeconds = 3600);
+
+// Reads "conf.bd", writes the check document "check.xml" (mode 0600) into a
+// private temporary folder, disables the caller, starts "Provalix" of the
+// program folder with the document's absolute path as its one argument and
+// waits for it. Any failure is shown as "Error:" + its text in an error box.
+// Whatever happens, the temporary folder is removed and the caller enabled.
+void runConfigurationCheck(const std::function<void(bool enabled)>& setCallerEnabled,
+                           QWidget* parent = nullptr, const ProgramRunner& runner = {});
+
+} // namespace praxa

@@ -1,0 +1,93 @@
+#include "FicheroDatos.h"
+
+#include "Cp1252.h"
+#include "Errors.h"
+#include "Principal.h"
+#include "UTCrypto.h"
+
+#include "FileIO.h"
+
+namespace FicheroDatos {
+
+TXMLSolicitudType GetSolicitud(pugi::xml_document& doc) {
+    pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "solicitud") {
+        throw praxa::PraxaError("El document no és una sol\u00b7licitud: l'element arrel és \"" +
+                                std::string(root.name()) + "\" i no \"solicitud\".");
+    }
+    return TXMLSolicitudType(root);
+}
+
+TXMLSolicitudType newDocument(pugi::xml_document& doc) {
+    praxa::newXmlDocument(doc, "solicitud");
+    return GetSolicitud(doc);
+}
+
+void createApplicationFile(const std::filesystem::path& file) {
+    createApplicationFile(file, praxa::principal());
+}
+
+void createApplicationFile(const std::filesystem::path& file, const praxa::IPrincipal& principal) {
+    pugi::xml_document doc;
+    TXMLCabeceraType cabecera = newDocument(doc).Get_cabecera();
+    cabecera.Set_versionform(principal.ObtenerAplicacion().toStdString());
+    cabecera.Set_versionproy(principal.ObtenerFechaVersion().toStdString());
+    cabecera.Set_version(principal.ObtenerVersion().toStdString());
+    cabecera.Set_hash("");
+    cabecera.Set_estado("");
+    cabecera.Set_codigoMELVA("");
+    writeApplicationFile(doc, file);
+}
+
+TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file) {
+    std::string bytes;
+    if (praxa::principal().ArchivosCifrados()) {
+        TCrypto crypto;
+        bytes = crypto.LeerArchivoCifrado(file);
+    } else {
+        bytes = praxa::readFileBytes(file);
+    }
+    praxa::loadXml(doc, bytes, file.string());
+    try {
+        return GetSolicitud(doc);
+    } catch (const praxa::PraxaError& e) {
+        throw praxa::PraxaError("\"" + file.string() + "\": " + e.what());
+    }
+}
+
+void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
+    const std::string plain = praxa::saveXml(doc);
+    if (praxa::principal().ArchivosCifrados()) {
+        TCrypto crypto;
+        crypto.EscribirArchivoCifrado(file, plain);
+    } else {
+        praxa::writeFileAtomic(file, plain);
+    }
+}
+
+std::string computeHash(TXMLSolicitudType solicitud) {
+    solicitud.Get_cabecera().Set_hash("");
+    return TCrypto::HashSHA256(praxa::Cp1252::encode(praxa::elementXml(solicitud.node())));
+}
+
+std::string updateHash(TXMLSolicitudType solicitud) {
+    std::string value;
+    try {
+        value = computeHash(solicitud);
+    } catch (const std::exception&) {
+        value.clear(); // an unusable hash is written empty
+    }
+    solicitud.Get_cabecera().Set_hash(value);
+    return value;
+}
+
+void modifyApplicationFile(const std::filesystem::path& file,
+                           const std::function<void(TXMLSolicitudType)>& change) {
+    pugi::xml_document doc;
+    TXMLSolicitudType solicitud = readApplicationFile(doc, file);
+    change(solicitud);
+    updateHash(solicitud);
+    writeApplicationFile(doc, file);
+}
+
+} // namespace FicheroDatos
