@@ -1,15 +1,12 @@
 #include "SolicitudFolder.h"
 
-#include "Cp1252.h"
 #include "Errors.h"
+#include "FicheroDatos.h"
 #include "FileIO.h"
 #include "Principal.h"
-#include "ShellServices.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
 #include <pugixml.hpp>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -35,56 +32,6 @@ bool endsWithExtension(const std::string& file) {
         return std::tolower(static_cast<unsigned char>(a)) ==
                std::tolower(static_cast<unsigned char>(b));
     });
-}
-
-// Loads an application document; raises when the root is not "solicitud".
-pugi::xml_node cargarSolicitud(pugi::xml_document& doc, const std::string& plain) {
-    const pugi::xml_parse_result r = doc.load_buffer(plain.data(), plain.size());
-    if (!r) {
-        throw PraxaError(std::string("Document XML no v\u00e0lid: ") + r.description());
-    }
-    pugi::xml_node root = doc.document_element();
-    if (std::string(root.name()) != "solicitud") {
-        throw PraxaError("El document no \u00e9s una sol\u00b7licitud.");
-    }
-    return root;
-}
-
-// Getting a missing child creates it at the end, as the binding does.
-pugi::xml_node hijo(pugi::xml_node parent, const char* name) {
-    pugi::xml_node n = parent.child(name);
-    return n ? n : parent.append_child(name);
-}
-
-void setTexto(pugi::xml_node parent, const char* name, const std::string& value) {
-    pugi::xml_node n = hijo(parent, name);
-    n.text().set(value.c_str());
-    if (value.empty()) {
-        n.remove_children();
-    }
-}
-
-std::string serializar(const pugi::xml_node& node) {
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw);
-    return out.str();
-}
-
-std::string serializarDocumento(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    return out.str();
-}
-
-// SHA-256 of the root element's text in Windows-1252, upper-case hexadecimal.
-std::string hashSolicitud(pugi::xml_node root) {
-    setTexto(hijo(root, "cabecera"), "hash", "");
-    const std::string bytes = Cp1252::encode(serializar(root));
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toUpper()
-        .toStdString();
 }
 
 } // namespace
@@ -169,24 +116,12 @@ QDateTime SolicitudFolder::fechaModificacion(const QString& nombre) const {
         std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count());
 }
 
-std::string SolicitudFolder::leerPlano(const fs::path& file) {
-    const std::string stored = readFileBytes(file);
-    if (!principal().ArchivosCifrados()) {
-        return stored;
-    }
-    return shellServices().decipher(stored);
-}
-
-void SolicitudFolder::escribirPlano(const fs::path& file, const std::string& plain) {
-    writeFileAtomic(file, principal().ArchivosCifrados() ? shellServices().encipher(plain) : plain);
-}
-
 VersionCheck SolicitudFolder::comprobarVersionFichero(const fs::path& file) {
     pugi::xml_document doc;
-    pugi::xml_node root = cargarSolicitud(doc, leerPlano(file));
-    pugi::xml_node cab = root.child("cabecera");
-    const QString form = QString::fromUtf8(cab.child("versionform").text().get());
-    const QString proy = QString::fromUtf8(cab.child("versionproy").text().get());
+    const FicheroDatos::TXMLCabeceraType cab =
+        FicheroDatos::readApplicationFile(doc, file).Get_cabecera();
+    const QString form = QString::fromStdString(cab.Get_versionform());
+    const QString proy = QString::fromStdString(cab.Get_versionproy());
     if (form.isEmpty() || proy.isEmpty()) {
         return VersionCheck::Foreign;
     }
@@ -200,44 +135,12 @@ VersionCheck SolicitudFolder::comprobarVersion(const QString& nombre) const {
     return comprobarVersionFichero(archivo(nombre));
 }
 
-std::string nuevoDocumentoSolicitud() {
-    pugi::xml_document doc;
-    auto decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node cab = doc.append_child("solicitud").append_child("cabecera");
-    const IPrincipal& p = principal();
-    setTexto(cab, "versionform", p.ObtenerAplicacion().toStdString());
-    setTexto(cab, "versionproy", p.ObtenerFechaVersion().toStdString());
-    setTexto(cab, "version", p.ObtenerVersion().toStdString());
-    for (const char* empty : {"hash", "estado", "codigoMELVA"}) {
-        setTexto(cab, empty, "");
-    }
-    return serializarDocumento(doc);
-}
-
-std::string vaciarCodigoYEstado(const std::string& plain) {
-    pugi::xml_document doc;
-    pugi::xml_node root = cargarSolicitud(doc, plain);
-    pugi::xml_node cab = hijo(root, "cabecera");
-    setTexto(cab, "codigoMELVA", "");
-    setTexto(cab, "estado", "");
-    std::string hash;
-    try {
-        hash = hashSolicitud(root);
-    } catch (const std::exception&) {
-        hash.clear();
-    }
-    setTexto(cab, "hash", hash);
-    return serializarDocumento(doc);
-}
-
 void SolicitudFolder::crear(const QString& nombre) const {
     const fs::path file = archivo(nombre);
     if (existe(nombre)) {
         throw PraxaError("Existeix una sol\u00b7licitud amb aquest nom.");
     }
-    escribirPlano(file, nuevoDocumentoSolicitud());
+    FicheroDatos::createApplicationFile(file, principal());
     // A folder of that name existing already is the platform's input-output error.
     const fs::path dir = carpeta(nombre);
     std::error_code ec;
@@ -314,7 +217,11 @@ void SolicitudFolder::copiarCarpeta(const fs::path& target, const fs::path& sour
 QString SolicitudFolder::duplicar(const QString& nombre) const {
     const QString copia = nombreCopia(nombre);
     const fs::path target = archivo(copia);
-    escribirPlano(target, vaciarCodigoYEstado(leerPlano(archivo(nombre))));
+    writeFileAtomic(target, readFileBytes(archivo(nombre)));
+    FicheroDatos::modifyApplicationFile(target, [](FicheroDatos::TXMLSolicitudType s) {
+        s.Get_cabecera().Set_codigoMELVA("");
+        s.Get_cabecera().Set_estado("");
+    });
     std::error_code ec;
     const fs::path source = carpeta(nombre);
     if (fs::is_directory(fs::symlink_status(source, ec))) {

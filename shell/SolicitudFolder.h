@@ -38,11 +38,6 @@ public:
     // Modification time of the stored file in the folder itself (invalid when absent).
     QDateTime fechaModificacion(const QString& nombre) const;
 
-    // Reads the plain XML of a stored file (deciphered in memory).
-    static std::string leerPlano(const std::filesystem::path& file);
-    // Enciphers the plain XML and writes it atomically.
-    static void escribirPlano(const std::filesystem::path& file, const std::string& plain);
-
     // The version check of a stored file; raises when it cannot be read or is not
     // an application document.
     static VersionCheck comprobarVersionFichero(const std::filesystem::path& file);
@@ -86,11 +81,5 @@ private:
     bool dentro(const std::filesystem::path& path) const;
     std::filesystem::path folder_;
 };
-
-// The header of a new application file (XML text).
-std::string nuevoDocumentoSolicitud();
-// Empties codigoMELVA and estado in the header and recomputes hash; returns the
-// new XML text. Raises when the text is not an application document.
-std::string vaciarCodigoYEstado(const std::string& plain);
 
 } // namespace praxa

@@ -1,6 +1,6 @@
 #include "UFConfcentral.h"
 
-#include "Errors.h"
+#include "ConfigurationCheck.h"
 #include "ShellServices.h"
 #include "UFConfiguracion.h"
 #include "UFJava.h"
@@ -51,22 +51,13 @@ TFConfcentral::TFConfcentral(QWidget* parent) : QDialog(parent) {
 }
 
 void TFConfcentral::ComprobarConfiguracion(QWidget* disabled) {
-    if (disabled) {
-        disabled->setEnabled(false);
-    }
-    try {
-        const auto& check = praxa::shellServices().checkConfiguration;
-        if (!check) {
-            throw praxa::PraxaError("Error ejecutando comando.");
-        }
-        check();
-    } catch (const std::exception& e) {
-        praxa::ui().error(QStringLiteral("PRAXA 2018"),
-                          QStringLiteral("Error:") + QString::fromUtf8(e.what()), disabled);
-    }
-    if (disabled) {
-        disabled->setEnabled(true);
-    }
+    praxa::runConfigurationCheck(
+        [disabled](bool enabled) {
+            if (disabled) {
+                disabled->setEnabled(enabled);
+            }
+        },
+        disabled, praxa::shellServices().runProgram);
 }
 
 void TFConfcentral::BcomprovarClick() {

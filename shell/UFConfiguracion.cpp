@@ -1,11 +1,11 @@
 #include "UFConfiguracion.h"
 
 #include "AppPaths.h"
-#include "ConfigFile.h"
 #include "Principal.h"
-#include "ShellServices.h"
 #include "UAyuda00.h"
+#include "UConfProxy.h"
 #include "UiServices.h"
+#include "Uxmlini.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -210,22 +210,23 @@ void TFConexionInternet::FormCreate() {
         TraducirEtiquetas();
     }
     const auto marcador = praxa::AppPaths::file("Llistats/primera.bd");
-    auto llenarServicio = [this](const praxa::ConfigFile& cfg) {
-        servidor->setText(qs(cfg.get("servlet/servidor")));
-        puerto->setText(qs(cfg.get("servlet/puerto")));
-        ruta->setText(qs(cfg.get("servlet/obtener")));
-        if (cfg.get("servlet/modo") == "False") {
+    auto llenarServicio = [this](const Uxmlini::TXMLServletType& servlet) {
+        servidor->setText(qs(servlet.Get_servidor()));
+        puerto->setText(qs(servlet.Get_puerto()));
+        ruta->setText(qs(servlet.Get_obtener()));
+        if (servlet.Get_modo() == "False") {
             segur->setChecked(true);
         }
     };
+    pugi::xml_document doc;
     try {
         std::error_code ec;
         if (std::filesystem::exists(marcador, ec)) {
             // First run: the proxy comes from the system, the marker goes.
             try {
-                praxa::ConfigFile cfg;
+                const Uxmlini::TXMLIniType ini = Uxmlini::readConfiguration(doc);
                 BtobtenirClick();
-                llenarServicio(cfg);
+                llenarServicio(ini.Get_servlet());
             } catch (...) {
                 std::filesystem::remove(marcador, ec);
                 throw;
@@ -233,15 +234,16 @@ void TFConexionInternet::FormCreate() {
             std::filesystem::remove(marcador, ec);
             return;
         }
-        praxa::ConfigFile cfg;
-        if (cfg.get("proxy/activo") != "no") {
+        const Uxmlini::TXMLIniType ini = Uxmlini::readConfiguration(doc);
+        const Uxmlini::TXMLProxyType proxy = ini.Get_proxy();
+        if (proxy.Get_activo() != "no") {
             RadioButton2->setChecked(true);
-            Edit1->setText(qs(cfg.get("proxy/server")));
-            Edit2->setText(qs(cfg.get("proxy/pport")));
-            if (cfg.get("proxy/autentificacion") != "no") {
+            Edit1->setText(qs(proxy.Get_server()));
+            Edit2->setText(qs(proxy.Get_pport()));
+            if (proxy.Get_autentificacion() != "no") {
                 CheckBox1->setChecked(true);
-                usuario->setText(qs(cfg.get("proxy/user")));
-                password->setText(qs(cfg.get("proxy/pwd")));
+                usuario->setText(qs(proxy.Get_user()));
+                password->setText(qs(proxy.Get_pwd()));
             } else {
                 CheckBox1->setChecked(false);
                 usuario->clear();
@@ -250,7 +252,7 @@ void TFConexionInternet::FormCreate() {
         } else {
             RadioButton1Click();
         }
-        llenarServicio(cfg);
+        llenarServicio(ini.Get_servlet());
     } catch (const std::exception& e) {
         praxa::ui().information(
             windowTitle(), kErrorLectura + QLatin1Char('\n') + QString::fromUtf8(e.what()), this);
@@ -285,19 +287,17 @@ void TFConexionInternet::CheckBox1Click() {
 }
 
 void TFConexionInternet::obtener_proxyClick() {
-    const auto& fn = praxa::shellServices().proxyHttp;
-    const praxa::ProxyAddress p = fn ? fn() : praxa::ProxyAddress{};
+    const ProxyDeSistema p = ProxyHttp();
     Edit1->setText(qs(p.host));
-    Edit2->setText(p.port == 0 ? QString() : QString::number(p.port));
+    Edit2->setText(p.puerto == 0 ? QString() : QString::number(p.puerto));
 }
 
 void TFConexionInternet::BtobtenirClick() {
-    const auto& fn = praxa::shellServices().proxyHttp;
-    const praxa::ProxyAddress p = fn ? fn() : praxa::ProxyAddress{};
+    const ProxyDeSistema p = ProxyHttp();
     if (!p.host.empty()) {
         RadioButton2->setChecked(true);
         Edit1->setText(qs(p.host));
-        Edit2->setText(p.port == 0 ? QString() : QString::number(p.port));
+        Edit2->setText(p.puerto == 0 ? QString() : QString::number(p.puerto));
     } else {
         RadioButton1->setChecked(true);
     }
@@ -328,24 +328,30 @@ void TFConexionInternet::BitBtn1Click() {
     }
     accept(); // the dialog closes before the file is written
     try {
-        praxa::ConfigFile cfg;
-        cfg.set("proxy/activo", RadioButton1->isChecked() ? "no" : "si");
-        cfg.set("proxy/server", Edit1->text().toStdString());
-        cfg.set("proxy/pport", Edit2->text().toStdString());
-        if (CheckBox1->isChecked()) {
-            cfg.set("proxy/autentificacion", "si");
-            cfg.set("proxy/user", usuario->text().toStdString());
-            cfg.set("proxy/pwd", password->text().toStdString());
-        } else {
-            cfg.set("proxy/autentificacion", "no");
-            cfg.set("proxy/user", "");
-            cfg.set("proxy/pwd", "");
-        }
-        cfg.set("servlet/servidor", servidor->text().toStdString());
-        cfg.set("servlet/puerto", puerto->text().toStdString());
-        cfg.set("servlet/obtener", ruta->text().toStdString());
-        cfg.set("servlet/modo", estandard->isChecked() ? "True" : "False");
-        cfg.save();
+        const bool directa = RadioButton1->isChecked();
+        const bool credenciales = CheckBox1->isChecked();
+        const std::string server = Edit1->text().toStdString();
+        const std::string pport = Edit2->text().toStdString();
+        const std::string user = credenciales ? usuario->text().toStdString() : std::string();
+        const std::string pwd = credenciales ? password->text().toStdString() : std::string();
+        const std::string host = servidor->text().toStdString();
+        const std::string port = puerto->text().toStdString();
+        const std::string obtener = ruta->text().toStdString();
+        const bool http = estandard->isChecked();
+        Uxmlini::modifyConfiguration([&](Uxmlini::TXMLIniType ini) {
+            const Uxmlini::TXMLProxyType proxy = ini.Get_proxy();
+            proxy.Set_activo(directa ? "no" : "si");
+            proxy.Set_server(server);
+            proxy.Set_pport(pport);
+            proxy.Set_autentificacion(credenciales ? "si" : "no");
+            proxy.Set_user(user);
+            proxy.Set_pwd(pwd);
+            const Uxmlini::TXMLServletType servlet = ini.Get_servlet();
+            servlet.Set_servidor(host);
+            servlet.Set_puerto(port);
+            servlet.Set_obtener(obtener);
+            servlet.Set_modo(http ? "True" : "False");
+        });
     } catch (const std::exception& e) {
         praxa::ui().information(
             windowTitle(), kErrorLectura + QLatin1Char('\n') + QString::fromUtf8(e.what()), this);

@@ -1,9 +1,9 @@
 #include "UFJava.h"
 
-#include "ConfigFile.h"
 #include "Principal.h"
-#include "ShellServices.h"
 #include "UiServices.h"
+#include "UutilsRegistre.h"
+#include "Uxmlini.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -21,21 +21,23 @@ QString texto(bool cat, const char* ca, const char* es) {
 
 // Subkey search under one of the two JavaSoft keys; empty when none.
 QString rutaBajo(const std::string& clave, const std::string& claveValor) {
-    const auto& s = praxa::shellServices();
     QStringList nombres;
-    for (const std::string& n : s.registrySubkeys(clave)) {
+    for (const std::string& n : ListarSubclavesRegistro(praxa::RegistryRoot::LocalMachine, clave)) {
         nombres << QString::fromStdString(n);
     }
     if (nombres.isEmpty()) {
         return {};
     }
     const std::string mayor = TFJava::VersionMayor(nombres).toStdString();
-    const std::string home = s.registryValue(claveValor + mayor + "\\", "JavaHome");
-    if (home.empty()) {
+    praxa::RegistryValue valor;
+    LeerValorRegistro(praxa::RegistryRoot::LocalMachine, claveValor + mayor + "\\", "JavaHome",
+                      valor);
+    const std::string* home = std::get_if<std::string>(&valor);
+    if (!home || home->empty()) {
         return {};
     }
     // The runtime's folder holds bin/java on this platform.
-    std::string path = home;
+    std::string path = *home;
     if (path.back() != '/') {
         path += '/';
     }
@@ -104,8 +106,10 @@ TFJava::TFJava(QWidget* parent) : QDialog(parent) {
 
     praxa::guarded(
         [this] {
-            if (std::filesystem::exists(praxa::ConfigFile::defaultPath())) {
-                Edit1->setText(QString::fromStdString(praxa::ConfigFile().get("java/valor")));
+            if (std::filesystem::exists(Uxmlini::configurationFile())) {
+                pugi::xml_document doc;
+                Edit1->setText(
+                    QString::fromStdString(Uxmlini::readConfiguration(doc).Get_java().Get_valor()));
             }
         },
         this);
@@ -132,15 +136,18 @@ QString TFJava::VersionMayor(const QStringList& nombres) {
 }
 
 QString TFJava::BuscarJava() {
-    const auto& s = praxa::shellServices();
-    if (!s.registryKeyExists || !s.registryKeyExists("\\SOFTWARE\\JavaSoft")) {
+    const praxa::RegistryView registro = praxa::RegistryView::programFolder();
+    auto existe = [&](const char* clave) {
+        return registro.hasKey(praxa::RegistryRoot::LocalMachine, clave);
+    };
+    if (!existe("\\SOFTWARE\\JavaSoft")) {
         return {};
     }
-    if (s.registryKeyExists("\\SOFTWARE\\JavaSoft\\Java Runtime Environment")) {
+    if (existe("\\SOFTWARE\\JavaSoft\\Java Runtime Environment")) {
         return rutaBajo("\\SOFTWARE\\JavaSoft\\Java Runtime Environment",
                         "\\Software\\JavaSoft\\Java Runtime Environment\\");
     }
-    if (s.registryKeyExists("\\SOFTWARE\\JavaSoft\\Java Development Kit")) {
+    if (existe("\\SOFTWARE\\JavaSoft\\Java Development Kit")) {
         return rutaBajo("\\SOFTWARE\\JavaSoft\\Java Development Kit",
                         "\\Software\\JavaSoft\\Java Development Kit\\");
     }
@@ -163,12 +170,11 @@ void TFJava::BitBtn1Click() {
                                 QStringLiteral("Introduce una ruta completa correcta."), this);
         return;
     }
-    if (!std::filesystem::exists(praxa::ConfigFile::defaultPath())) {
+    if (!std::filesystem::exists(Uxmlini::configurationFile())) {
         return;
     }
-    praxa::ConfigFile cfg;
-    cfg.set("java/valor", ruta.toStdString());
-    cfg.save();
+    Uxmlini::modifyConfiguration(
+        [&](Uxmlini::TXMLIniType ini) { ini.Get_java().Set_valor(ruta.toStdString()); });
     accept();
 }
 

@@ -13,6 +13,7 @@
 #pragma GCC diagnostic pop
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
+#include "UTCrypto.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -25,16 +26,9 @@
 
 namespace praxa::test {
 
-// Stored files carry this prefix in front of their reversed bytes, so a test
-// sees at once whether something was written without enciphering.
-inline std::string fakeEncipher(const std::string& plain) {
-    return "ENC:" + std::string(plain.rbegin(), plain.rend());
-}
-inline std::string fakeDecipher(const std::string& stored) {
-    if (stored.rfind("ENC:", 0) != 0) {
-        throw PraxaError("Les dades xifrades no s\u00f3n v\u00e0lides.");
-    }
-    return std::string(stored.rbegin(), stored.rend() - 4);
+// The stored form of a plain text (the program folder's pass phrase).
+inline std::string enciphered(const std::string& plain) {
+    return TCrypto().CifrarStream(plain);
 }
 
 class FakeHandle;
@@ -107,10 +101,15 @@ protected:
         std::filesystem::create_directories(apps);
         std::filesystem::create_directories(program / "Llistats");
         std::filesystem::create_directories(program / "Ajuda");
+        std::filesystem::copy_file(std::filesystem::path(PRAXA_PROGRAM_DIR) / "praxa.ini",
+                                   program / "praxa.ini");
+        // The system proxy comes from the environment; tests choose it.
+        for (const char* v :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+            qunsetenv(v);
+        }
         ShellServices& s = shellServices();
         saved = s;
-        s.decipher = fakeDecipher;
-        s.encipher = fakeEncipher;
         s.createApplicationForm = [this](QWidget*) {
             auto* f = new FakeForm;
             forms.push_back(f);
@@ -132,7 +131,7 @@ protected:
     }
 
     void writeStored(const std::string& name, const std::string& plain) {
-        writeFileAtomic(apps / (name + ".mlv"), fakeEncipher(plain));
+        writeFileAtomic(apps / (name + ".mlv"), enciphered(plain));
     }
     static std::string header(const std::string& form, const std::string& proy,
                               const std::string& extra = "") {

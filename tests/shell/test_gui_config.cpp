@@ -1,13 +1,12 @@
-#include "ConfigFile.h"
 #include "ShellFixture.h"
 #include "UFConfiguracion.h"
 #include "UFJava.h"
+#include "Uxmlini.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <map>
 #include <pugixml.hpp>
 
 namespace fs = std::filesystem;
@@ -28,11 +27,14 @@ class ConfigTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        writeFileAtomic(program / "conf.bd", praxa::test::fakeEncipher(kConf));
-        shellServices().proxyHttp = [this] { return systemProxy; };
+        writeFileAtomic(program / "conf.bd", praxa::test::enciphered(kConf));
     }
-    std::string value(const std::string& path) { return ConfigFile().get(path); }
-    ProxyAddress systemProxy;
+    std::string value(const std::string& path) {
+        pugi::xml_document doc;
+        Uxmlini::readConfiguration(doc);
+        return doc.document_element().first_element_by_path(path.c_str()).text().get();
+    }
+    static void systemProxy(const char* proxy) { qputenv("http_proxy", proxy); }
 };
 
 TEST_F(ConfigTest, ProxyWithCredentialsRoundTrips) {
@@ -50,7 +52,7 @@ TEST_F(ConfigTest, ProxyWithCredentialsRoundTrips) {
         d.BitBtn1Click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(readFileBytes(program / "conf.bd").rfind("ENC:", 0), 0u);
+    EXPECT_EQ(readFileBytes(program / "conf.bd").find("s3cr"), std::string::npos);
     EXPECT_EQ(value("proxy/activo"), "si");
     EXPECT_EQ(value("proxy/autentificacion"), "si");
     EXPECT_EQ(value("proxy/pwd"), "s3cr\u00e8t");
@@ -58,7 +60,7 @@ TEST_F(ConfigTest, ProxyWithCredentialsRoundTrips) {
     EXPECT_EQ(value("servlet/procesar"), "/praxa/procesar"); // untouched values stay
     EXPECT_FALSE(fs::exists(program / "conf.xml"));
 
-    systemProxy = {"system.proxy", 8080}; // the file's values win when the dialog opens
+    systemProxy("http://system.proxy:8080"); // the file's values win when the dialog opens
     TFConexionInternet again;
     EXPECT_TRUE(again.RadioButton2->isChecked());
     EXPECT_EQ(again.Edit1->text(), QStringLiteral("proxy.local"));
@@ -104,7 +106,7 @@ TEST_F(ConfigTest, MissingProxyFieldsSaveNothing) {
 
 TEST_F(ConfigTest, FirstRunTakesTheSystemProxyAndDeletesTheMarker) {
     writeFileAtomic(program / "Llistats" / "primera.bd", "");
-    systemProxy = {"system.proxy", 8080};
+    systemProxy("http://system.proxy:8080");
     {
         TFConexionInternet d;
         EXPECT_TRUE(d.RadioButton2->isChecked());
@@ -114,7 +116,7 @@ TEST_F(ConfigTest, FirstRunTakesTheSystemProxyAndDeletesTheMarker) {
         EXPECT_FALSE(fs::exists(program / "Llistats" / "primera.bd"));
         d.BitBtn1Click();
     }
-    systemProxy = {};
+    qunsetenv("http_proxy");
     TFConexionInternet again; // the saved values now
     EXPECT_EQ(again.Edit1->text(), QStringLiteral("system.proxy"));
 }
@@ -129,38 +131,32 @@ TEST_F(ConfigTest, MissingConfigurationShowsTheReadError) {
 TEST_F(ConfigTest, JavaSearchTable) {
     struct Case {
         const char* name;
-        std::map<std::string, std::vector<std::string>> keys;
+        std::string registry;
         std::string expected;
     } cases[] = {
-        {"no JavaSoft", {}, ""},
+        {"no JavaSoft", "[SOFTWARE\\Other]\nx=1\n", ""},
         {"runtime, greatest name",
-         {{"\\SOFTWARE\\JavaSoft", {}},
-          {"\\SOFTWARE\\JavaSoft\\Java Runtime Environment", {"1.4", "1.8", "1.10"}}},
+         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.4]\nJavaHome=/jre/1.4\n"
+         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\nJavaHome=/jre/1.8/\n"
+         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\nJavaHome=/jre/1.10\n",
          "/jre/1.8/bin/java"},
         {"development kit only",
-         {{"\\SOFTWARE\\JavaSoft", {}}, {"\\SOFTWARE\\JavaSoft\\Java Development Kit", {"1.6"}}},
+         "[SOFTWARE\\JavaSoft\\Java Development Kit\\1.6]\nJavaHome=/jdk/1.6\n",
          "/jdk/1.6/bin/java"},
-        {"runtime key without versions",
-         {{"\\SOFTWARE\\JavaSoft", {}}, {"\\SOFTWARE\\JavaSoft\\Java Runtime Environment", {}}},
-         ""},
+        {"runtime without a home", "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\n", ""},
+        {"the shipped view", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& s = shellServices();
-        s.registryKeyExists = [&](const std::string& k) { return c.keys.count(k) > 0; };
-        s.registrySubkeys = [&](const std::string& k) {
-            auto it = c.keys.find(k);
-            return it == c.keys.end() ? std::vector<std::string>{} : it->second;
-        };
-        s.registryValue = [](const std::string& key, const std::string& value) -> std::string {
-            if (value != "JavaHome") {
-                return {};
-            }
-            const bool jre = key.find("Runtime") != std::string::npos;
-            const std::string version = key.substr(key.rfind('\\', key.size() - 2) + 1);
-            return (jre ? "/jre/" : "/jdk/") + version.substr(0, version.size() - 1);
-        };
-        EXPECT_EQ(TFJava::BuscarJava().toStdString(), c.expected);
+        if (c.registry.empty()) {
+            fs::copy_file(fs::path(PRAXA_PROGRAM_DIR) / "registry.ini", program / "registry.ini",
+                          fs::copy_options::overwrite_existing);
+            const std::string found = TFJava::BuscarJava().toStdString();
+            EXPECT_EQ(found, (program / "jre/bin/java").string()); // the folder's own runtime
+        } else {
+            writeFileAtomic(program / "registry.ini", c.registry);
+            EXPECT_EQ(TFJava::BuscarJava().toStdString(), c.expected);
+        }
     }
     EXPECT_EQ(TFJava::VersionMayor({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b")}),
               QStringLiteral("B"));

@@ -151,7 +151,7 @@ TEST_F(PanelTest, DeleteStopsAtAnOpenApplication) {
 TEST_F(PanelTest, ImportTable) {
     fs::create_directories(program / "in");
     auto source = [&](const std::string& name, const std::string& plain) {
-        writeFileAtomic(program / "in" / name, praxa::test::fakeEncipher(plain));
+        writeFileAtomic(program / "in" / name, praxa::test::enciphered(plain));
         return QString::fromStdString((program / "in" / name).string());
     };
     const QString foreign = source("X.mlv", header("OTRO", "31/05/2018"));

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+namespace fs = std::filesystem;
 using namespace praxa;
 using praxa::test::FakeForm;
 using praxa::test::ShellTest;
@@ -171,17 +172,29 @@ TEST_F(PrincipalTest, ValidateDocksTheErrorListOrReportsSuccess) {
     EXPECT_EQ(form->handle->guardados, 1);
 }
 
-TEST_F(PrincipalTest, ConfigurationCheckFailureKeepsTheWindowEnabled) {
+TEST_F(PrincipalTest, ConfigurationCheckRunsTheCheckerWithTheWindowDisabled) {
     TFPrincipal w;
     w.FormActivate();
-    shellServices().checkConfiguration = [&] {
-        EXPECT_FALSE(w.isEnabled());
-        throw PraxaError("No es pot llegir el fitxer conf.bd");
-    };
+    // No configuration: "Error:" + the reason, and the window is enabled again.
     w.ProvalixExecute();
     EXPECT_TRUE(w.isEnabled());
-    EXPECT_EQ(ui.lastText(), QStringLiteral("Error:No es pot llegir el fitxer conf.bd"));
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("Error:")));
     EXPECT_EQ(ui.shown.back().icon, MsgIcon::Error);
+
+    writeFileAtomic(program / "conf.bd",
+                    praxa::test::enciphered("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ini/>"));
+    bool ran = false;
+    shellServices().runProgram = [&](const std::string& prog, const std::vector<std::string>& args,
+                                     const std::string&) {
+        ran = true;
+        EXPECT_FALSE(w.isEnabled());
+        EXPECT_EQ(fs::path(prog).filename(), "Provalix");
+        ASSERT_EQ(args.size(), 1u);
+        EXPECT_TRUE(fs::exists(args[0]));
+    };
+    w.ProvalixExecute();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(w.isEnabled());
 }
 
 } // namespace

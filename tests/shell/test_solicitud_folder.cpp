@@ -13,7 +13,7 @@ class FolderTest : public ShellTest {
 protected:
     SolicitudFolder folder() const { return SolicitudFolder(apps); }
     pugi::xml_node cabecera(pugi::xml_document& doc, const std::string& name) {
-        const std::string plain = SolicitudFolder::leerPlano(apps / (name + ".mlv"));
+        const std::string plain = TCrypto().LeerArchivoCifrado(apps / (name + ".mlv"));
         EXPECT_TRUE(doc.load_string(plain.c_str()));
         return doc.child("solicitud").child("cabecera");
     }
@@ -55,8 +55,8 @@ TEST_F(FolderTest, DeletingACompanionLinkKeepsItsTarget) {
 
 TEST_F(FolderTest, NewApplicationIsTheEncipheredHeaderAndAnEmptyFolder) {
     folder().crear(QStringLiteral("Nova \u00e0"));
-    const std::string stored = readFileBytes(apps / "Nova \u00e0.mlv");
-    ASSERT_EQ(stored.rfind("ENC:", 0), 0u);
+    // Enciphered: the plain text never reaches the disk.
+    EXPECT_EQ(readFileBytes(apps / "Nova \u00e0.mlv").find("solicitud"), std::string::npos);
     pugi::xml_document doc;
     pugi::xml_node cab = cabecera(doc, "Nova \u00e0");
     std::vector<std::string> names;
@@ -93,8 +93,8 @@ TEST_F(FolderTest, VersionCheckTable) {
         EXPECT_EQ(folder().comprobarVersion(QStringLiteral("v")), c.expected);
     }
     // Not an application document, not XML, not enciphered: an exception, no crash.
-    for (const std::string& bad : {praxa::test::fakeEncipher("<?xml version=\"1.0\"?><otro/>"),
-                                   praxa::test::fakeEncipher("garbage"), std::string("plain")}) {
+    for (const std::string& bad : {praxa::test::enciphered("<?xml version=\"1.0\"?><otro/>"),
+                                   praxa::test::enciphered("garbage"), std::string("plain")}) {
         writeFileAtomic(apps / "bad.mlv", bad);
         EXPECT_THROW(folder().comprobarVersion(QStringLiteral("bad")), std::exception);
     }
