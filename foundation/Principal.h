@@ -56,6 +56,8 @@ public:
     // The error list and its docking at the bottom of the main window.
     virtual IErrores& Errores() = 0;
     virtual void AcoplarErrores() = 0;
+    // Hides the error list (an application window that closes does so).
+    virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
 };
@@ -93,6 +95,7 @@ public:
     void HabilitarVentana(bool enabled) override { ventanaEnabled = enabled; }
     IErrores& Errores() override { return errores; }
     void AcoplarErrores() override { errorsDocked = true; }
+    void OcultarErrores() override { errorsDocked = false; }
     QWidget* Ventana() override { return nullptr; }
 
     int idioma = 1;

@@ -1,0 +1,31 @@
+// Number texts of the application form: '.' groups thousands, ',' separates the
+// two decimals ("1.234,50"). Nothing here reads the process locale.
+//
+// Amounts are summed and compared as whole cents (int64_t): adding doubles would
+// let 0,10 + 0,20 differ from 0,30.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Empty text gives 0; thousands points are dropped; text that is no number raises
+// praxa::MessageNumberError("1001").
+double TextoANumero(std::string_view texto);
+// 15 significant digits, exactly two decimals, grouped: -1.234.567,80.
+std::string NumeroATexto(double valor);
+// The text without its '.' characters.
+std::string QuitarMiles(std::string_view texto);
+// "12,00" gives "12"; any other text is returned unchanged.
+std::string SuprimirDecimalesCero(std::string_view texto);
+// QuitarMiles, then SuprimirDecimalesCero: "1.234,00" gives "1234".
+std::string NormalizarNumero(std::string_view texto);
+
+// The same value as TextoANumero, rounded to whole cents (half away from zero).
+std::int64_t TextoACentimos(std::string_view texto);
+// NumeroATexto of an amount held in cents.
+std::string CentimosATexto(std::int64_t centimos);
+
+// A whole number as the form's flag fields hold it: blanks before it, an optional
+// sign and digits; empty text gives 0. Anything else raises a conversion error.
+std::int64_t TextoAEntero(std::string_view texto);

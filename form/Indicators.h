@@ -1,0 +1,54 @@
+// The indicator table of the page " Indicadors ": 33 indicators by year, 2017 to
+// 2023, each with a running value per year, and the yearly expense total of the
+// financing page. The computations read and write fields by name through
+// FieldTexts, so they run on the form and on a plain map alike.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+enum class TipoIndicador {
+    Bandera,     // "0" or "1"
+    BanderaUno,  // only "1"
+    BanderaCero, // only "0"
+    Importe,     // amount, 13 characters
+    Cantidad,    // quantity, 9 characters
+    Derivado     // computed from two others
+};
+
+struct Indicador {
+    int numero;
+    TipoIndicador tipo;
+    const char* nombre; // without the ", dins de la taula d'indicadors" ending
+};
+
+inline constexpr int kPrimerAnyIndicador = 2017;
+inline constexpr int kUltimoAnyIndicador = 2023;
+inline constexpr int kNumIndicadores = 33;
+
+// Indicator n (1 to 33).
+const Indicador& indicador(int numero);
+int longitudMaximaIndicador(TipoIndicador tipo);
+bool esBandera(TipoIndicador tipo);                         // any of the three flag kinds
+std::string nombreIndicador(int numero, int anyo);          // "ind52017"
+std::string nombreAcumuladoIndicador(int numero, int anyo); // "acumind52017"
+// The NombreCampo of the indicator's edits.
+std::string nombreCampoIndicador(int numero);
+
+// Access to the texts of the form's fields by name.
+struct FieldTexts {
+    std::function<std::string(std::string_view)> leer;
+    std::function<void(std::string_view, const std::string&)> escribir;
+};
+
+// The derived indicators 7 (= 5 + 6) and 11 (= 12 + 13) of every year, then every
+// running value. A flag text that is no integer raises a conversion error.
+void calcularAcumulat(const FieldTexts& campos);
+
+// despesatotalanys := the sum of despesa2018 to despesa2022.
+void calcularDespesaTotalAnys(const FieldTexts& campos);
+
+// Refusal text of a flag exit rule ("Només poden posar 0 o 1"), or empty when the
+// text (already checked to be an integer) is allowed.
+std::string comprobarBanderaIndicador(TipoIndicador tipo, std::string_view texto);

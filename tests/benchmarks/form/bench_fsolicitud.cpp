@@ -1,0 +1,91 @@
+// Opening and saving an application of 1,000 fields and 8 grids of 50 rows.
+#include "AppPaths.h"
+#include "FicheroDatos.h"
+#include "PBEditEx.h"
+#include "Principal.h"
+#include "StringGrid.h"
+#include "UFSolicitud.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kFields = 1000;
+constexpr int kGrids = 8;
+constexpr int kRows = 50;
+constexpr int kCols = 6;
+
+class FormaGran : public TFSolicitud {
+public:
+    FormaGran() {
+        for (int i = 0; i < kFields; ++i) {
+            auto* e = new TPBEditEx(this);
+            e->setObjectName(QStringLiteral("camp%1").arg(i));
+        }
+        for (int g = 0; g < kGrids; ++g) {
+            auto* grid = new praxa::StringGrid(this);
+            grid->setObjectName(QStringLiteral("grid%1").arg(g));
+            grid->setColCount(kCols);
+        }
+    }
+    void omplir() {
+        int i = 0;
+        for (TPBEditEx* e : findChildren<TPBEditEx*>()) {
+            e->setText(QStringLiteral("Valor número %1 del camp").arg(i++));
+        }
+        for (praxa::StringGrid* grid : findChildren<praxa::StringGrid*>()) {
+            grid->setRowCount(kRows + 1);
+            for (int r = 1; r <= kRows; ++r) {
+                for (int c = 0; c <= kCols; ++c) {
+                    grid->setCells(c, r, QStringLiteral("cel·la %1,%2").arg(c).arg(r));
+                }
+            }
+        }
+    }
+};
+
+void BM_AbrirYGuardar(benchmark::State& state) {
+    QTemporaryDir dir;
+    QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", dir.filePath("praxa.ini"));
+    QDir(dir.path()).mkdir(QStringLiteral("Sol\u00b7licituds"));
+    praxa::AppPaths::setProgramDir(dir.path().toStdString());
+    const QString name = QStringLiteral("gran");
+    FicheroDatos::createApplicationFile(
+        (praxa::principal().ObtenerRutaSolicitudes() + name + ".mlv").toStdString());
+    {
+        FormaGran first;
+        first.Abrir(name);
+        first.omplir();
+        first.Guardar();
+    }
+    for (auto _ : state) {
+        // Building the widgets is not part of opening and saving.
+        state.PauseTiming();
+        auto form = std::make_unique<FormaGran>();
+        state.ResumeTiming();
+        form->Abrir(name);
+        form->Guardar();
+        benchmark::DoNotOptimize(form->Hash);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    praxa::AppPaths::setProgramDir({});
+}
+BENCHMARK(BM_AbrirYGuardar)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

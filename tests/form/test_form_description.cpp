@@ -1,0 +1,121 @@
+// Integrity of the application form's description: names, references and counts.
+#include "FormDescription.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using T = TipoComponente;
+
+std::map<std::string, const DescripcionComponente*> byName() {
+    std::map<std::string, const DescripcionComponente*> names;
+    for (const auto& d : descripcionFormulario()) {
+        EXPECT_TRUE(names.emplace(d.nombre, &d).second) << "duplicate name " << d.nombre;
+    }
+    return names;
+}
+
+TEST(FormDescription, NamesAreUniqueAndEveryReferenceResolves) {
+    const auto names = byName();
+    std::set<std::string> seen;
+    const std::set<T> containers = {T::PageControl, T::Page, T::ScrollBox};
+    for (const auto& d : descripcionFormulario()) {
+        SCOPED_TRACE(d.nombre);
+        EXPECT_FALSE(d.nombre.empty());
+        if (!d.padre.empty()) {
+            // Parents come first, so the builder can make the widgets in one pass.
+            ASSERT_TRUE(seen.count(d.padre)) << "parent " << d.padre;
+            EXPECT_TRUE(containers.count(names.at(d.padre)->tipo));
+        }
+        if (!d.obligadoSi.empty()) {
+            ASSERT_TRUE(names.count(d.obligadoSi));
+            const T master = names.at(d.obligadoSi)->tipo;
+            EXPECT_TRUE(master == T::Edit || master == T::Check);
+        }
+        if (!d.compoFoco.empty()) {
+            ASSERT_TRUE(names.count(d.compoFoco));
+            EXPECT_EQ(names.at(d.compoFoco)->tipo, T::Button);
+        }
+        if (d.tipo == T::Check) {
+            ASSERT_TRUE(names.count(d.grupo)) << "group " << d.grupo;
+            EXPECT_EQ(names.at(d.grupo)->tipo, T::Group);
+        }
+        if (d.obligado && d.tipo != T::Group) {
+            EXPECT_FALSE(d.nombreCampo.empty()) << "a mandatory field needs its message name";
+        }
+        if (d.tipo == T::Grid) {
+            EXPECT_GE(d.encabezados.size(), static_cast<std::size_t>(d.columnas));
+            EXPECT_LE(d.encabezados.size(), static_cast<std::size_t>(d.columnas) + 1);
+        }
+        seen.insert(d.nombre);
+    }
+}
+
+TEST(FormDescription, CountsPerKind) {
+    std::map<T, int> count;
+    std::map<std::string, int> boxesPerGroup;
+    for (const auto& d : descripcionFormulario()) {
+        ++count[d.tipo];
+        if (d.tipo == T::Check) {
+            ++boxesPerGroup[d.grupo];
+        }
+    }
+    EXPECT_EQ(count[T::Edit], 590);
+    EXPECT_EQ(count[T::Memo], 5);
+    EXPECT_EQ(count[T::List], 2);
+    EXPECT_EQ(count[T::Check], 56);
+    EXPECT_EQ(count[T::Group], 25); // the groups the pages name
+    EXPECT_EQ(boxesPerGroup.size(), 25u);
+    EXPECT_EQ(count[T::CodPuntos], 4);
+    EXPECT_EQ(count[T::Funcion], 2);
+    EXPECT_EQ(count[T::PageControl], 2);
+    EXPECT_EQ(count[T::Page], 14);
+    EXPECT_EQ(count[T::ScrollBox], 13);
+    EXPECT_EQ(count[T::Grid], 8);
+}
+
+TEST(FormDescription, CodeFieldsAndIndicators) {
+    std::set<std::string> code(camposCodigo().begin(), camposCodigo().end());
+    std::set<std::string> expected;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 14, 18, 19}) {
+        expected.insert("codMELVA_S_" + std::to_string(n));
+    }
+    EXPECT_EQ(code, expected);
+
+    const auto names = byName();
+    for (const auto& name : code) {
+        EXPECT_TRUE(names.at(name)->deshabilitado);
+        EXPECT_EQ(names.at(name)->sinColorFoco, name != "codMELVA_S_1");
+    }
+    const auto& ind3 = *names.at("ind32017");
+    EXPECT_EQ(ind3.maxLength, 13);
+    EXPECT_TRUE(ind3.obligado);
+    EXPECT_EQ(ind3.nombreCampo, "Inversió privada, dins de la taula d'indicadors");
+    EXPECT_EQ(names.at("ind12023")->maxLength, 1);
+    EXPECT_EQ(names.at("ind52020")->maxLength, 9);
+    EXPECT_TRUE(names.at("ind72019")->calculado);
+    EXPECT_TRUE(names.at("acumind332023")->calculado);
+    EXPECT_EQ(names.at("dadesnom_2")->obligadoSi, "pj2");
+    EXPECT_EQ(names.at("soltip")->items,
+              (std::vector<std::string>{"micro", "petita", "mitjana", "gran"}));
+    EXPECT_EQ(names.at("dadesweb")->nombreCampo, "adreça  web de l'empresa");
+    EXPECT_EQ(names.at("pagina2")->texto, " Empresa / projecte ");
+    EXPECT_EQ(names.at("dpc")->encabezados.back().first, "ID");
+}
+
+TEST(FormDescription, MalformedLinesNameTheirLine) {
+    for (const char* text : {"edit a", "\nwidget a sc1", "edit a sc1 max=x", "edit a sc1 nom=\"x",
+                             "edit a sc1 shiny"}) {
+        try {
+            leerDescripcion(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("line "), std::string::npos);
+        }
+    }
+}
+
+} // namespace
