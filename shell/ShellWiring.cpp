@@ -1,5 +1,6 @@
 #include "ShellWiring.h"
 
+#include "FormularioHandle.h"
 #include "ShellServices.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@ namespace praxa {
 
 void wireShellServices() {
     ShellServices& s = shellServices();
+    s.createApplicationForm = crearFormularioConHandle;
     s.printHtml = [](const QString& path, QWidget* parent) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

@@ -29,6 +29,8 @@ public:
     virtual void IrAControlPorNombre(const QString& nombre) = 0;
     // The form's own edit button (Bteditar).
     virtual void Editar() = 0;
+    // The window became the active application window.
+    virtual void Activar() {}
 
     // The handle of an application window, or null.
     static SolicitudHandle* of(QWidget* window);

@@ -1,5 +1,6 @@
 #include "UFprincipal.h"
 
+#include "AceptStatusBar.h"
 #include "Errors.h"
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
@@ -74,7 +75,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     addDockWidget(Qt::BottomDockWidgetArea, errores_);
     errores_->hide();
 
-    auto* barra = new QStatusBar(this);
+    auto* barra = new TAceptStatusBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     setStatusBar(barra);
     panel0_ = new QLabel(barra);
@@ -92,7 +93,12 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     panel0_->setText(kTitulo);
     panel1_->setText(QStringLiteral("Versi\u00f3: ") + ObtenerVersion());
 
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { actualizarAcciones(); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        actualizarAcciones();
+        if (praxa::SolicitudHandle* h = w ? praxa::SolicitudHandle::of(w->widget()) : nullptr) {
+            praxa::guarded([h] { h->Activar(); }, this);
+        }
+    });
     connect(qApp, &QApplication::focusChanged, this, [this] { actualizarAcciones(); });
     actualizarAcciones();
     praxa::setPrincipal(this);
