@@ -1,6 +1,7 @@
 #include "DialogParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QToolButton>
 #include <QWidget>
 
@@ -19,6 +20,18 @@ QToolButton* botonDe(QAction* action, QWidget* parent) {
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setMinimumWidth(90);
     return b;
+}
+
+QIcon icono(const char* theme, QStyle::StandardPixmap fallback) {
+    const QString name = QString::fromLatin1(theme);
+    if (!name.isEmpty()) {
+        for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {
+            if (QIcon::hasThemeIcon(n)) {
+                return QIcon::fromTheme(n);
+            }
+        }
+    }
+    return QApplication::style()->standardIcon(fallback);
 }
 
 } // namespace praxa

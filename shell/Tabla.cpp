@@ -58,11 +58,6 @@ QToolBar* barra(QWidget* parent, const char* name, std::initializer_list<QAction
     return t;
 }
 
-QIcon icono(const char* theme, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(theme),
-                            QApplication::style()->standardIcon(fallback));
-}
-
 } // namespace
 
 TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
@@ -74,7 +69,7 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     auto accion = [this](const char* name, const QString& caption, const char* theme,
                          QStyle::StandardPixmap fb, void (TUPanel::*handler)()) {
         QAction* a = praxa::accionDialogo(this, name, caption);
-        a->setIcon(icono(theme, fb));
+        a->setIcon(praxa::icono(theme, fb));
         connect(a, &QAction::triggered, this,
                 [this, handler] { praxa::guarded([this, handler] { (this->*handler)(); }, this); });
         return a;
@@ -90,7 +85,7 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     QAction* exportar = accion("Exportar", QStringLiteral("&Exportar"), "document-export",
                                QStyle::SP_ArrowUp, &TUPanel::ExportarExecute);
     QAction* salir = praxa::accionDialogo(this, "Salir", QStringLiteral("Surt"));
-    salir->setIcon(icono("application-exit", QStyle::SP_DialogCloseButton));
+    salir->setIcon(praxa::icono("application-exit", QStyle::SP_DialogCloseButton));
     connect(salir, &QAction::triggered, this, &QDialog::reject);
     QAction* renombrar = accion("Renombrar", QStringLiteral("Renombra"), "edit-rename",
                                 QStyle::SP_FileDialogDetailedView, &TUPanel::RenombrarExecute);

@@ -6,6 +6,8 @@
 #include "UFJava.h"
 #include "UiServices.h"
 
+#include "DialogParts.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -25,9 +27,7 @@ TFConfcentral::TFConfcentral(QWidget* parent) : QDialog(parent) {
     auto* lay = new QVBoxLayout(panel);
     auto* picture = new QLabel(panel);
     picture->setPixmap(
-        QIcon::fromTheme(QStringLiteral("preferences-system"),
-                         QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView))
-            .pixmap(48, 48));
+        praxa::icono("preferences-system", QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
     picture->setAlignment(Qt::AlignCenter);
     lay->addWidget(picture);
     auto boton = [&](const char* name, const QString& text) {

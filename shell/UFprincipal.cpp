@@ -1,6 +1,7 @@
 #include "UFprincipal.h"
 
 #include "AceptStatusBar.h"
+#include "DialogParts.h"
 #include "Errors.h"
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
@@ -33,11 +34,6 @@
 namespace {
 
 const QString kTitulo = QStringLiteral("PRAXA 2018");
-
-QIcon icono(const char* theme, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(theme),
-                            QApplication::style()->standardIcon(fallback));
-}
 
 QString sinAmpersand(QString caption) {
     return caption.remove(QLatin1Char('&'));
@@ -321,8 +317,8 @@ void TFPrincipal::crearAcciones() {
         const QString hint = d.hint == 0   ? sinAmpersand(d.caption)
                              : d.hint == 1 ? QString()
                                            : d.ownHint;
-        QAction* a =
-            crearAccion(QString::fromLatin1(d.name), d.caption, icono(d.theme, d.fallback), hint);
+        QAction* a = crearAccion(QString::fromLatin1(d.name), d.caption,
+                                 praxa::icono(d.theme, d.fallback), hint);
         if (d.handler) {
             auto handler = d.handler;
             connect(a, &QAction::triggered, this, [this, handler] {

@@ -4,11 +4,14 @@
 #include "UFprincipal.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
+    // Outside a desktop session Qt knows no icon theme: use the common one.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     praxa::QtUiServices services;
     praxa::setUi(&services);
     praxa::wireShellServices();
