@@ -1,7 +1,7 @@
 #include "Uoperaciones_grids.h"
 
-#include "Errors.h"
 #include "FieldBase.h"
+#include "UUtilidades.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,43 +92,6 @@ bool escribirFila(praxa::GridData* grid, int fila, const QStringList& valores) {
     return false;
 }
 
-// Amount text to number: '.' thousands, ',' decimals; "1001" when it is none.
-double importe(const QString& text) {
-    std::string s = text.toStdString();
-    std::erase(s, '.');
-    std::replace(s.begin(), s.end(), ',', '.');
-    double value = 0;
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    if (!s.empty() && *first == '+') {
-        ++first;
-    }
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (s.empty() || ec != std::errc() || end != last) {
-        throw praxa::MessageNumberError("1001");
-    }
-    return value;
-}
-
-// Number to amount text with two decimals, '.' thousands and ',' decimals.
-QString textoImporte(double value) {
-    char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::fixed, 2);
-    const std::string digits(buffer, written.ptr);
-    const auto dot = digits.find('.');
-    const std::string whole = digits.substr(0, dot);
-    std::string grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) {
-            grouped += '.';
-        }
-        grouped += whole[i];
-    }
-    const bool negative = value < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    return QString::fromStdString((negative ? "-" : "") + grouped + "," + digits.substr(dot + 1));
-}
-
 } // namespace
 
 bool GridVacio(const praxa::GridData* grid) {
@@ -184,10 +147,10 @@ QString SumarColumna(const praxa::GridData* grid, int columna) {
     for (int r = grid->FixedRows(); r < grid->RowCount(); ++r) {
         const QString cell = grid->Cells(columna, r);
         if (!cell.isEmpty()) {
-            total += importe(cell);
+            total += UUtilidades::TextoAReal(cell.toStdString());
         }
     }
-    return textoImporte(total);
+    return QString::fromStdString(UUtilidades::ImporteATexto(total));
 }
 
 void NumerarFilas(praxa::GridData* grid) {

@@ -3,49 +3,15 @@
 #include "AppPaths.h"
 #include "Errors.h"
 #include "FileIO.h"
+#include "UUtilShell.h"
 #include "UiServices.h"
 #include "Uxmlini.h"
 #include "checkxml.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace praxa {
-
-void runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& workingFolder, int limitSeconds) {
-    QStringList args;
-    for (const auto& a : arguments) {
-        args << QString::fromStdString(a);
-    }
-    QProcess process;
-    process.setProgram(QString::fromStdString(program));
-    process.setArguments(args);
-    process.setWorkingDirectory(QString::fromStdString(workingFolder));
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    process.start();
-    if (!process.waitForStarted(30000)) {
-        throw PraxaError("Error ejecutando comando.");
-    }
-    limit.start(limitSeconds * 1000);
-    while (process.state() != QProcess::NotRunning && limit.isActive()) {
-        loop.exec();
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 void runConfigurationCheck(const std::function<void(bool)>& setCallerEnabled, QWidget* parent,
                            const ProgramRunner& runner) {
@@ -74,7 +40,7 @@ void runConfigurationCheck(const std::function<void(bool)>& setCallerEnabled, QW
         if (runner) {
             runner(program, {file.string()}, workingFolder);
         } else {
-            runAndWait(program, {file.string()}, workingFolder);
+            EjecutarYEsperar(parent, program, {file.string()}, 1, workingFolder);
         }
     } catch (const std::exception& e) {
         failed = true;

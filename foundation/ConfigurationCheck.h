@@ -12,15 +12,10 @@ namespace praxa {
 
 // Starts a program with an argument list in a working folder and returns when
 // it has ended; raises PraxaError "Error ejecutando comando." when it cannot be
-// started.
+// started. Without one, EjecutarYEsperar runs the checker.
 using ProgramRunner =
     std::function<void(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder)>;
-
-// The runner used when none is given: QProcess with the window events handled
-// while waiting (bounded by `limitSeconds`, the program is killed after it).
-void runAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                const std::string& workingFolder, int limitSeconds = 3600);
 
 // Reads "conf.bd", writes the check document "check.xml" (mode 0600) into a
 // private temporary folder, disables the caller, starts "Provalix" of the

@@ -5,10 +5,8 @@
 #include <openssl/evp.h>
 #include <vector>
 
-namespace {
-
-std::string toHexLower(const unsigned char* bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
+std::string DigestToHex(const unsigned char* bytes, std::size_t size, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);
     for (std::size_t i = 0; i < size; ++i) {
@@ -17,8 +15,6 @@ std::string toHexLower(const unsigned char* bytes, std::size_t size) {
     }
     return out;
 }
-
-} // namespace
 
 TDCP_hash::TDCP_hash(const evp_md_st* md) : md_(md), ctx_(EVP_MD_CTX_new()) {
     if (!ctx_) {
@@ -81,7 +77,7 @@ bool TDCP_hash::checkVector(std::string_view data, std::string_view expectedHex)
     Init();
     UpdateStr(data);
     Final(digest.data());
-    return toHexLower(digest.data(), digest.size()) == expectedHex;
+    return DigestToHex(digest.data(), digest.size(), false) == expectedHex;
 }
 
 void TDCP_cipher::Init(const void* /*key*/, unsigned sizeBits, const void* /*initVector*/) {

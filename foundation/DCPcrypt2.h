@@ -28,6 +28,9 @@ public:
     using EDCP_cipher::EDCP_cipher;
 };
 
+// Digest bytes as hexadecimal digits, first byte first.
+std::string DigestToHex(const unsigned char* bytes, std::size_t size, bool upperCase);
+
 // Streams are processed in reads of this size; the results do not depend on it.
 constexpr std::size_t kDcpChunkSize = 8192;
 

@@ -1,21 +1,18 @@
 #include "FicheroDatos.h"
 
 #include "Cp1252.h"
-#include "Errors.h"
+#include "FileIO.h"
 #include "Principal.h"
 #include "UTCrypto.h"
 
-#include "FileIO.h"
-
 namespace FicheroDatos {
 
+namespace {
+const char* const kWhat = "una sol\u00b7licitud";
+}
+
 TXMLSolicitudType GetSolicitud(pugi::xml_document& doc) {
-    pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "solicitud") {
-        throw praxa::PraxaError("El document no és una sol\u00b7licitud: l'element arrel és \"" +
-                                std::string(root.name()) + "\" i no \"solicitud\".");
-    }
-    return TXMLSolicitudType(root);
+    return TXMLSolicitudType(praxa::requireRoot(doc, "solicitud", kWhat));
 }
 
 TXMLSolicitudType newDocument(pugi::xml_document& doc) {
@@ -47,12 +44,7 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     } else {
         bytes = praxa::readFileBytes(file);
     }
-    praxa::loadXml(doc, bytes, file.string());
-    try {
-        return GetSolicitud(doc);
-    } catch (const praxa::PraxaError& e) {
-        throw praxa::PraxaError("\"" + file.string() + "\": " + e.what());
-    }
+    return TXMLSolicitudType(praxa::loadXmlRoot(doc, bytes, file.string(), "solicitud", kWhat));
 }
 
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {

@@ -43,17 +43,6 @@ template <std::size_t N> std::array<unsigned char, N> randomBytes() {
     return out;
 }
 
-std::string hexUpper(const unsigned char* bytes, std::size_t size) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(digits[bytes[i] >> 4]);
-        out.push_back(digits[bytes[i] & 15]);
-    }
-    return out;
-}
-
 void deriveKey(TDCP_sha256& hash, const unsigned char* salt, const std::string& clave,
                unsigned char (&key)[32]) {
     hash.Init();
@@ -213,7 +202,7 @@ std::string TCrypto::HashSHA256(std::string_view text) {
     h.Init();
     h.UpdateStr(text);
     h.Final(digest);
-    return hexUpper(digest, sizeof digest);
+    return DigestToHex(digest, sizeof digest, true);
 }
 
 std::string TCrypto::HashMD5(std::string_view bytes) {
@@ -222,7 +211,7 @@ std::string TCrypto::HashMD5(std::string_view bytes) {
     h.Init();
     h.UpdateStream(bytes);
     h.Final(digest);
-    std::string hex = hexUpper(digest, sizeof digest);
+    std::string hex = DigestToHex(digest, sizeof digest, true);
     const auto first = hex.find_first_not_of('0');
     return first == std::string::npos ? std::string() : hex.substr(first);
 }

@@ -1,18 +1,16 @@
 #include "Uxmlini.h"
 
 #include "AppPaths.h"
-#include "Errors.h"
 #include "UTCrypto.h"
 
 namespace Uxmlini {
 
+namespace {
+const char* const kWhat = "una configuraci\u00f3";
+}
+
 TXMLIniType GetIni(pugi::xml_document& doc) {
-    pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "ini") {
-        throw praxa::PraxaError("El document no és una configuració: l'element arrel és \"" +
-                                std::string(root.name()) + "\" i no \"ini\".");
-    }
-    return TXMLIniType(root);
+    return TXMLIniType(praxa::requireRoot(doc, "ini", kWhat));
 }
 
 std::filesystem::path configurationFile() {
@@ -22,12 +20,8 @@ std::filesystem::path configurationFile() {
 TXMLIniType readConfiguration(pugi::xml_document& doc) {
     const auto file = configurationFile();
     TCrypto crypto;
-    praxa::loadXml(doc, crypto.LeerArchivoCifrado(file), file.string());
-    try {
-        return GetIni(doc);
-    } catch (const praxa::PraxaError& e) {
-        throw praxa::PraxaError("\"" + file.string() + "\": " + e.what());
-    }
+    return TXMLIniType(
+        praxa::loadXmlRoot(doc, crypto.LeerArchivoCifrado(file), file.string(), "ini", kWhat));
 }
 
 void writeConfiguration(const pugi::xml_document& doc) {

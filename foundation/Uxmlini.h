@@ -47,18 +47,22 @@ public:
     void Set_modo(std::string_view v) const { setText("modo", v); }
 };
 
-class TXMLAcrobatType : public praxa::XmlElement {
+// `acrobat` and `java` both hold one `valor`; they stay distinct types.
+class TXMLValorType : public praxa::XmlElement {
 public:
     using XmlElement::XmlElement;
     std::string Get_valor() const { return text("valor"); }
     void Set_valor(std::string_view v) const { setText("valor", v); }
 };
 
-class TXMLJavaType : public praxa::XmlElement {
+class TXMLAcrobatType : public TXMLValorType {
 public:
-    using XmlElement::XmlElement;
-    std::string Get_valor() const { return text("valor"); }
-    void Set_valor(std::string_view v) const { setText("valor", v); }
+    using TXMLValorType::TXMLValorType;
+};
+
+class TXMLJavaType : public TXMLValorType {
+public:
+    using TXMLValorType::TXMLValorType;
 };
 
 class TXMLIniType : public praxa::XmlElement {

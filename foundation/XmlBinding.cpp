@@ -137,6 +137,26 @@ void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string&
     }
 }
 
+pugi::xml_node requireRoot(pugi::xml_document& doc, const char* root, const char* what) {
+    pugi::xml_node element = doc.document_element();
+    if (std::string_view(element.name()) != root) {
+        throw PraxaError(std::string("El document no \u00e9s ") + what +
+                         ": l'element arrel \u00e9s \"" + element.name() + "\" i no \"" + root +
+                         "\".");
+    }
+    return element;
+}
+
+pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
+                           const std::string& source, const char* root, const char* what) {
+    loadXml(doc, bytes, source);
+    try {
+        return requireRoot(doc, root, what);
+    } catch (const PraxaError& e) {
+        throw PraxaError("\"" + source + "\": " + e.what());
+    }
+}
+
 std::string saveXml(const pugi::xml_document& doc) {
     StringWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);

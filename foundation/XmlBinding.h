@@ -67,6 +67,14 @@ void newXmlDocument(pugi::xml_document& doc, const char* root);
 // the error raised for bytes that are not XML.
 void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string& source);
 
+// The document element when it is named `root`; otherwise PraxaError saying
+// that the document is not `what` (e.g. "una configuració").
+pugi::xml_node requireRoot(pugi::xml_document& doc, const char* root, const char* what);
+
+// loadXml and requireRoot, with the errors naming `source`.
+pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
+                           const std::string& source, const char* root, const char* what);
+
 // The whole document without added indentation, in the encoding its
 // declaration names (UTF-8 when it names none).
 std::string saveXml(const pugi::xml_document& doc);

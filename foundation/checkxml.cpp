@@ -1,28 +1,21 @@
 #include "checkxml.h"
 
-#include "Errors.h"
 #include "FileIO.h"
 #include "Uxmlini.h"
 
 namespace checkxml {
 
+namespace {
+const char* const kWhat = "un document de comprovaci\u00f3";
+}
+
 TXMLProvalixType GetProvalix(pugi::xml_document& doc) {
-    pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != "Provalix") {
-        throw praxa::PraxaError("El document no és un document de comprovació: l'element arrel "
-                                "és \"" +
-                                std::string(root.name()) + "\" i no \"Provalix\".");
-    }
-    return TXMLProvalixType(root);
+    return TXMLProvalixType(praxa::requireRoot(doc, "Provalix", kWhat));
 }
 
 TXMLProvalixType readCheckDocument(pugi::xml_document& doc, const std::filesystem::path& file) {
-    praxa::loadXml(doc, praxa::readFileBytes(file), file.string());
-    try {
-        return GetProvalix(doc);
-    } catch (const praxa::PraxaError& e) {
-        throw praxa::PraxaError("\"" + file.string() + "\": " + e.what());
-    }
+    return TXMLProvalixType(
+        praxa::loadXmlRoot(doc, praxa::readFileBytes(file), file.string(), "Provalix", kWhat));
 }
 
 TXMLProvalixType buildCheckDocument(pugi::xml_document& doc, Uxmlini::TXMLIniType ini) {

@@ -66,7 +66,8 @@ public:
     TXMLUrlType Get_url(int index) const { return Get_Item(index); }
 };
 
-class TXMLAcrobatType : public praxa::XmlElement {
+// `Acrobat` and `Java` have the same children; they stay distinct types.
+class TXMLProgramCheckType : public praxa::XmlElement {
 public:
     using XmlElement::XmlElement;
     std::string Get_check() const { return text("check"); }
@@ -77,15 +78,14 @@ public:
     void Set_ruta(std::string_view v) const { setText("ruta", v); }
 };
 
-class TXMLJavaType : public praxa::XmlElement {
+class TXMLAcrobatType : public TXMLProgramCheckType {
 public:
-    using XmlElement::XmlElement;
-    std::string Get_check() const { return text("check"); }
-    std::string Get_version() const { return text("version"); }
-    std::string Get_ruta() const { return text("ruta"); }
-    void Set_check(std::string_view v) const { setText("check", v); }
-    void Set_version(std::string_view v) const { setText("version", v); }
-    void Set_ruta(std::string_view v) const { setText("ruta", v); }
+    using TXMLProgramCheckType::TXMLProgramCheckType;
+};
+
+class TXMLJavaType : public TXMLProgramCheckType {
+public:
+    using TXMLProgramCheckType::TXMLProgramCheckType;
 };
 
 class TXMLCertificadoType : public praxa::XmlElement {

@@ -64,6 +64,9 @@ public:
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
 
 private:
+// GCC 12 sees a false "maybe uninitialized" in moving an optional QString out of the queue.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     std::optional<QString> nextFile() {
         if (fileAnswers.empty()) {
             return std::nullopt;
@@ -72,6 +75,7 @@ private:
         fileAnswers.pop_front();
         return a;
     }
+#pragma GCC diagnostic pop
 };
 
 } // namespace praxa::test

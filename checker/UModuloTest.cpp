@@ -1,0 +1,185 @@
+#include "UModuloTest.h"
+
+#include "CheckerErrorTexts.h"
+#include "UConfProxy.h"
+#include "UiServices.h"
+
+#include <QString>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// Host names compare without letter case and without a scheme in front: the
+// system gives "proxy.local", the user may have typed "HTTP://Proxy.local".
+std::string hostComparable(const std::string& host) {
+    QString h = QString::fromUtf8(host).trimmed().toLower();
+    for (const char* prefix : {"https://", "http://"}) {
+        if (h.startsWith(prefix)) {
+            h = h.mid(static_cast<int>(std::strlen(prefix)));
+        }
+    }
+    while (h.endsWith(QLatin1Char('/'))) {
+        h.chop(1);
+    }
+    return h.toStdString();
+}
+
+// The port as a number; -1 when the text is not one (it then matches nothing).
+int puertoDe(const std::string& texto) {
+    if (texto.empty()) {
+        return 80;
+    }
+    int valor = 0;
+    const auto [end, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), valor);
+    if (ec != std::errc() || end != texto.data() + texto.size()) {
+        return -1;
+    }
+    return valor;
+}
+
+std::string correcto(const std::string& idioma) {
+    return idioma == "es" ? "Correcto" : "Correcte";
+}
+
+} // namespace
+
+std::string sinPassword(std::string texto, const std::string& password) {
+    if (password.empty()) {
+        return texto;
+    }
+    for (auto pos = texto.find(password); pos != std::string::npos;
+         pos = texto.find(password, pos + 5)) {
+        texto.replace(pos, password.size(), "*****");
+    }
+    return texto;
+}
+
+TProvalix::~TProvalix() = default;
+
+void TProvalix::mostrarError() {
+    const std::string password = Peticion ? Peticion->passwordProxy() : std::string();
+    const std::string detalle = Peticion ? Peticion->UltimoError : std::string();
+    praxa::ui().information(QStringLiteral("Provalix"),
+                            QStringLiteral("Error:\n\r") +
+                                QString::fromUtf8(sinPassword(detalle, password)));
+}
+
+bool TProvalix::ejecutar(TURLObj& entrada, bool sonda) {
+    if (Idioma.empty()) {
+        Idioma = "es";
+    }
+    Peticion = std::make_unique<TPeticionHTTP>(Idioma);
+    Peticion->SetGrafico(Grafico);
+    Peticion->set_conf_conexion(&entrada.conexion);
+
+    // A request that never ran is a failure, not a pass: code "0" and its text.
+    auto noEjecutada = [&] {
+        mostrarError();
+        if (!(sonda && entrada.codigo == "PROXY")) {
+            entrada.codigo = "0";
+            entrada.texto = TextoError("0", "", Idioma);
+        }
+        return false;
+    };
+    if (!Peticion->iniciar()) {
+        return noEjecutada();
+    }
+    if (!Peticion->Ejecutar()) {
+        return noEjecutada();
+    }
+    Peticion->Liberar();
+    if (entrada.conexion.codigo.empty()) {
+        entrada.codigo.clear();
+        entrada.texto = correcto(Idioma);
+        return true;
+    }
+    if (!(sonda && entrada.codigo == "PROXY")) {
+        entrada.codigo = entrada.conexion.codigo;
+        entrada.texto = entrada.conexion.texto;
+    }
+    return false;
+}
+
+bool TProvalix::ComprobarInternet(const std::string& proxyHost, const std::string& proxyPuerto,
+                                  const std::string& proxyUsuario, const std::string& proxyPassword,
+                                  TListaURLObj& lista, IhttpGrafico* grafico) {
+    Grafico = grafico;
+    TProxy aplicacion;
+    aplicacion.activo = !proxyHost.empty();
+    if (aplicacion.activo) {
+        aplicacion.servidor = proxyHost;
+        aplicacion.puerto = puertoDe(proxyPuerto);
+        if (!proxyUsuario.empty()) {
+            aplicacion.autentificacion = true;
+            aplicacion.usuario = proxyUsuario;
+            aplicacion.password = proxyPassword;
+        }
+    }
+    const ProxyDeSistema sistema = ProxyHttp();
+    const bool es = Idioma == "es";
+    // The port as the user wrote it, so a port that is not a number shows as typed.
+    const std::string puertoApp = proxyPuerto.empty() ? "80" : proxyPuerto;
+    const std::string puertoSis = std::to_string(sistema.puerto);
+
+    auto avisar = [&](const std::string& aviso) {
+        lista.resize(1);
+        lista[0].codigo = "PROXY";
+        lista[0].texto = aviso;
+    };
+    if (!sistema.host.empty() && !aplicacion.activo) {
+        avisar(
+            es ? "La aplicación no se ha configurado para utilizar ningún Proxy y sin embargo su "
+                 "ordenador si que dispone de una configuración a través de un Proxy (Servidor: " +
+                     sistema.host + " Puerto: " + puertoSis + ")."
+               : "L'aplicació no està configurada per a utilitzar servidor Proxy i no obstant "
+                 "això el seu ordinador si que disposa d'una configuració a través de Proxy "
+                 "(Servidor: " +
+                     sistema.host + " Port: " + puertoSis + ").");
+    } else if (!sistema.host.empty() && aplicacion.activo) {
+        if (hostComparable(aplicacion.servidor) != hostComparable(sistema.host) ||
+            aplicacion.puerto != sistema.puerto) {
+            avisar(
+                es ? "Los datos de Proxy con los que ha configurado la aplicación (Servidor: " +
+                         aplicacion.servidor + " Puerto: " + puertoApp +
+                         ") no coinciden con la configuración Proxy de su ordenador (Servidor: " +
+                         sistema.host + " Puerto: " + puertoSis + ")."
+                   : "Les dades de Proxy configurades a l'aplicació (Servidor: " +
+                         aplicacion.servidor + " Port: " + puertoApp +
+                         ") no coincideixen amb la configuració Proxy del seu ordinador "
+                         "(Servidor: " +
+                         sistema.host + " Port: " + puertoSis + ").");
+            Grafico = nullptr;
+            return false;
+        }
+    } else if (sistema.host.empty() && aplicacion.activo) {
+        avisar(es ? "La aplicación se ha configurado para utilizar un Proxy (Servidor: " +
+                        aplicacion.servidor + " Puerto: " + puertoApp +
+                        ") y sin embargo su ordenador no dispone de una configuración a traves de "
+                        "un Proxy."
+                  : "L'aplicació està configurada per a utilitzar servidor Proxy (Servidor: " +
+                        aplicacion.servidor + " Port: " + puertoApp +
+                        ") i no obstant això el seu ordinador no disposa d'una configuració a "
+                        "través de Proxy.");
+    }
+
+    const bool paso = ejecutar(lista[0], true);
+    Peticion.reset();
+    Grafico = nullptr;
+    return paso;
+}
+
+void TProvalix::ComprobarURL(IhttpGrafico* grafico, TURLObj& entrada) {
+    Grafico = grafico;
+    entrada.conexion.timeout = 15;
+    ejecutar(entrada, false);
+    Peticion.reset();
+    Grafico = nullptr;
+}
+
+void TProvalix::DetenerPrueba() {
+    if (Peticion) {
+        Peticion->Abortar();
+    }
+    Grafico = nullptr;
+}

@@ -1,0 +1,177 @@
+#include "UUtilShellProvalix.h"
+
+#include "AppPaths.h"
+#include "Cp1252.h"
+#include "UTCrypto.h"
+#include "UUtilidades.h"
+#include "UutilsRegistre.h"
+
+#include <filesystem>
+#include <system_error>
+
+using praxa::RegistryRoot;
+using praxa::RegistryValue;
+
+bool LeerCadenaRegistro(RegistryRoot raiz, const std::string& clave, const std::string& nombre,
+                        std::string& valor) {
+    valor.clear();
+    if (!praxa::RegistryView::programFolder().hasKey(raiz, clave)) {
+        return false;
+    }
+    RegistryValue leido;
+    LeerValorRegistro(raiz, clave, nombre, leido);
+    if (std::holds_alternative<std::int32_t>(leido)) {
+        return false;
+    }
+    if (const auto* texto = std::get_if<std::string>(&leido)) {
+        valor = *texto;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> SubclavesRegistro(RegistryRoot raiz,
+                                                          const std::string& clave) {
+    auto nombres = ListarSubclavesRegistro(raiz, clave);
+    if (nombres.empty()) {
+        return std::nullopt;
+    }
+    return nombres;
+}
+
+std::string ObtenerRutaJava(std::string& version) {
+    const std::string jre = "SOFTWARE\\JavaSoft\\Java Runtime Environment\\";
+    const std::string jdk = "SOFTWARE\\JavaSoft\\Java Development Kit\\";
+    std::string ruta;
+    try {
+        std::string leida;
+        if (LeerCadenaRegistro(RegistryRoot::LocalMachine, "\\" + jre, "CurrentVersion", leida)) {
+            // Plain text comparison, as the runtime has always been chosen: 1.10 < 1.4.
+            if (leida < version) {
+                if (LeerCadenaRegistro(RegistryRoot::LocalMachine, "\\" + jdk, "CurrentVersion",
+                                       leida) &&
+                    !(leida < version)) {
+                    std::string home;
+                    LeerCadenaRegistro(RegistryRoot::LocalMachine, jdk + leida, "JavaHome", home);
+                    if (!home.empty()) {
+                        ruta = home + "/bin/java";
+                    }
+                }
+            } else {
+                std::string home;
+                LeerCadenaRegistro(RegistryRoot::LocalMachine, jre + leida, "JavaHome", home);
+                if (!home.empty()) {
+                    ruta = home + "/bin/java";
+                }
+            }
+        }
+        version = leida;
+    } catch (const std::exception& e) {
+        EscribirLog(std::string("Error en ObtenerRutaJava: ") + e.what(), "log.bd");
+        ruta.clear();
+    }
+    return ruta;
+}
+
+namespace {
+
+// The highest subkey name above `version`; raises when the key has no subkeys.
+void versionMasAlta(const std::string& clave, std::string& version) {
+    const auto nombres = SubclavesRegistro(RegistryRoot::LocalMachine, clave);
+    if (!nombres) {
+        throw std::runtime_error("la clau " + clave + " no té subclaus");
+    }
+    for (const auto& nombre : *nombres) {
+        if (UUtilidades::CompararVersiones(nombre, version) == 1) {
+            version = nombre;
+        }
+    }
+}
+
+} // namespace
+
+std::string ObtenerRutaAcrobat(std::string& version) {
+    if (version.empty()) {
+        version = "0.0";
+    }
+    std::string ruta;
+    try {
+        const auto registro = praxa::RegistryView::programFolder();
+        const std::string appPaths =
+            "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
+        const std::string reader = "\\SOFTWARE\\Adobe\\Acrobat Reader";
+        const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
+        const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
+        if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
+            std::string path;
+            LeerCadenaRegistro(RegistryRoot::LocalMachine, appPaths, "Path", path);
+            if (!path.empty()) {
+                ruta = path + "AcroRd32.exe";
+            }
+        } else if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
+            versionMasAlta(reader, version);
+            std::string path;
+            LeerCadenaRegistro(RegistryRoot::LocalMachine,
+                               reader + "\\" + version + "\\Installer\\", "Path", path);
+            if (!path.empty()) {
+                ruta = path + "Reader/AcroRd32.exe";
+            }
+        } else if (registro.hasKey(RegistryRoot::LocalMachine, acrobat) &&
+                   registro.hasKey(RegistryRoot::LocalMachine, adobeAcrobat)) {
+            versionMasAlta(acrobat, version);
+            std::string path;
+            LeerCadenaRegistro(RegistryRoot::LocalMachine,
+                               adobeAcrobat + "\\" + version + "\\InstallPath\\", "@", path);
+            if (!path.empty()) {
+                ruta = path + "/Acrobat.exe";
+            }
+        }
+    } catch (const std::exception& e) {
+        EscribirLog(std::string("Error en ObtenerRutaAcrobat: ") + e.what(), "log.bd");
+        ruta.clear();
+    }
+    return ruta;
+}
+
+namespace praxa {
+
+std::string extendLogText(std::string anterior, const std::string& texto, const QDateTime& ahora) {
+    if (anterior.size() > kLogLimit) {
+        anterior.clear();
+    }
+    if (!anterior.empty()) {
+        anterior += "\r\n";
+    }
+    anterior += ahora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toStdString();
+    anterior += ": ";
+    anterior += Cp1252::encode(texto);
+    return anterior;
+}
+
+} // namespace praxa
+
+bool EscribirLog(const std::string& texto, const std::string& fichero) {
+    try {
+        namespace fs = std::filesystem;
+        const fs::path carpeta = praxa::AppPaths::file(praxa::AppPaths::kLog);
+        fs::create_directories(carpeta);
+        const fs::path nombre = carpeta / fs::u8path(fichero);
+        TCrypto crypto;
+        std::string anterior;
+        std::error_code ec;
+        if (fs::exists(nombre, ec)) {
+            // Fewer bytes than the salt and vector: never a log of ours. Keep it
+            // aside for whoever wants to look, and start a new one.
+            if (fs::file_size(nombre) < 24) {
+                fs::rename(nombre, fs::path(nombre).concat(".bad"));
+            } else {
+                anterior = crypto.LeerArchivoCifrado(nombre);
+            }
+        }
+        const std::string nuevo =
+            praxa::extendLogText(std::move(anterior), texto, QDateTime::currentDateTime());
+        crypto.EscribirArchivoCifrado(nombre, nuevo);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -1,0 +1,136 @@
+// The checker's registry lookups and its enciphered log.
+#include "CheckerFixture.h"
+#include "FileIO.h"
+#include "UTCrypto.h"
+#include "UUtilShellProvalix.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+using praxa::test::CheckerFolder;
+
+namespace {
+
+const char* const kJre = "[SOFTWARE\\JavaSoft\\Java Runtime Environment]\n";
+const char* const kJdk = "[SOFTWARE\\JavaSoft\\Java Development Kit]\n";
+
+TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByTextComparison) {
+    struct Case {
+        std::string registry;
+        std::string wanted;
+        std::string path;    // relative to nothing: exact expected text
+        std::string version; // out
+    };
+    const Case cases[] = {
+        // A runtime at or above the wanted version.
+        {std::string(kJre) +
+             "CurrentVersion=1.8\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\n"
+             "JavaHome=/opt/jre8\n",
+         "1.4", "/opt/jre8/bin/java", "1.8"},
+        // 1.10 is lower than 1.4 as text: the kit is tried, the runtime's path is not used.
+        {std::string(kJre) +
+             "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\n"
+             "JavaHome=/opt/jre10\n" +
+             kJdk +
+             "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development "
+             "Kit\\1.6]\nJavaHome=/opt/jdk6\n",
+         "1.4", "/opt/jdk6/bin/java", "1.6"},
+        // Same, without a kit: no path, and the version of the failed read is empty.
+        {std::string(kJre) +
+             "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\n"
+             "JavaHome=/opt/jre10\n",
+         "1.4", "", ""},
+        // No runtime key at all: the kit is never consulted.
+        {std::string(kJdk) + "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development Kit\\1.6]\n"
+                             "JavaHome=/opt/jdk6\n",
+         "1.4", "", ""},
+        // A version that is not a string reads as a missing key.
+        {std::string(kJre) + "CurrentVersion=dword:00000008\n", "1.4", "", ""},
+        // A runtime key whose version has no home.
+        {std::string(kJre) + "CurrentVersion=1.8\n", "1.4", "", "1.8"},
+    };
+    for (const auto& c : cases) {
+        CheckerFolder folder(c.registry);
+        std::string version = c.wanted;
+        EXPECT_EQ(ObtenerRutaJava(version), c.path) << c.registry;
+        EXPECT_EQ(version, c.version) << c.registry;
+    }
+}
+
+TEST(ObtenerRutaAcrobat, FindsTheReaderByItsKeys) {
+    struct Case {
+        std::string registry;
+        std::string wanted;
+        std::string path;
+        std::string version;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n"
+         "@=/usr/bin/xdg-open\nPath=/usr/bin/\n",
+         "5.0", "/usr/bin/AcroRd32.exe", "5.0", false},
+        // The highest subkey above the wanted version is used for the installer key.
+        {"[SOFTWARE\\Adobe\\Acrobat Reader\\5.0]\n[SOFTWARE\\Adobe\\Acrobat "
+         "Reader\\7.0\\Installer]\n"
+         "Path=/opt/reader7/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n",
+         "5.0", "/opt/reader7/Reader/AcroRd32.exe", "7.0", false},
+        {"[SOFTWARE\\Adobe\\Acrobat\\8.0]\n[SOFTWARE\\Adobe\\Adobe Acrobat\\8.0\\InstallPath]\n"
+         "@=/opt/acrobat8\n",
+         "", "/opt/acrobat8/Acrobat.exe", "8.0", false},
+        {"", "5.0", "", "5.0", false},
+        // A product key without subkeys is a failure that goes to the log.
+        {"[SOFTWARE\\Adobe\\Acrobat Reader]\nx=1\n", "5.0", "", "5.0", true},
+    };
+    for (const auto& c : cases) {
+        CheckerFolder folder(c.registry);
+        std::string version = c.wanted;
+        EXPECT_EQ(ObtenerRutaAcrobat(version), c.path) << c.registry;
+        EXPECT_EQ(version, c.version) << c.registry;
+        const auto log = folder.dir() / "log" / "log.bd";
+        ASSERT_EQ(std::filesystem::exists(log), c.logged) << c.registry;
+        if (c.logged) {
+            EXPECT_NE(TCrypto().LeerArchivoCifrado(log).find("Error en ObtenerRutaAcrobat: "),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(EscribirLog, ExtendsTheLogAndStartsAnewPastTheLimit) {
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    // The first entry of a new log has no line break in front.
+    EXPECT_EQ(praxa::extendLogText("", "hola", when), "04/03/2026 05:06:07: hola");
+    EXPECT_EQ(praxa::extendLogText("a", "b", when), "a\r\n04/03/2026 05:06:07: b");
+    const std::string atLimit(praxa::kLogLimit, 'x');
+    EXPECT_EQ(praxa::extendLogText(atLimit, "n", when), atLimit + "\r\n04/03/2026 05:06:07: n");
+    EXPECT_EQ(praxa::extendLogText(atLimit + "x", "n", when), "04/03/2026 05:06:07: n");
+    // Single-byte text: the middle dot is one byte.
+    EXPECT_EQ(praxa::extendLogText("", "Sol·licitud", when), "04/03/2026 05:06:07: Sol\xB7licitud");
+}
+
+TEST(EscribirLog, WritesTheEncipheredLogEntryByEntry) {
+    CheckerFolder folder;
+    const auto log = folder.dir() / "log" / "log.bd";
+    ASSERT_TRUE(EscribirLog("primera", "log.bd")); // creates the log folder
+    ASSERT_TRUE(EscribirLog("segona", "log.bd"));
+    const std::string stored = praxa::readFileBytes(log);
+    EXPECT_EQ(stored.find("primera"), std::string::npos); // enciphered on disk
+    const QString plain = QString::fromStdString(TCrypto().LeerArchivoCifrado(log));
+    const QRegularExpression shape(QStringLiteral(
+        "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d: primera\r\n\\d\\d/\\d\\d/\\d{4} "
+        "\\d\\d:\\d\\d:\\d\\d: segona$"));
+    EXPECT_TRUE(shape.match(plain).hasMatch()) << plain.toStdString();
+
+    // A file too short to be a log of ours is put aside and a new log begins.
+    praxa::test::writeText(log, "short");
+    ASSERT_TRUE(EscribirLog("nova", "log.bd"));
+    EXPECT_TRUE(std::filesystem::exists(folder.dir() / "log" / "log.bd.bad"));
+    EXPECT_TRUE(QString::fromStdString(TCrypto().LeerArchivoCifrado(log)).endsWith(": nova"));
+
+    // A failing disk: nothing written, false returned, the old log intact.
+    const std::string before = praxa::readFileBytes(log);
+    praxa::failNextWritesForTesting(1);
+    EXPECT_FALSE(EscribirLog("perduda", "log.bd"));
+    EXPECT_EQ(praxa::readFileBytes(log), before);
+}
+
+} // namespace

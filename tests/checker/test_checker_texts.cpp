@@ -1,0 +1,68 @@
+// Texts of the checker's address tests.
+#include "CheckerErrorTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row {
+    const char* codigo;
+    const char* texto;
+    const char* idioma;
+    const char* expected;
+};
+
+TEST(TextoError, Table) {
+    const Row rows[] = {
+        {"", "", "cat", ""},
+        {"404", "", "cat", "No s'ha trobat la direcció indicada"},
+        {"404", "", "es", "No se ha encontrado la dirección indicada"},
+        {"407", "", "cat",
+         "No es pot accedir al servidor, comprovi que el seu usuari i contrasenya del Proxy són "
+         "correctes."},
+        {"500", "", "ES", "Error intern del servidor"}, // only exactly "es" is Spanish
+        {"12029", "", "cat",
+         "Error transferint dades amb el servidor. És possible que un tallafocs del seu sistema "
+         "operatiu o antivirus estigui bloquejant la connexió. Deshabiliti el tallafocs o "
+         "configure'l per a permetre l'accés de l'aplicació."},
+        {"10061", "", "es",
+         "Error transfiriendo datos con el servidor. Es posible que el servidor no se encuentre "
+         "disponible en este momento. Pruebe a realizar la connexión mas tarde."},
+        {"12345", "", "cat",
+         "Error transferint dades amb el servidor. comprovi que es troba connectat a Internet "
+         "abans d'enviar les dades. Codi de l'error: 12345"},
+        {"0", "", "es",
+         "Error transfiriendo datos con el servidor. Compruebe que se encuentra conectado a "
+         "Internet antes de enviar los datos. Código del error: 0"},
+        // Reply words come before the code.
+        {"500", "acceso", "cat", "Vosté no està autoritzat per usar aquest servici."},
+        {"", "DECATEGORIA 77", "cat", "vact77"},
+        {"", "DECATEGORIA", "cat", "ok"},
+        {"", "DECATEGORIA   ", "cat", ""},
+        {"", "OK", "es", "ok"},
+        // Without a code the reply text is searched, numbers in a fixed order.
+        {"", "socket error 10060 then 404", "cat",
+         "La connexió actual va excedir el temps d'espera."},
+        {"", "got 404", "cat", "No s'ha tobat la direcció indicada"},
+        {"", "got 404", "es", "No se ha encontrado la dirección indicada"},
+        {"", "HTTP 200", "es", "Correcto: HTTP 1.1 200 OK"},
+        {"", "read timeout", "cat",
+         "Error transferint dades amb el servidor. comprovi que es troba connectat a Internet "
+         "abans d'enviar les dades. Descripció de l'error: Temps de resposta esgotat."},
+        {"", "nothing known", "cat", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TextoError(row.codigo, row.texto, row.idioma), row.expected)
+            << "codigo=" << row.codigo << " texto=" << row.texto << " idioma=" << row.idioma;
+    }
+}
+
+} // namespace
+
+#include "UModuloTest.h"
+
+TEST(SinPassword, MasksEveryOccurrence) {
+    EXPECT_EQ(sinPassword("http://u:pw@h:3128 pw", "pw"), "http://u:*****@h:3128 *****");
+    EXPECT_EQ(sinPassword("nothing to hide", ""), "nothing to hide");
+    EXPECT_EQ(sinPassword("aaaa", "a"), "********************");
+}

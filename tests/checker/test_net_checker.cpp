@@ -1,0 +1,199 @@
+// The checker's internet probe with its proxy-consistency test, and its address
+// tests, against servers on 127.0.0.1 started here.
+#include "CheckerErrorTexts.h"
+#include "CheckerFixture.h"
+#include "LocalServer.h"
+#include "ScriptedUi.h"
+#include "UModuloTest.h"
+
+#include <QElapsedTimer>
+
+using praxa::test::LocalServer;
+
+namespace {
+
+class SystemProxy {
+public:
+    explicit SystemProxy(const std::string& value) {
+        clear();
+        if (!value.empty()) {
+            qputenv("http_proxy", QByteArray::fromStdString(value));
+        }
+    }
+    ~SystemProxy() { clear(); }
+    static void clear() {
+        for (const char* v :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+            qunsetenv(v);
+        }
+    }
+};
+
+TListaURLObj listaCon(int port, int direcciones) {
+    TListaURLObj lista(static_cast<size_t>(direcciones) + 1);
+    for (auto& entrada : lista) {
+        entrada.conexion.servidor = "127.0.0.1";
+        entrada.conexion.port = std::to_string(port);
+        entrada.conexion.ruta = "/ok";
+        entrada.conexion.metodo = "GET";
+    }
+    return lista;
+}
+
+void conProxy(TListaURLObj& lista, const std::string& host, const std::string& port) {
+    for (auto& entrada : lista) {
+        entrada.conexion.proxy.servidor = host;
+        entrada.conexion.proxy.port = port;
+    }
+}
+
+TEST(ComprobarInternet, ProxyConsistencyTable) {
+    praxa::test::ScriptedUi ui;
+    LocalServer service(praxa::test::serviceReply);
+    LocalServer proxy(praxa::test::serviceReply); // answers proxy-form requests itself
+    const std::string p = proxy.portText();
+    struct Case {
+        const char* name;
+        std::string system;  // http_proxy
+        std::string appHost; // "" = no proxy in the application
+        std::string appPort;
+        bool passes;
+        size_t listSize;
+        std::string codigo;
+        std::string textoStart;
+        int proxyHits;
+        int serviceHits;
+    };
+    const Case cases[] = {
+        {"no proxies", "", "", "", true, 3, "", "Correcte", 0, 1},
+        {"equal", "http://localhost:" + p, "localhost", p, true, 3, "", "Correcte", 1, 0},
+        // Letter case and scheme are not differences.
+        {"equal up to case and scheme", "http://localhost:" + p, "http://LocalHost", p, true, 3, "",
+         "Correcte", 1, 0},
+        {"host differs", "http://localhost:" + p, "127.0.0.1", p, false, 1, "PROXY",
+         "Les dades de Proxy configurades a l'aplicació (Servidor: 127.0.0.1 Port: " + p +
+             ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: "
+             "localhost Port: " +
+             p + ").",
+         0, 0},
+        {"port differs", "http://localhost:" + p, "localhost", "1", false, 1, "PROXY",
+         "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: 1)", 0, 0},
+        {"port not a number", "http://localhost:" + p, "localhost", "80a", false, 1, "PROXY",
+         "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: 80a)", 0, 0},
+        // A passing probe clears the warning, but the addresses stay cut.
+        {"application only", "", "localhost", p, true, 1, "", "Correcte", 1, 0},
+        {"system only", "http://localhost:" + p, "", "", true, 1, "", "Correcte", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemProxy system(c.system);
+        proxy.hits = 0;
+        service.hits = 0;
+        TListaURLObj lista = listaCon(service.port(), 2);
+        if (!c.appHost.empty()) {
+            conProxy(lista, c.appHost, c.appPort);
+        }
+        TProvalix prueba("cat");
+        EXPECT_EQ(prueba.ComprobarInternet(c.appHost, c.appPort, "", "", lista, nullptr), c.passes);
+        EXPECT_EQ(lista.size(), c.listSize);
+        EXPECT_EQ(lista[0].codigo, c.codigo);
+        EXPECT_EQ(lista[0].texto.rfind(c.textoStart, 0), 0u) << lista[0].texto;
+        if (c.proxyHits >= 0) {
+            EXPECT_EQ(proxy.hits, c.proxyHits);
+            EXPECT_EQ(service.hits, c.serviceHits);
+        }
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(ComprobarInternet, ProbeFailuresCarryTheirCodeAndText) {
+    praxa::test::ScriptedUi ui;
+    SystemProxy none("");
+    // A proxy that wants a login.
+    LocalServer proxy([](const httplib::Request&, httplib::Response& res) {
+        res.status = 407;
+        res.set_header("Proxy-Authenticate", "Basic realm=\"x\"");
+    });
+    {
+        SystemProxy system("http://localhost:" + proxy.portText());
+        TListaURLObj lista = listaCon(praxa::test::closedPort(), 1);
+        conProxy(lista, "localhost", proxy.portText());
+        TProvalix prueba("es");
+        EXPECT_FALSE(
+            prueba.ComprobarInternet("localhost", proxy.portText(), "", "", lista, nullptr));
+        EXPECT_EQ(lista[0].codigo, "407");
+        EXPECT_EQ(lista[0].texto, "No se puede acceder al servidor, compruebe que su usuario y "
+                                  "contraseña del Proxy son correctos.");
+    }
+    // Nothing listens: a refused connection still has a code.
+    TListaURLObj lista = listaCon(praxa::test::closedPort(), 0);
+    TProvalix prueba("cat");
+    EXPECT_FALSE(prueba.ComprobarInternet("", "", "", "", lista, nullptr));
+    EXPECT_EQ(lista[0].codigo, "10061");
+    EXPECT_EQ(lista[0].texto, TextoError("10061", "", "cat"));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(ComprobarURL, AddressResults) {
+    praxa::test::ScriptedUi ui;
+    SystemProxy none("");
+    LocalServer service(praxa::test::serviceReply);
+    struct Case {
+        const char* ruta;
+        int port;
+        std::string codigo;
+    };
+    const Case cases[] = {
+        {"/ok", service.port(), ""},
+        {"/missing", service.port(), "404"},
+        {"/ok", praxa::test::closedPort(), "10061"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ruta);
+        TURLObj entrada;
+        entrada.conexion.servidor = "http://127.0.0.1";
+        entrada.conexion.port = std::to_string(c.port);
+        entrada.conexion.ruta = c.ruta;
+        entrada.conexion.metodo = "GET";
+        TProvalix prueba("cat");
+        prueba.ComprobarURL(nullptr, entrada);
+        EXPECT_EQ(entrada.conexion.timeout, 15);
+        EXPECT_EQ(entrada.conexion.servidor, "127.0.0.1"); // prefix removed
+        EXPECT_EQ(entrada.codigo, c.codigo);
+        EXPECT_EQ(entrada.texto, c.codigo.empty() ? "Correcte" : TextoError(c.codigo, "", "cat"));
+    }
+    // A method the request does not know never runs: the "Error:" box, and the
+    // entry is a failure rather than a pass.
+    TURLObj entrada;
+    entrada.conexion.servidor = "127.0.0.1";
+    entrada.conexion.port = service.portText();
+    entrada.conexion.metodo = "PUT";
+    TProvalix prueba("cat");
+    prueba.ComprobarURL(nullptr, entrada);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("Error:\n\r")));
+    EXPECT_EQ(entrada.codigo, "0");
+}
+
+TEST(TPeticionHTTP, AReplyThatNeverComesTimesOut) {
+    SystemProxy none("");
+    LocalServer service(praxa::test::serviceReply); // "/slow" answers after 3 s
+    tfConexion conexion;
+    conexion.servidor = "127.0.0.1";
+    conexion.port = service.portText();
+    conexion.ruta = "/slow";
+    conexion.metodo = "GET";
+    conexion.timeout = 1;
+    TPeticionHTTP peticion("cat");
+    peticion.set_conf_conexion(&conexion);
+    ASSERT_TRUE(peticion.iniciar());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(peticion.Ejecutar());
+    EXPECT_LT(clock.elapsed(), 2900);
+    EXPECT_EQ(conexion.codigo, "10060");
+    EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
+    EXPECT_FALSE(conexion.respuesta.has_value());
+}
+
+} // namespace
