@@ -6,11 +6,7 @@
 #include "Errors.h"
 #include "FileIO.h"
 #include "Principal.h"
-// GCC 12 reports a false "maybe uninitialized" for the optional answers once inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "ScriptedUi.h"
-#pragma GCC diagnostic pop
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
 #include "UTCrypto.h"
