@@ -21,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -38,9 +37,8 @@ QString textoFecha(const QDateTime& t) {
     if (!t.isValid()) {
         return {};
     }
-    const QLocale loc;
-    return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           t.time().toString(QStringLiteral("HH:mm:ss"));
+    // The program's own date form, whatever the process locale.
+    return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
 void info(QWidget* parent, const QString& text) {

@@ -1,6 +1,7 @@
 #include "UFConfiguracion.h"
 
 #include "AppPaths.h"
+#include "DialogParts.h"
 #include "Principal.h"
 #include "UAyuda00.h"
 #include "UConfProxy.h"
@@ -128,9 +129,11 @@ TFConexionInternet::TFConexionInternet(QWidget* parent) : QDialog(parent) {
     botones->addStretch();
     auto* barra = new QToolBar(this);
     barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Action1 = barra->addAction(QStringLiteral("Aceptar"));
+    Action1 = barra->addAction(praxa::icono("dialog-ok", QStyle::SP_DialogOkButton),
+                               QStringLiteral("Aceptar"));
     Action1->setObjectName(QStringLiteral("Action1"));
-    Action2 = barra->addAction(QStringLiteral("Cancelar"));
+    Action2 = barra->addAction(praxa::icono("dialog-cancel", QStyle::SP_DialogCancelButton),
+                               QStringLiteral("Cancelar"));
     Action2->setObjectName(QStringLiteral("Action2"));
     botones->addWidget(barra);
     lay->addLayout(botones);

@@ -467,6 +467,14 @@ void TFPrincipal::showEvent(QShowEvent* event) {
     });
 }
 
+bool TFPrincipal::event(QEvent* event) {
+    // Hints show as hint windows; the status bar keeps its three panels.
+    if (event->type() == QEvent::StatusTip) {
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 void TFPrincipal::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && abrirPanel_) {
