@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
@@ -23,7 +22,7 @@ TFAyuda00::TFAyuda00(QWidget* parent) : QDialog(parent) {
     Memo->setOpenExternalLinks(false);
     QFont f(QStringLiteral("Tahoma"), 10);
     Memo->setFont(f);
-    Memo->installEventFilter(this);
+    praxa::cerrarConEnter(Memo, this);
     lay->addWidget(Memo, 1);
     barra_ = new QWidget(this);
     barra_->setFixedHeight(36);
@@ -62,17 +61,6 @@ void TFAyuda00::CentrarBoton() {
 void TFAyuda00::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     CentrarBoton();
-}
-
-bool TFAyuda00::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TFAyuda00::MostrarPagina(const QString& archivo, int alto, int ancho) {

@@ -18,13 +18,10 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(320);
     lay->addWidget(Edit1);
-    Accepta = praxa::accionDialogo(this, "Accepta", QStringLiteral("Accepta"));
-    cancelar2 = praxa::accionDialogo(this, "cancelar2", QStringLiteral("Cancel\u00b7la"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(praxa::botonDe(Accepta, this));
-    botones->addWidget(praxa::botonDe(cancelar2, this));
-    lay->addLayout(botones);
+    const auto acciones = praxa::botonesDialogo(this, lay, QStringLiteral("Accepta"),
+                                                QStringLiteral("Cancel\u00b7la"));
+    Accepta = acciones.aceptar;
+    cancelar2 = acciones.cancelar;
     Edit1->vincularAceptar(Accepta);
     connect(Accepta, &QAction::triggered, this, [this] {
         Cancelado = false;

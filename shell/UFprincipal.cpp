@@ -714,29 +714,28 @@ void TFPrincipal::WebExecute() {
 }
 
 void TFPrincipal::WindowTileHorizontal() {
-    // One window above the other, each the full width.
-    const auto windows = mdi_->subWindowList();
-    if (windows.isEmpty()) {
-        return;
-    }
-    const QRect area = mdi_->viewport()->rect();
-    const int h = area.height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(0, i * h, area.width(), h);
-    }
+    Mosaico(Qt::Vertical); // one window above the other, each the full width
 }
 
 void TFPrincipal::WindowTileVertical() {
-    // Side by side, each the full height.
+    Mosaico(Qt::Horizontal); // side by side, each the full height
+}
+
+void TFPrincipal::Mosaico(Qt::Orientation direccion) {
     const auto windows = mdi_->subWindowList();
     if (windows.isEmpty()) {
         return;
     }
     const QRect area = mdi_->viewport()->rect();
-    const int w = area.width() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
         windows[i]->showNormal();
-        windows[i]->setGeometry(i * w, 0, w, area.height());
+        if (direccion == Qt::Vertical) {
+            const int h = area.height() / n;
+            windows[i]->setGeometry(0, i * h, area.width(), h);
+        } else {
+            const int w = area.width() / n;
+            windows[i]->setGeometry(i * w, 0, w, area.height());
+        }
     }
 }

@@ -85,6 +85,7 @@ private:
     void crearBarras();
     void actualizarAcciones();
     void ValidarYMostrar();
+    void Mosaico(Qt::Orientation direccion);
 
     QMdiArea* mdi_;
     TFErrores* errores_;

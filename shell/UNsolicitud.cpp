@@ -34,13 +34,10 @@ TNsolicitud::TNsolicitud(QWidget* parent) : QDialog(parent) {
     ayuda->setMaximumHeight(80);
     gl->addWidget(ayuda);
     lay->addWidget(grupo);
-    Accepta = praxa::accionDialogo(this, "Accepta", QStringLiteral("Accepta"));
-    cancelar2 = praxa::accionDialogo(this, "cancelar2", QStringLiteral("Cancel\u00b7la"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(praxa::botonDe(Accepta, this));
-    botones->addWidget(praxa::botonDe(cancelar2, this));
-    lay->addLayout(botones);
+    const auto acciones = praxa::botonesDialogo(this, lay, QStringLiteral("Accepta"),
+                                                QStringLiteral("Cancel\u00b7la"));
+    Accepta = acciones.aceptar;
+    cancelar2 = acciones.cancelar;
     Edit1->vincularAceptar(Accepta);
     connect(Accepta, &QAction::triggered, this,
             [this] { praxa::guarded([this] { AcceptaExecute(); }, this); });

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 #include <QTextBrowser>
@@ -28,7 +27,7 @@ TFQuant::TFQuant(QWidget* parent) : QDialog(parent) {
     Memo = new QTextBrowser(panel);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setFrameShape(QFrame::NoFrame);
-    Memo->installEventFilter(this);
+    praxa::cerrarConEnter(Memo, this);
     pl->addWidget(Memo, 1);
     lay->addWidget(panel, 1);
     Action1 = praxa::accionDialogo(this, "Action1", QStringLiteral("&Accepta"));
@@ -52,15 +51,4 @@ void TFQuant::FormShow() {
 void TFQuant::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
-}
-
-bool TFQuant::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Memo && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -20,13 +20,10 @@ TFRenombre::TFRenombre(QWidget* parent) : QDialog(parent) {
     nombre->setMinimumWidth(360);
     fila->addWidget(nombre);
     lay->addLayout(fila);
-    Accepta = praxa::accionDialogo(this, "Accepta", QStringLiteral("Acceptar"));
-    cancelar2 = praxa::accionDialogo(this, "cancelar2", QStringLiteral("Cancel\u00b7lar"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(praxa::botonDe(Accepta, this));
-    botones->addWidget(praxa::botonDe(cancelar2, this));
-    lay->addLayout(botones);
+    const auto acciones = praxa::botonesDialogo(this, lay, QStringLiteral("Acceptar"),
+                                                QStringLiteral("Cancel\u00b7lar"));
+    Accepta = acciones.aceptar;
+    cancelar2 = acciones.cancelar;
     nombre->vincularAceptar(Accepta);
     connect(Accepta, &QAction::triggered, this,
             [this] { praxa::guarded([this] { AcceptaExecute(); }, this); });

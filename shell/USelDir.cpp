@@ -37,13 +37,10 @@ TSelDir::TSelDir(QWidget* parent) : QDialog(parent) {
     lay->addWidget(Ruta);
     connect(ArbolDir->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, model](const QModelIndex& i) { Ruta->setText(model->filePath(i)); });
-    Accepta = praxa::accionDialogo(this, "Accepta", QStringLiteral("Accepta"));
-    cancelar2 = praxa::accionDialogo(this, "cancelar2", QStringLiteral("Cancel\u00b7la"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(praxa::botonDe(Accepta, this));
-    botones->addWidget(praxa::botonDe(cancelar2, this));
-    lay->addLayout(botones);
+    const auto acciones = praxa::botonesDialogo(this, lay, QStringLiteral("Accepta"),
+                                                QStringLiteral("Cancel\u00b7la"));
+    Accepta = acciones.aceptar;
+    cancelar2 = acciones.cancelar;
     connect(Accepta, &QAction::triggered, this, [this] { AcceptaExecute(); });
     connect(cancelar2, &QAction::triggered, this, [this] {
         DirAceptado = false;

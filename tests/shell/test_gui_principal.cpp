@@ -172,6 +172,24 @@ TEST_F(PrincipalTest, ValidateDocksTheErrorListOrReportsSuccess) {
     EXPECT_EQ(form->handle->guardados, 1);
 }
 
+TEST_F(PrincipalTest, WindowArrangementTilesTheApplications) {
+    TFPrincipal w;
+    w.FormActivate();
+    w.resize(1000, 700);
+    w.show();
+    openForm(w, QStringLiteral("A"));
+    openForm(w, QStringLiteral("B"));
+    const auto subs = w.mdiArea()->subWindowList();
+    const int width = w.mdiArea()->viewport()->width();
+    w.accion(QStringLiteral("WindowTileVertical1"))->trigger();
+    EXPECT_EQ(subs[0]->geometry().top(), subs[1]->geometry().top());
+    EXPECT_EQ(subs[0]->width(), width / 2);
+    w.accion(QStringLiteral("WindowTileHorizontal1"))->trigger();
+    EXPECT_EQ(subs[0]->geometry().left(), subs[1]->geometry().left());
+    EXPECT_EQ(subs[0]->width(), width);
+    EXPECT_LT(subs[0]->geometry().bottom(), subs[1]->geometry().top());
+}
+
 TEST_F(PrincipalTest, ConfigurationCheckRunsTheCheckerWithTheWindowDisabled) {
     TFPrincipal w;
     w.FormActivate();
