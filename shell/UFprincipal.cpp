@@ -7,6 +7,8 @@
 #include "SolicitudHandle.h"
 #include "Tabla.h"
 #include "UAjudaWeb.h"
+#include "UAyuda00.h"
+#include "UBarraEspera.h"
 #include "UFConfcentral.h"
 #include "UFConfiguracion.h"
 #include "UFJava.h"
@@ -439,6 +441,23 @@ void TFPrincipal::AcoplarErrores() {
     errores_->raise();
     resizeDocks({errores_}, {std::max(85, errores_->height())}, Qt::Vertical);
     ColocarBarraEstado();
+}
+
+bool TFPrincipal::MostrarAyuda(const QString& archivo, int alto, int ancho) {
+    return TFAyuda00::MostrarPagina(archivo, alto, ancho);
+}
+
+void TFPrincipal::MostrarEspera(const QString& texto) {
+    if (!espera_) {
+        espera_ = new TFBarraEspera(this);
+    }
+    espera_->Mostrar(texto);
+}
+
+void TFPrincipal::OcultarEspera() {
+    if (espera_) {
+        espera_->Ocultar();
+    }
 }
 
 void TFPrincipal::ColocarBarraEstado() {
