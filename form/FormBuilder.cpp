@@ -67,7 +67,7 @@ QLabel* etiqueta(const DescripcionComponente& d, QWidget* parent) {
 
 int anchoCampo(const QWidget* w, int maxLength) {
     const int chars = maxLength <= 0 ? 20 : std::min(maxLength, 60);
-    return w->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars / 2 + 24;
+    return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 14;
 }
 
 void ponerPropiedadesCampo(praxa::CampoEx& campo, const DescripcionComponente& d) {
@@ -339,6 +339,11 @@ FormularioConstruido construirFormulario(QWidget* form,
         p.ordenTab.push_back(w);
         if (d.oculto) {
             w->setVisible(false);
+            // The code picture appears in its place when the form shows a code.
+            if (d.tipo == T::Image) {
+                p.cerrarFilas();
+                p.vertical->addWidget(w, 0, Qt::AlignHCenter);
+            }
             continue;
         }
         if (esIndicador(d)) {

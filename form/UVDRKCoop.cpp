@@ -9,6 +9,8 @@
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "StringGrid.h"
+#include "UMenErr.h"
+#include "UValidaciones.h"
 #include "UiServices.h"
 #include "Uoperaciones_grids.h"
 
@@ -182,15 +184,7 @@ void TFVDRKCoop::conectarReglas() {
                 };
             }
             e->OnExit = [this, e, tipo] {
-                if (esBandera(tipo)) {
-                    const std::string refusal =
-                        comprobarBanderaIndicador(tipo, e->text().toStdString());
-                    if (!refusal.empty()) {
-                        e->setFocus();
-                        praxa::ui().information(QString(), QString::fromStdString(refusal), this);
-                        e->clear();
-                    }
-                }
+                salirIndicador(e, tipo);
                 calcularAcumulat();
             };
         }
@@ -217,6 +211,40 @@ void TFVDRKCoop::conectarReglas() {
                 key = QChar();
             }
         };
+    }
+}
+
+void TFVDRKCoop::rechazar(TPBEditEx* campo, const QString& mensaje) {
+    IrAControl(campo);
+    praxa::ui().information(QString(), mensaje, this);
+    campo->clear();
+}
+
+void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
+    std::string texto = e->text().toStdString();
+    if (texto.empty()) {
+        return;
+    }
+    std::string mensaje;
+    if (esBandera(tipo)) {
+        if (!UValidaciones::vEntero(texto, mensaje)) {
+            rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+            return;
+        }
+        const std::string refusal = comprobarBanderaIndicador(tipo, texto);
+        if (!refusal.empty()) {
+            rechazar(e, QString::fromStdString(refusal));
+        }
+        return;
+    }
+    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
+        rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+        return;
+    }
+    e->setText(QString::fromStdString(texto));
+    // Too large for the field: the validator's own text, and the field ends empty.
+    if (!UValidaciones::vLongitudMaxima(texto, e->MaxLength(), mensaje)) {
+        rechazar(e, QString::fromStdString(mensaje));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <functional>
 
+class TPBEditEx;
+
 // True while an application is being opened: field rules skip their side effects
 // (company lookup, help pages, questions).
 extern bool Abriendo;
@@ -65,6 +67,10 @@ protected:
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();
+    // Exit rule of an indicator edit (before the running values are computed).
+    void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
+    // Refused value: the field is brought into view, the box shown, the field emptied.
+    void rechazar(TPBEditEx* campo, const QString& mensaje);
     // The companion folder's files other than `keep` are deleted.
     void limpiarCarpeta(const QString& keep) const;
     QString carpetaSolicitud() const;

@@ -51,8 +51,10 @@ std::string declaredEncoding(std::string_view bytes) {
     return std::string(decl.substr(quote + 1, close - quote - 1));
 }
 
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+// Line breaks are kept as stored (no end-of-line normalisation): memo values hold
+// CR LF, and the hash of a reloaded document must match the one that was written.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) |
+                                   pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
 } // namespace
 

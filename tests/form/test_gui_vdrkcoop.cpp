@@ -12,6 +12,7 @@
 #include "Principal.h"
 #include "ScriptedUi.h"
 #include "StringGrid.h"
+#include "UMenErr.h"
 #include "UVDRKCoop.h"
 
 #include <QDir>
@@ -53,7 +54,10 @@ Snapshot snapshot(const TFVDRKCoop& form) {
 class VDRKCoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", program.filePath("praxa.ini")));
+        for (const char* file : {"praxa.ini", "libTervola.so"}) {
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
+        }
         praxa::AppPaths::setProgramDir(program.path().toStdString());
         QDir(program.path()).mkdir(QString::fromUtf8(praxa::AppPaths::kApplications));
         praxa::setPrincipal(&principal);
@@ -214,6 +218,12 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     int clicks = 0;
     c<TCheckBoxEx>("mesura10")->OnClick = [&] { ++clicks; };
 
+    // A failed write leaves the presented file as it was, enciphered and whole.
+    praxa::failNextWritesForTesting(1);
+    EXPECT_THROW(form->BteditarClick(), std::exception);
+    EXPECT_EQ(leer()->root.Get_cabecera().Get_estado(), "Presentada");
+    EXPECT_FALSE(c<TPBEditEx>("solemp")->isEnabled());
+
     form->BteditarClick();
 
     auto l = leer();
@@ -357,6 +367,35 @@ TEST_F(VDRKCoop, IndicatorAndFinancingRulesOnTheForm) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, QString::fromUtf8("Només poden posar 0 o 1"));
     EXPECT_EQ(ind1->text(), "");
+
+    struct Case {
+        const char *field, *typed, *kept, *box;
+    };
+    const std::string notInteger = UMenErr::ObtenerMensaje("2002", "cat");
+    const std::string notAmount = UMenErr::ObtenerMensaje("2013", "cat");
+    ASSERT_FALSE(notInteger.empty());
+    EXPECT_EQ(notInteger.find("llibreria"), std::string::npos) << notInteger;
+    for (const Case& k :
+         {Case{"ind12018", "1", "1", nullptr}, Case{"ind12018", "x", "", notInteger.c_str()},
+          Case{"ind232019", "0", "", "Només poden posar 1"},
+          Case{"ind42020", "1", "", "Només poden posar 0"}, Case{"ind42020", "0", "0", nullptr},
+          Case{"ind82017", "1234,5", "1.234,50", nullptr},
+          Case{"ind82017", "-5", "", notAmount.c_str()}, Case{"ind52017", "1234567890", "", ""}}) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.typed);
+        ui.shown.clear();
+        auto* e = c<TPBEditEx>(k.field);
+        e->setText(QString::fromUtf8(k.typed));
+        e->OnExit();
+        EXPECT_EQ(e->text(), QString::fromUtf8(k.kept));
+        if (!k.box) {
+            EXPECT_TRUE(ui.shown.empty());
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            if (*k.box) { // the length rule words its own text
+                EXPECT_EQ(ui.shown[0].text, QString::fromUtf8(k.box));
+            }
+        }
+    }
 
     auto* ind3 = c<TPBEditEx>("ind32017");
     ind3->setText("1.000,00");

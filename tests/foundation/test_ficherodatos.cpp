@@ -43,6 +43,7 @@ void fillData(TXMLSolicitudType s) {
         {"soldenom", "Sol\u00b7licitud & <Cia> \u20ac \"2018\""},
         {"solbuit", ""},
         {"solblanc", " "},
+        {"solmemo", "line one\r\nline two\r\n"},
     };
     for (auto [nombre, valor] : values) {
         TXMLCampoType c = campos.Add();
@@ -98,6 +99,8 @@ TEST_F(FicheroDatosTest, HashIsSha256OfRootTextInWindows1252AndStableAcrossSaves
     EXPECT_EQ(r.Get_datos().Get_campos().Get_campo(1).Get_valor(),
               "Sol\u00b7licitud & <Cia> \u20ac \"2018\"");
     EXPECT_EQ(r.Get_datos().Get_campos().Get_campo(3).Get_valor(), " ");
+    // Memo line breaks are stored and read back as CR LF, so the hash still holds.
+    EXPECT_EQ(r.Get_datos().Get_campos().Get_campo(4).Get_valor(), "line one\r\nline two\r\n");
     TXMLFilaType fila = r.Get_datos().Get_tablas().Get_tabla(0).Get_filas().Get_fila(0);
     ASSERT_EQ(fila.Count(), 3);
     EXPECT_EQ(fila.Get_columna(0), "first");
