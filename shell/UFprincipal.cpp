@@ -103,6 +103,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFPrincipal::~TFPrincipal() {
+    // The children outlive this part of the window: their signals must not reach it.
+    disconnect(mdi_, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     praxa::setPrincipal(nullptr);
 }
 

@@ -100,5 +100,4 @@ private:
     int idioma_ = 1;
     bool abrirPanel_ = true;
     bool cancelarSalida_ = false;
-    bool cerrando_ = false;
 };
