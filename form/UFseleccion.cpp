@@ -124,6 +124,7 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
         }
     };
     praxa::conectarRejilla(StringGrid1, this);
+    resize(400, kAltoVentana);
     situar(400);
 }
 
@@ -227,7 +228,9 @@ void TFseleccion::cargar(const std::function<std::string()>& leer, const std::st
 }
 
 void TFseleccion::situar(int anchoVentana) {
-    setFixedSize(anchoVentana, kAltoVentana);
+    // The width follows the columns; the height stays the caller's (fixed on show).
+    setFixedWidth(anchoVentana);
+    resize(anchoVentana, height());
     // The two buttons sit symmetrically about the middle.
     const int separacion = anchoVentana > 200 ? anchoVentana / 40 : -5;
     const int m = anchoVentana / 2;
@@ -369,6 +372,7 @@ void TFseleccion::FormShow() {
 }
 
 void TFseleccion::showEvent(QShowEvent* event) {
+    setFixedSize(size());
     QDialog::showEvent(event);
     praxa::guarded([this] { FormShow(); }, this);
 }

@@ -193,8 +193,7 @@ void TFpobl::Edit1Change() {
     }
     const int fila = busqueda();
     if (fila >= 0) {
-        StringGrid1->setRow(fila);
-        StringGrid1->viewport()->update();
+        StringGrid1->mostrarFila(fila);
     }
 }
 
