@@ -60,6 +60,8 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
+    // The window of the active application (the active MDI child), or null.
+    virtual QWidget* SolicitudActiva() { return nullptr; }
 };
 
 // The fixed values with plain flags and an error list that only records; used by
