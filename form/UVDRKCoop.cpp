@@ -1,9 +1,11 @@
 #include "UVDRKCoop.h"
 
+#include "AidSheets.h"
 #include "CheckBoxEx.h"
 #include "ComboBoxEx.h"
 #include "Errors.h"
 #include "FormNumbers.h"
+#include "GridActions.h"
 #include "GrupoEx.h"
 #include "MemoEx.h"
 #include "PBEditEx.h"
@@ -134,6 +136,8 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
     conectarReglas();
+    new praxa::GridActions(this);
+    new praxa::AidSheets(this);
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
