@@ -134,6 +134,8 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
     conectarReglas();
+    conectarReglasCampos();
+    conectarReglasEmpresa();
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
