@@ -24,8 +24,9 @@
 namespace {
 
 struct PrincipalAyuda : praxa::PrincipalConstants {
-    void MostrarAyuda(const QString& archivo, int alto, int ancho) override {
+    bool MostrarAyuda(const QString& archivo, int alto, int ancho) override {
         ayudas.emplace_back(archivo, alto, ancho);
+        return true;
     }
     std::vector<std::tuple<QString, int, int>> ayudas;
 };
