@@ -1,5 +1,6 @@
 #include "UVDRKCoopReglas.h"
 
+#include "AppPaths.h"
 #include "CheckBoxEx.h"
 #include "ComboBoxEx.h"
 #include "FormNumbers.h"
@@ -7,17 +8,24 @@
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "StringGrid.h"
+#include "UCnae.h"
+#include "UFseleccion.h"
 #include "UMenErr.h"
+#include "UMeses.h"
+#include "UTCrypto.h"
 #include "UUtilidades.h"
 #include "UVDRKCoop.h"
 #include "UValidaciones.h"
 #include "UiServices.h"
 #include "Uoperaciones_grids.h"
+#include "Upobl.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -164,8 +172,74 @@ const char* const kGruposRadio[] = {
 
 } // namespace
 
+ServiciosReglas serviciosPorDefecto() {
+    ServiciosReglas s;
+    s.seleccion = [](QWidget* parent, const QString& lista,
+                     const QString& actual) -> std::optional<QString> {
+        // The list is deciphered here, so that a missing or damaged list just
+        // leaves the field alone.
+        std::string bytes;
+        try {
+            TCrypto crypto;
+            bytes = crypto.LeerArchivoCifrado(praxa::AppPaths::file(lista.toStdString()));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        TFseleccion dlg(parent);
+        dlg.CargarSeleccionDeTexto(bytes, lista.toStdString());
+        dlg.resize(dlg.width(), 500);
+        if (!actual.isEmpty()) {
+            for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {
+                if (dlg.StringGrid1->Cells(0, r) == actual) {
+                    dlg.StringGrid1->mostrarFila(r);
+                    break;
+                }
+            }
+        }
+        dlg.exec();
+        if (!dlg.Aceptado || dlg.Resultados.isEmpty()) {
+            return std::nullopt;
+        }
+        return dlg.Resultados.front();
+    };
+    s.codigo = [](QWidget* parent, ListaCodigos lista, const QString& actual,
+                  const QString& nota) -> std::optional<QString> {
+        TFCnae dlg(parent);
+        if (lista == ListaCodigos::IAE) {
+            dlg.CargarIAE();
+        } else {
+            dlg.CargarCNAE();
+        }
+        if (!actual.isEmpty()) {
+            dlg.a1->setChecked(true);
+            dlg.abuscar->setText(actual);
+            dlg.abuscarChange();
+        }
+        dlg.RichView1->setHtml(QStringLiteral("<b>NOTA: </b>") + nota.toHtmlEscaped());
+        dlg.exec();
+        return dlg.Aceptado ? std::optional<QString>(dlg.Codigo) : std::nullopt;
+    };
+    s.mes = [](QWidget* parent) -> std::optional<QString> {
+        TFMeses dlg(parent);
+        dlg.cargarDatosMeses();
+        return dlg.exec() == QDialog::Accepted ? std::optional<QString>(dlg.TextoSeleccionado)
+                                               : std::nullopt;
+    };
+    s.municipio = [](QWidget*, const QString& codigo) {
+        MunicipioEncontrado m;
+        BuscarMunicipio(codigo, m.municipio, m.comarca);
+        m.encontrados = NumCoincidencias;
+        if (m.encontrados >= 2 && Fpobl) {
+            m.municipio = Fpobl->Municipio;
+            m.comarca = Fpobl->Comarca;
+        }
+        return m;
+    };
+    return s;
+}
+
 ServiciosReglas& serviciosReglas() {
-    static ServiciosReglas servicios;
+    static ServiciosReglas servicios = serviciosPorDefecto();
     return servicios;
 }
 

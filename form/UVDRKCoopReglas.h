@@ -52,8 +52,11 @@ struct ServiciosReglas {
     std::function<void(TFVDRKCoop& form, praxa::StringGrid* grid)> totalesDeclaracion;
 };
 
-// The installed services (members left empty make their rule do nothing).
+// The installed services (members left empty make their rule do nothing). They
+// start as serviciosPorDefecto(): the pickers over the list dialogs; the company
+// lookup is installed by whoever owns the connection to the agency.
 ServiciosReglas& serviciosReglas();
+ServiciosReglas serviciosPorDefecto();
 
 // Help page size by help number: {height, width}; {0, 0} for numbers without one.
 std::pair<int, int> TamanyoAyuda(int contexto);

@@ -49,7 +49,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        serviciosReglas() = {};
+        serviciosReglas() = serviciosPorDefecto();
         praxa::setPrincipal(nullptr);
         praxa::AppPaths::setProgramDir({});
     }
@@ -124,6 +124,21 @@ TEST_F(Reglas, ExitChecks) {
     salir("soldiaf", "30");
     EXPECT_EQ(c("soldiaf")->text(), "");
     EXPECT_EQ(ui.lastText(), cat("1002"));
+}
+
+TEST_F(Reglas, ExitRulesRunWhenTheFocusLeavesTheField) {
+    form->show();
+    auto* dni = c("soldni");
+    form->Dispatcher().enfocar(dni);
+    dni->setText("1234567Z");
+    form->Dispatcher().enfocar(c("solemp"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(dni->text(), "");
+    EXPECT_EQ(form->focusWidget(), dni);
+    // The form cannot commit its editing while a field refuses its value.
+    dni->setText("X");
+    EXPECT_FALSE(form->ConfirmarEdicion());
+    EXPECT_EQ(ui.shown.size(), 2u);
 }
 
 TEST_F(Reglas, ProjectDatesAndDuration) {
@@ -329,6 +344,21 @@ TEST_F(Reglas, PickersAndHelpButtons) {
     click("btnQuirel");
     EXPECT_EQ(principal.ayudas, (std::vector<std::tuple<QString, int, int>>{
                                     {"ajuda35.rvf", 410, 600}, {"Ajuda28.rvf", 400, 500}}));
+}
+
+TEST_F(Reglas, ShippedListsBehindThePickers) {
+    QDir(program.path()).mkdir("Llistats");
+    ASSERT_TRUE(
+        QFile::copy(PRAXA_PROGRAM_DIR "/Llistats/cp.bd", program.filePath("Llistats/cp.bd")));
+    salir("dadesgcp", "17001");
+    EXPECT_EQ(c("dadesgmunicipi")->text(), "Girona");
+    EXPECT_EQ(c("dadesgcomarca")->text(), QString::fromUtf8("Gironès"));
+    // A list that is not there fills nothing and says nothing.
+    c<TCheckBoxEx>("pj2")->setChecked(true);
+    c("ambit_sec")->setText("Salut");
+    click("Bambit_sec");
+    EXPECT_EQ(c("ambit_sec")->text(), "Salut");
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(Reglas, PageRules) {
