@@ -361,6 +361,24 @@ TEST_F(Reglas, ShippedListsBehindThePickers) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+TEST_F(Reglas, RemovingTheAttachedReport) {
+    const QString folder = principal.ObtenerRutaSolicitudes() + "app";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile report(folder + "/memoria.pdf");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.close();
+    c("ruta")->setText("memoria.pdf");
+    ui.answers.push_back(praxa::MsgButton::Yes);
+    click("BitBtn3");
+    EXPECT_EQ(c("ruta")->text(), "");
+    EXPECT_FALSE(QFile::exists(folder + "/memoria.pdf"));
+    EXPECT_EQ(ui.lastText(), "Fitxer esborrat correctament.");
+    c("ruta")->setText("altra.pdf");
+    click("BitBtn3");
+    EXPECT_EQ(ui.lastText(), "El fitxer no es troba al directori.");
+    EXPECT_EQ(c("ruta")->text(), "altra.pdf");
+}
+
 TEST_F(Reglas, PageRules) {
     auto& errores = principal.errores;
     const auto mensajes = [&](const char* page) {
