@@ -136,6 +136,10 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
     conectarReglas();
+    conectarReglasCampos();
+    conectarReglasEmpresa();
+    // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
+    // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
     new praxa::AidSheets(this);
 }
