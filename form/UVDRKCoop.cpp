@@ -134,6 +134,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
     conectarReglas();
+    conectarAdjunto();
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -373,10 +374,16 @@ void TFVDRKCoop::closeEvent(QCloseEvent* event) {
 
 void TFVDRKCoop::ComprobarAdjunto() {
     praxa::IErrores& errores = praxa::principal().Errores();
+    errores.setIdioma(QStringLiteral("cat"));
     errores.LimpiarErrores();
     comprobarRuta(errores);
+    if (Componente<TPBEditEx>("ruta")->text().isEmpty()) {
+        return;
+    }
     if (errores.HayErrores()) {
         praxa::principal().AcoplarErrores();
+    } else {
+        praxa::principal().OcultarErrores();
     }
 }
 

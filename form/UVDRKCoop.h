@@ -43,6 +43,12 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
+    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
+    void bt_rutaClick();
+    void bt_visorClick();
+    void MostrarEspera(const QString& texto);
+    void OcultarEspera();
+    QWidget* Espera = nullptr;
     // The company sections by applicant type; the company field rules fill them.
     virtual void DesactivarDatosEmpresa() {}
     virtual void ActivarDatosEmpresa() {}
@@ -67,6 +73,7 @@ protected:
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();
+    void conectarAdjunto();
     // Exit rule of an indicator edit (before the running values are computed).
     void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
     // Refused value: the field is brought into view, the box shown, the field emptied.

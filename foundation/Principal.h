@@ -60,6 +60,15 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
+    // The wait window (TFBarraEspera) owned by `propietario`, shown with the text;
+    // the caller closes it with CerrarEspera and frees it. Null without a shell.
+    virtual QWidget* CrearEspera(QWidget* /*propietario*/, const QString& /*texto*/) {
+        return nullptr;
+    }
+    virtual void CerrarEspera(QWidget* /*espera*/) {}
+    // The java of the newest Java runtime (TFJava.BuscarJava); by default the
+    // program folder's own runtime.
+    virtual QString BuscarJava() const;
 };
 
 // The fixed values with plain flags and an error list that only records; used by

@@ -1,10 +1,12 @@
 #include "ScriptedUi.h"
+#include "ULectorPDF.h"
 #include "UPipelinePDF.h"
 #include "UUtilShell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -222,4 +224,23 @@ TEST(PipelinePdf, CopiarReemplazandoEndsEveryLineWithCrLf) {
     CopiarReemplazando(o.string(), d.string(), "#c#", "");
     EXPECT_EQ(leer(d), "a \r\nb\r\nc\r\n");
     EXPECT_THROW(CopiarReemplazando((o.string() + "x"), d.string(), "#c#", ""), std::exception);
+}
+
+TEST(LectorPdf, ReaderPathMarkerOrNothing) {
+    praxa::test::ScriptedUi ui;
+    QTemporaryDir dir;
+    const fs::path lector = fs::path(dir.path().toStdString()) / "lector.sh";
+    const fs::path rastro = fs::path(dir.path().toStdString()) / "rastro";
+    escribir(lector, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + rastro.string() + "'\n");
+    fs::permissions(lector, fs::perms::owner_all);
+    EXPECT_FALSE(AbrirPDF(QString(), "/x/a.pdf"));
+    EXPECT_TRUE(AbrirPDF("acrobat", "/x/a b.pdf"));
+    ASSERT_EQ(ui.opened.size(), 1u);
+    EXPECT_EQ(ui.opened[0], "/x/a b.pdf");
+    ASSERT_TRUE(AbrirPDF(QString::fromStdString(lector.string()), "/x/a b.pdf"));
+    for (int i = 0; i < 100 && !fs::exists(rastro); ++i) {
+        QThread::msleep(20);
+    }
+    QThread::msleep(50);
+    EXPECT_EQ(leer(rastro), "/x/a b.pdf|");
 }
