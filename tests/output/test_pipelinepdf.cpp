@@ -82,6 +82,19 @@ for i in "${!args[@]}"; do
 done
 )";
 
+// The tools folder with the recording stand-in as its java.
+struct HerramientasFalsas : CarpetaHerramientas {
+    fs::path java = raiz / "java.sh";
+    fs::path log = raiz / "log.txt";
+    fs::path respuesta = raiz / "resposta.xml";
+    HerramientasFalsas() {
+        escribir(java, kJavaFalso);
+        fs::permissions(java, fs::perms::owner_all);
+        qputenv("PRAXA_FAKE_LOG", QByteArray::fromStdString(log.string()));
+        qputenv("PRAXA_FAKE_ANSWER", QByteArray::fromStdString(respuesta.string()));
+    }
+};
+
 } // namespace
 
 TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
@@ -110,15 +123,10 @@ TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
 }
 
 TEST(PipelinePdf, CommandLinesOfTheThreeRuns) {
-    CarpetaHerramientas tools;
-    const fs::path java = tools.raiz / "java.sh";
-    escribir(java, kJavaFalso);
-    fs::permissions(java, fs::perms::owner_all);
-    const fs::path log = tools.raiz / "log.txt";
-    const fs::path respuesta = tools.raiz / "resposta.xml";
-    escribir(respuesta, "<comApp><response><state>0</state></response></comApp>");
-    qputenv("PRAXA_FAKE_LOG", QByteArray::fromStdString(log.string()));
-    qputenv("PRAXA_FAKE_ANSWER", QByteArray::fromStdString(respuesta.string()));
+    HerramientasFalsas tools;
+    const fs::path& java = tools.java;
+    const fs::path& log = tools.log;
+    escribir(tools.respuesta, "<comApp><response><state>0</state></response></comApp>");
     qunsetenv("PRAXA_FAKE_TXT");
 
     const std::string dir = tools.raiz.string();
@@ -157,13 +165,9 @@ TEST(PipelinePdf, CommandLinesOfTheThreeRuns) {
 }
 
 TEST(PipelinePdf, AnswersOfTheConverterAndTheLastTool) {
-    CarpetaHerramientas tools;
-    const fs::path java = tools.raiz / "java.sh";
-    escribir(java, kJavaFalso);
-    fs::permissions(java, fs::perms::owner_all);
-    const fs::path respuesta = tools.raiz / "resposta.xml";
-    qputenv("PRAXA_FAKE_LOG", QByteArray::fromStdString((tools.raiz / "log.txt").string()));
-    qputenv("PRAXA_FAKE_ANSWER", QByteArray::fromStdString(respuesta.string()));
+    HerramientasFalsas tools;
+    const fs::path& java = tools.java;
+    const fs::path& respuesta = tools.respuesta;
     const std::string pdf = (tools.raiz / "S.pdf").string();
     struct Caso {
         std::string resposta;
