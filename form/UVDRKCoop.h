@@ -48,7 +48,8 @@ public:
     void bt_visorClick();
     void MostrarEspera(const QString& texto);
     void OcultarEspera();
-    QWidget* Espera = nullptr;
+    // True while this form shows the wait window.
+    bool Espera = false;
     // The company sections by applicant type; the company field rules fill them.
     virtual void DesactivarDatosEmpresa() {}
     virtual void ActivarDatosEmpresa() {}

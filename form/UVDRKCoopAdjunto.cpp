@@ -125,14 +125,14 @@ void TFVDRKCoop::conectarAdjunto() {
 
 void TFVDRKCoop::MostrarEspera(const QString& texto) {
     praxa::principal().HabilitarVentana(false);
-    Espera = praxa::principal().CrearEspera(this, texto);
+    praxa::principal().MostrarEspera(texto);
+    Espera = true;
 }
 
 void TFVDRKCoop::OcultarEspera() {
-    if (Espera != nullptr) {
-        praxa::principal().CerrarEspera(Espera);
-        delete Espera;
-        Espera = nullptr;
+    if (Espera) {
+        praxa::principal().OcultarEspera();
+        Espera = false;
     }
     praxa::principal().HabilitarVentana(true);
 }

@@ -60,15 +60,20 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
-    // The wait window (TFBarraEspera) owned by `propietario`, shown with the text;
-    // the caller closes it with CerrarEspera and frees it. Null without a shell.
-    virtual QWidget* CrearEspera(QWidget* /*propietario*/, const QString& /*texto*/) {
-        return nullptr;
-    }
-    virtual void CerrarEspera(QWidget* /*espera*/) {}
     // The java of the newest Java runtime (TFJava.BuscarJava); by default the
     // program folder's own runtime.
     virtual QString BuscarJava() const;
+
+    // A help page of the help folder ("x.rvf" is the page "x.html") shown modally at
+    // that size; nothing when the page does not exist. True when it was shown.
+    virtual bool MostrarAyuda(const QString& /*archivo*/, int /*alto*/, int /*ancho*/) {
+        return false;
+    }
+    // The wait window with its moving band, centred on the main window.
+    virtual void MostrarEspera(const QString& /*texto*/) {}
+    virtual void OcultarEspera() {}
+    // The window of the active application (the active MDI child), or null.
+    virtual QWidget* SolicitudActiva() { return nullptr; }
 };
 
 // The fixed values with plain flags and an error list that only records; used by

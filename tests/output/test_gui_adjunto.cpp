@@ -20,11 +20,11 @@ namespace {
 
 // Records the wait windows and the main window's enabled state.
 struct PrincipalEspera : praxa::PrincipalConstants {
-    QWidget* CrearEspera(QWidget*, const QString& texto) override {
+    void MostrarEspera(const QString& texto) override {
+        EXPECT_FALSE(ventanaEnabled);
         textos.push_back(texto);
-        return new QWidget;
     }
-    void CerrarEspera(QWidget*) override { ++cerradas; }
+    void OcultarEspera() override { ++cerradas; }
     QString BuscarJava() const override {
         return QStringLiteral(PRAXA_PROGRAM_DIR "/jre/bin/java");
     }
@@ -68,7 +68,7 @@ protected:
         ui.fileAnswers.push_back(fichero);
         form->bt_rutaClick();
         EXPECT_TRUE(principal.ventanaEnabled);
-        EXPECT_EQ(form->Espera, nullptr);
+        EXPECT_FALSE(form->Espera);
         return ui.shown.empty() ? QString() : ui.shown.back().text;
     }
 
