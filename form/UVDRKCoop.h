@@ -13,6 +13,9 @@
 #include <functional>
 
 class TPBEditEx;
+namespace praxa {
+class StringGrid;
+}
 
 // True while an application is being opened: field rules skip their side effects
 // (company lookup, help pages, questions).
@@ -50,12 +53,17 @@ public:
     void OcultarEspera();
     // True while this form shows the wait window.
     bool Espera = false;
-    // The company sections by applicant type; the company field rules fill them.
-    virtual void DesactivarDatosEmpresa() {}
-    virtual void ActivarDatosEmpresa() {}
-    // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8);
-    // the page rules fill them.
-    virtual void ValidarPagina(const QString& /*scrollBox*/) {}
+    // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
+    virtual void DesactivarDatosEmpresa();
+    virtual void ActivarDatosEmpresa();
+    // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
+    // UVDRKCoopReglas.cpp).
+    virtual void ValidarPagina(const QString& scrollBox);
+    // Field rules shared with other operations (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void VaciarGrid(praxa::StringGrid* grid);
+    void CalcularDurada();
+    void dadesactExit(TPBEditEx* campo);
+    static qint64 TamanyoArchivo(const QString& fichero);
 
     // The NIF the applicant field had when it last received the focus.
     QString UltimoNif;
@@ -75,6 +83,9 @@ private:
     void ponerEncabezadosGrids();
     void conectarReglas();
     void conectarAdjunto();
+    // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void conectarReglasCampos();
+    void conectarReglasEmpresa();
     // Exit rule of an indicator edit (before the running values are computed).
     void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
     // Refused value: the field is brought into view, the box shown, the field emptied.

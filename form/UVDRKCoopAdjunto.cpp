@@ -21,15 +21,6 @@ PruebaPDF& pruebaPDF() {
     return prueba;
 }
 
-// Size in bytes; the all-ones 32-bit value when the file cannot be opened.
-qint64 tamanoArchivo(const QString& fichero) {
-    QFile f(fichero);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return 0xFFFFFFFF;
-    }
-    return f.size();
-}
-
 QChar limpio(QChar c) {
     const char16_t u = c.unicode();
     if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) {
@@ -156,7 +147,7 @@ void TFVDRKCoop::bt_rutaClick() {
         informar(this, "El fitxer que desitja adjuntar no és un fitxer PDF.");
         return;
     }
-    const qint64 tamano = tamanoArchivo(fichero);
+    const qint64 tamano = TamanyoArchivo(fichero);
     if (tamano == 0xFFFFFFFF) {
         OcultarEspera();
         informar(this,
@@ -208,7 +199,7 @@ void TFVDRKCoop::bt_rutaClick() {
         throw;
     }
     // A run stopped at the time bound counts as a failed one.
-    if (!terminado || QFileInfo::exists(errores) || tamanoArchivo(salida) == 0) {
+    if (!terminado || QFileInfo::exists(errores) || TamanyoArchivo(salida) == 0) {
         QFile::remove(errores);
         QFile::remove(copia);
         QFile::remove(salida);
