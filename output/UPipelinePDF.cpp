@@ -1,5 +1,6 @@
 #include "UPipelinePDF.h"
 
+#include "Cp1252.h"
 #include "Errors.h"
 #include "FileIO.h"
 #include "Principal.h"
@@ -163,7 +164,8 @@ void GenerarPDF(const std::vector<std::string>& paginas, const std::string& Ruta
                 throw praxa::PraxaError("Comprovi que l'arxiu\r'" + FicheroPDF +
                                         "'\rno estiga sent utilitzat.");
             }
-            throw praxa::PraxaError(texto);
+            // The tool writes Windows-1252 text.
+            throw praxa::PraxaError(praxa::Cp1252::decode(texto));
         }
     } catch (const std::exception& e) {
         std::error_code ec;

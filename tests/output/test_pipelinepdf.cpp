@@ -187,8 +187,8 @@ TEST(PipelinePdf, AnswersOfTheConverterAndTheLastTool) {
         {"<comApp><response><state>0</state></response></comApp>",
          "Error: El proceso no tiene acceso al archivo",
          "Comprovi que l'arxiu\r'" + pdf + "'\rno estiga sent utilitzat.", ""},
-        {"<comApp><response><state>0</state></response></comApp>", "Plantilla absent",
-         "Plantilla absent", ""},
+        {"<comApp><response><state>0</state></response></comApp>", "Plantilla \xE0",
+         "Plantilla \xC3\xA0", ""},
     };
     for (const auto& c : casos) {
         praxa::test::ScriptedUi ui;
