@@ -142,6 +142,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
     new praxa::AidSheets(this);
+    conectarAdjunto();
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -381,10 +382,16 @@ void TFVDRKCoop::closeEvent(QCloseEvent* event) {
 
 void TFVDRKCoop::ComprobarAdjunto() {
     praxa::IErrores& errores = praxa::principal().Errores();
+    errores.setIdioma(QStringLiteral("cat"));
     errores.LimpiarErrores();
     comprobarRuta(errores);
+    if (Componente<TPBEditEx>("ruta")->text().isEmpty()) {
+        return;
+    }
     if (errores.HayErrores()) {
         praxa::principal().AcoplarErrores();
+    } else {
+        praxa::principal().OcultarErrores();
     }
 }
 

@@ -46,6 +46,13 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
+    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
+    void bt_rutaClick();
+    void bt_visorClick();
+    void MostrarEspera(const QString& texto);
+    void OcultarEspera();
+    // True while this form shows the wait window.
+    bool Espera = false;
     // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
     virtual void DesactivarDatosEmpresa();
     virtual void ActivarDatosEmpresa();
@@ -75,6 +82,7 @@ protected:
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();
+    void conectarAdjunto();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     void conectarReglasCampos();
     void conectarReglasEmpresa();
