@@ -2,10 +2,13 @@
 // in memory) filled with the values of the form's controls, greyed by company
 // type, with the code as a barcode picture and the attached report.
 //
-// A page template is the Windows-1252 XML text of one `kvell` page:
-//   <kvell><style>CSS rules</style><fields>field declarations</fields>
-//   <resources><resource><name>codigobarras.jpg</name><content>Base64
-//   JPEG</content></resource></resources><body>HTML of the page</body></kvell>
+// A page template is the Windows-1252 XML text of one `kvell` page: field
+// declarations, the picture resources and the HTML of the page:
+//   <kvell><fields><field><name>..</name><description></description>
+//   <defaultvalue>..</defaultvalue></field></fields>
+//   <resources><resource><name>codigobarras.jpg</name><content>Base64 JPEG
+//   </content></resource></resources>
+//   <html><head><style>CSS rules</style></head><body>..</body></html></kvell>
 // Placeholders are component names between two '#'; a grid's row holds
 // "#grid_column#" inside one <tr>...</tr>; a memo's placeholder ends a paragraph
 // "<p ...><span ...>#name#</span></p>".
