@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Principal.h"
 #include "UCodbarras.h"
+#include "UPipelinePDF.h"
 #include "UTXMLKVELLS.h"
 #include "UVDRKCoop.h"
 #include "UVDRKCoopSalida.h"
@@ -16,7 +17,17 @@
 
 namespace {
 
-ServiciosImpresion servicios;
+// The package's pages through the PDF pipeline of the tools folder.
+void generarPDFPaquete(TXMLKVELLS& paquete, const std::string& java, const std::string& dirApp,
+                       const std::string& pdf, const std::string& codigo) {
+    std::vector<std::string> paginas;
+    for (int i = 0; i < paquete.NumDocumentos(); ++i) {
+        paginas.push_back(paquete.XMLDocumento(i));
+    }
+    GenerarPDF(paginas, java, dirApp, pdf, codigo);
+}
+
+ServiciosImpresion servicios{{}, {}, generarPDFPaquete, {}};
 
 bool catalan() {
     return praxa::principal().Idioma() == 1;
@@ -114,9 +125,6 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
         } else {
             pdf = carpetaPdf + nombre.toStdString() + ".pdf";
             codigo = "PRAXA " + Formulario.Solicitud.Get_cabecera().Get_codigoMELVA();
-        }
-        if (!servicios.generarPDF) {
-            throw praxa::PraxaError("No s'ha trobat el generador de PDF.");
         }
         servicios.generarPDF(*Paquete, java.toStdString(), dirApp, pdf, codigo);
         Paquete.reset();

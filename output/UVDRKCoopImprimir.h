@@ -20,6 +20,7 @@ struct ServiciosImpresion {
     // Path of the Java runtime; empty when there is none.
     std::function<QString()> buscarJava;
     // The pipeline: package, java, tools folder, PDF path, code. Raises on failure.
+    // Default: the Java PDF pipeline of the tools folder.
     std::function<void(TXMLKVELLS& Paquete, const std::string& Java, const std::string& DirApp,
                        const std::string& PDF, const std::string& Codigo)>
         generarPDF;
