@@ -8,6 +8,7 @@
 #include <QPolygon>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -89,6 +90,120 @@ std::string trimBlanks(const std::string& s) {
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+// Binary symbologies: '0' narrow, '1' wide; elements alternate from a bar.
+std::string binario(const std::string& patron, bool empiezaBarra = true) {
+    std::string out;
+    bool barra = empiezaBarra;
+    for (const char c : patron) {
+        out += static_cast<char>((barra ? '5' : '0') + (c == '1' ? 1 : 0));
+        barra = !barra;
+    }
+    return out;
+}
+
+// Module symbologies (EAN, UPC): width digits 1-4, alternating from `barra`.
+std::string modulos(const std::string& anchos, bool barra) {
+    std::string out;
+    for (const char c : anchos) {
+        out += static_cast<char>((barra ? '5' : '0') + (c - '1'));
+        barra = !barra;
+    }
+    return out;
+}
+
+const char* const k25[10] = {"00110", "10001", "01001", "11000", "00101",
+                             "10100", "01100", "00011", "10010", "01010"};
+
+// Code 39: 43 characters, bar-space-bar... with three wide elements each.
+const char kCode39Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
+const char* const kCode39[44] = {
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000",
+    "000100101", "100100100", "001100100", "100001001", "001001001", "101001000", "000011001",
+    "100011000", "001011000", "000001101", "100001100", "001001100", "000011100", "100000011",
+    "001000011", "101000010", "000010011", "100010010", "001010010", "000000111", "100000110",
+    "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000",
+    "011010000", "010000101", "110000100", "011000100", "010101000", "010100010", "010001010",
+    "000101010", "010010100"};
+
+// Full ASCII as pairs of Code 39 characters.
+std::string code39Extendido(unsigned char c) {
+    if (c == 0) {
+        return "%U";
+    }
+    if (c <= 26) {
+        return std::string("$") + static_cast<char>('A' + c - 1);
+    }
+    if (c <= 31) {
+        return std::string("%") + static_cast<char>('A' + c - 27);
+    }
+    if (c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) {
+        return std::string(1, static_cast<char>(c));
+    }
+    if (c >= '!' && c <= ',') {
+        return std::string("/") + static_cast<char>('A' + c - '!');
+    }
+    if (c == '/') {
+        return "/O";
+    }
+    if (c == ':') {
+        return "/Z";
+    }
+    if (c >= ';' && c <= '?') {
+        return std::string("%") + static_cast<char>('F' + c - ';');
+    }
+    if (c == '@') {
+        return "%V";
+    }
+    if (c >= '[' && c <= '_') {
+        return std::string("%") + static_cast<char>('K' + c - '[');
+    }
+    if (c == '`') {
+        return "%W";
+    }
+    if (c >= 'a' && c <= 'z') {
+        return std::string("+") + static_cast<char>('A' + c - 'a');
+    }
+    if (c >= '{' && c <= 127) {
+        return std::string("%") + static_cast<char>('P' + c - '{');
+    }
+    return " ";
+}
+
+// EAN/UPC digit widths (space, bar, space, bar) of the left odd set.
+const char* const kEanL[10] = {"3211", "2221", "2122", "1411", "1132",
+                               "1231", "1114", "1312", "1213", "3112"};
+// Parity of the six left digits of EAN-13 by its first digit: 0 odd (L), 1 even (G).
+const char* const kEan13Paridad[10] = {"000000", "001011", "001101", "001110", "010011",
+                                       "011001", "011100", "010101", "010110", "011010"};
+
+std::string ean(const std::string& digitos, const std::string& paridad) {
+    // Left half from L (odd) or G (even, the mirrored widths), right half from R.
+    const size_t mitad = digitos.size() / 2;
+    std::string out = modulos("111", true);
+    for (size_t i = 0; i < mitad; ++i) {
+        std::string w = kEanL[digitos[i] - '0'];
+        if (paridad[i] == '1') {
+            std::reverse(w.begin(), w.end());
+        }
+        out += modulos(w, false);
+    }
+    out += modulos("11111", false);
+    for (size_t i = mitad; i < digitos.size(); ++i) {
+        out += modulos(kEanL[digitos[i] - '0'], true);
+    }
+    return out + modulos("111", true);
+}
+
+// The digits of an EAN or UPC symbol: padded to `longitud` - 1 and given their
+// check digit, or taken as they are when complete.
+std::string digitosEan(std::string texto, size_t longitud) {
+    if (texto.size() >= longitud) {
+        return texto.substr(texto.size() - longitud);
+    }
+    texto.insert(0, longitud - 1 - texto.size(), '0');
+    return bcchksum::CheckSumModulo10(texto);
+}
+
 } // namespace
 
 void TAsBarcode::changed() {
@@ -168,8 +283,61 @@ std::string TAsBarcode::Encode() {
     case bcCodeEAN128B:
     case bcCodeEAN128C:
         return code128();
+    case bcCode_2_5_interleaved: {
+        std::string data = checksum_ ? bcchksum::CheckSumModulo10(text_) : text_;
+        if (data.size() % 2 != 0) {
+            data.insert(data.begin(), '0');
+        }
+        std::string out = binario("0000");
+        for (size_t i = 0; i < data.size(); i += 2) {
+            const char* a = k25[data[i] - '0'];
+            const char* b = k25[data[i + 1] - '0'];
+            for (int k = 0; k < 5; ++k) {
+                out += static_cast<char>('5' + (a[k] == '1'));
+                out += static_cast<char>('0' + (b[k] == '1'));
+            }
+        }
+        return out + binario("100");
+    }
+    case bcCode39:
+    case bcCode39Extended: {
+        std::string data;
+        for (const char ch : text_) {
+            data += typ_ == bcCode39Extended ? code39Extendido(static_cast<unsigned char>(ch))
+                                             : std::string(1, ch);
+        }
+        std::string out;
+        auto simbolo = [&](char ch) {
+            const char* p = std::strchr(kCode39Chars, ch);
+            const int v = p && ch != '\0' ? static_cast<int>(p - kCode39Chars) : 38; // blank
+            out += binario(kCode39[v]) + "0";
+            return v;
+        };
+        simbolo('*');
+        int suma = 0;
+        for (const char ch : data) {
+            const int v = simbolo(ch);
+            suma += v < 43 ? v : 0;
+        }
+        if (checksum_) {
+            simbolo(kCode39Chars[suma % 43]);
+        }
+        simbolo('*');
+        out.pop_back();
+        return out;
+    }
+    case bcCodeEAN8: {
+        return ean(digitosEan(text_, 8), "0000");
+    }
+    case bcCodeEAN13: {
+        const std::string d = digitosEan(text_, 13);
+        return ean(d.substr(1), kEan13Paridad[d[0] - '0']);
+    }
+    case bcCodeUPC_A: {
+        return ean(digitosEan(text_, 12), "000000");
+    }
     default:
-        // Only Code 128 is drawn by the program.
+        // The program draws Code 128 only; these symbologies were never needed.
         throw praxa::PraxaError(std::string(kClassName) + ": " + kTypes[typ_].name +
                                 " is not available");
     }

@@ -4,6 +4,7 @@
 #include "bcchksum.h"
 
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,4 +127,40 @@ TEST(Barcode, DrawnFromPixelOneWithoutQuietZone) {
     EXPECT_TRUE(black(45, 15));
     EXPECT_TRUE(black(46, 15));
     EXPECT_FALSE(black(47, 15));
+}
+
+TEST(Barcode, OtherSymbologiesHaveTheirStandardShape) {
+    struct Case {
+        TBarcodeType typ;
+        std::string text;
+        int width;
+    };
+    // EAN-13/UPC-A: 95 modules; EAN-8: 67; interleaved 2 of 5 "12": start 4,
+    // two digits of 2 wide and 3 narrow each, stop 4 (wide = 2).
+    for (const Case& k :
+         {Case{bcCodeEAN13, "400638133393", 95}, Case{bcCodeEAN8, "9638507", 67},
+          Case{bcCodeUPC_A, "03600029145", 95}, Case{bcCode_2_5_interleaved, "12", 4 + 14 + 4}}) {
+        TAsBarcode b;
+        b.SetTyp(k.typ);
+        b.SetText(k.text);
+        EXPECT_EQ(b.Width(), k.width) << k.text;
+    }
+    // EAN-13 "4006381333931": guard, then 0 in L (space 3, bar 2, space 1, bar 1).
+    TAsBarcode e;
+    e.SetTyp(bcCodeEAN13);
+    e.SetText("400638133393");
+    EXPECT_EQ(e.Encode().substr(0, 7), "5052605");
+    // Code 39: every character has three wide elements of nine, then a narrow gap.
+    TAsBarcode c39;
+    c39.SetTyp(bcCode39Extended);
+    c39.SetText("Ab-9");
+    const std::string s = c39.Encode();
+    ASSERT_EQ(s.size(), 7u * 10 - 1); // *, A, +B, -, 9, *
+    for (size_t i = 0; i < s.size(); i += 10) {
+        const std::string symbol = s.substr(i, 9);
+        EXPECT_EQ(std::count_if(symbol.begin(), symbol.end(),
+                                [](char ch) { return ch == '6' || ch == '1'; }),
+                  3)
+            << i;
+    }
 }
