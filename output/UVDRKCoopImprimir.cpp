@@ -33,11 +33,13 @@ bool catalan() {
     return praxa::principal().Idioma() == 1;
 }
 
-// The main window stays disabled while the PDF is made.
+// The wait window shows while the PDF is made, and the main window stays disabled.
 void mostrarEspera() {
     praxa::principal().HabilitarVentana(false);
+    praxa::principal().MostrarEspera(QStringLiteral("Generant PDF"));
 }
 void ocultarEspera() {
+    praxa::principal().OcultarEspera();
     praxa::principal().HabilitarVentana(true);
 }
 
@@ -75,8 +77,9 @@ void limpiar() {
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
                         bool ConBarras) {
     // Reader and Java first: without them nothing is produced.
-    QString lector;
     QString version;
+    // Without a reader check the desktop opens the PDF.
+    QString lector = QStringLiteral("acrobat");
     const int r = servicios.comprobarAcrobat ? servicios.comprobarAcrobat(lector, version) : 0;
     if (r == 3 || (r == 1 && lector.isEmpty())) {
         return;

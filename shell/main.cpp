@@ -1,7 +1,9 @@
 // Praxa2018: the main window over the shell library.
 #include "QtUiServices.h"
 #include "ShellWiring.h"
+#include "UFJava.h"
 #include "UFprincipal.h"
+#include "UVDRKCoopImprimir.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     praxa::QtUiServices services;
     praxa::setUi(&services);
     praxa::wireShellServices();
+    InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
     TFPrincipal principal;
     principal.ComprobarJava();
     // Without a window manager a maximize request is ignored: take the screen.
