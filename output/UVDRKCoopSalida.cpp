@@ -11,6 +11,7 @@
 #include "StringGrid.h"
 #include "UCadenas.h"
 #include "UCodbarras.h"
+#include "UGenerarXML.h"
 #include "UTCrypto.h"
 #include "UTXMLKVELLS.h"
 #include "UUtilB64.h"
@@ -28,7 +29,11 @@ const char* const kPlantillasFormulario[6] = {
 
 namespace {
 
-GeneradorXML generadorXML;
+std::string documentoSolicitud(const TFVDRKCoop& form) {
+    return GenerarXML(form);
+}
+
+GeneradorXML generadorXML = documentoSolicitud;
 
 const std::string kCrLf = "\r\n";
 const char* const kOrganismeIntermedi =
@@ -104,7 +109,7 @@ std::string codigoCabecera(const TFVDRKCoop& form) {
 } // namespace
 
 void EstablecerGeneradorXML(GeneradorXML generador) {
-    generadorXML = std::move(generador);
+    generadorXML = generador ? std::move(generador) : documentoSolicitud;
 }
 
 std::optional<std::string> ObtenerParrafo(const std::string& Marca, const std::string& Texto) {
@@ -369,9 +374,6 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     if (Borrador) {
         reemplazarTodos(pag1, "#xmlexp#", "");
     } else if (pag1.find("#xmlexp#") != std::string::npos) {
-        if (!generadorXML) {
-            throw praxa::PraxaError("No s'ha pogut generar el document de la sol\xC2\xB7licitud.");
-        }
         reemplazarTodos(pag1, "#xmlexp#",
                         praxa::Cp1252::encode(UCadenas::EscaparXML(generadorXML(Formulario))));
     }

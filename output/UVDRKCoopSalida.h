@@ -38,8 +38,8 @@ extern const char* const kPlantillasFormulario[6];
 std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, bool Borrador,
                                                      const QString& Codigo, bool ConBarras);
 
-// The submission document's UTF-8 text for "#xmlexp#" (installed with the
-// submission document generator).
+// The submission document's UTF-8 text for "#xmlexp#": GenerarXML unless a test
+// installs another (nullptr restores it).
 using GeneradorXML = std::function<std::string(const TFVDRKCoop&)>;
 void EstablecerGeneradorXML(GeneradorXML generador);
 

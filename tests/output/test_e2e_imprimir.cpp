@@ -43,7 +43,6 @@ TEST(ImprimirE2E, DraftAndFinalPdfFromTheShippedTemplates) {
     s.buscarJava = [&] { return shipped + "jre/bin/java"; };
     s.abrirPDF = [&](const QString&, const QString& pdf) { opened.push_back(pdf); };
     InstalarSalidaFormulario(std::move(s));
-    EstablecerGeneradorXML([](const TFVDRKCoop&) { return std::string("<solicitud/>"); });
     {
         TFVDRKCoop form;
         ASSERT_TRUE(form.Abrir("Nova"));
@@ -63,7 +62,8 @@ TEST(ImprimirE2E, DraftAndFinalPdfFromTheShippedTemplates) {
     }
     EXPECT_TRUE(QDir(program.filePath("java/temporals")).isEmpty());
     EXPECT_TRUE(QDir(program.filePath("Plantillas")).entryList({"*.xml"}).isEmpty());
-    EstablecerGeneradorXML(nullptr);
+    // The final print also wrote the submission document into its first page.
+    EXPECT_TRUE(QFile::exists(program.filePath("xml_envio.xml")));
     EstablecerOperacionesSalida({});
     praxa::setPrincipal(nullptr);
     praxa::AppPaths::setProgramDir({});
