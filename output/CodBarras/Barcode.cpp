@@ -204,6 +204,35 @@ std::string digitosEan(std::string texto, size_t longitud) {
     return bcchksum::CheckSumModulo10(texto);
 }
 
+// EAN/UPC add-on symbols: guard, then the digits in L or G separated by "01".
+std::string suplemento(const std::string& digitos, const std::string& paridad) {
+    std::string out = modulos("112", true);
+    for (size_t i = 0; i < digitos.size(); ++i) {
+        if (i > 0) {
+            out += modulos("11", false);
+        }
+        std::string w = kEanL[digitos[i] - '0'];
+        if (paridad[i] == '1') {
+            std::reverse(w.begin(), w.end());
+        }
+        out += modulos(w, false);
+    }
+    return out;
+}
+
+// The last `n` digits, zero-padded in front.
+std::string digitosSuplemento(std::string texto, size_t n) {
+    if (texto.size() < n) {
+        texto.insert(0, n - texto.size(), '0');
+    }
+    return texto.substr(texto.size() - n);
+}
+
+const char* const kSupp5Paridad[10] = {"11000", "10100", "10010", "10001", "01100",
+                                       "00110", "00011", "01010", "01001", "00101"};
+const char* const kPostNet[10] = {"11000", "00011", "00101", "00110", "01001",
+                                  "01010", "01100", "10001", "10010", "10100"};
+
 } // namespace
 
 void TAsBarcode::changed() {
@@ -335,6 +364,61 @@ std::string TAsBarcode::Encode() {
     }
     case bcCodeUPC_A: {
         return ean(digitosEan(text_, 12), "000000");
+    }
+    case bcCode_2_5_industrial:
+    case bcCode_2_5_matrix: {
+        const std::string data = checksum_ ? bcchksum::CheckSumModulo10(text_) : text_;
+        const bool industrial = typ_ == bcCode_2_5_industrial;
+        std::string out = industrial ? "606050" : "705050";
+        for (const char d : data) {
+            const char* p = k25[d - '0'];
+            for (int k = 0; k < 5; ++k) {
+                // Industrial: five bars, narrow gaps; matrix: bar, space, bar, space, bar.
+                const bool barra = industrial || k % 2 == 0;
+                out += static_cast<char>((barra ? '5' : '0') + (p[k] == '1'));
+                if (industrial) {
+                    out += '0';
+                }
+            }
+            if (!industrial) {
+                out += '0';
+            }
+        }
+        return out + (industrial ? "60506" : "70505");
+    }
+    case bcCodeMSI: {
+        const std::string data = checksum_ ? bcchksum::CheckSumModulo10(text_) : text_;
+        std::string out = "60";
+        for (const char d : data) {
+            for (int bit = 3; bit >= 0; --bit) {
+                out += ((d - '0') >> bit) & 1 ? "60" : "51";
+            }
+        }
+        return out + "515";
+    }
+    case bcCodePostNet: {
+        int suma = 0;
+        std::string out = "51";
+        for (const char d : text_) {
+            suma += d - '0';
+        }
+        const std::string data = text_ + static_cast<char>('0' + (10 - suma % 10) % 10);
+        for (const char d : data) {
+            for (const char* p = kPostNet[d - '0']; *p; ++p) {
+                out += *p == '1' ? "51" : "A1";
+            }
+        }
+        return out + "5";
+    }
+    case bcCodeUPC_Supp2: {
+        const std::string d = digitosSuplemento(text_, 2);
+        const int v = std::stoi(d) % 4;
+        return suplemento(d, v == 0 ? "00" : v == 1 ? "01" : v == 2 ? "10" : "11");
+    }
+    case bcCodeUPC_Supp5: {
+        const std::string d = digitosSuplemento(text_, 5);
+        const int v = (3 * (d[0] + d[2] + d[4] - 3 * '0') + 9 * (d[1] + d[3] - 2 * '0')) % 10;
+        return suplemento(d, kSupp5Paridad[v]);
     }
     default:
         // The program draws Code 128 only; these symbologies were never needed.
