@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,38 @@ const char* const kSupp5Paridad[10] = {"11000", "10100", "10010", "10001", "0110
 const char* const kPostNet[10] = {"11000", "00011", "00101", "00110", "01001",
                                   "01010", "01100", "10001", "10010", "10100"};
 
+// Code 93: 43 characters and the four shifts ($) (%) (/) (+), as module widths.
+const char kCode93Chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+const char* const kCode93[47] = {
+    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114",
+    "131211", "141111", "211113", "211212", "211311", "221112", "221211", "231111",
+    "112113", "112212", "112311", "122112", "132111", "111123", "111222", "111321",
+    "121122", "131121", "212112", "212211", "211122", "211221", "221121", "222111",
+    "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
+    "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
+
+int valorCode93(char c) {
+    const char* p = c ? std::strchr(kCode93Chars, c) : nullptr;
+    return p ? static_cast<int>(p - kCode93Chars) : 38; // blank
+}
+
+// Code 93 check character: weights 1 to `maximo` from the right, modulo 47.
+int controlCode93(const std::vector<int>& valores, int maximo) {
+    int suma = 0;
+    int peso = 1;
+    for (auto it = valores.rbegin(); it != valores.rend(); ++it) {
+        suma += *it * peso;
+        peso = peso == maximo ? 1 : peso + 1;
+    }
+    return suma % 47;
+}
+
+const char kCodabarChars[] = "0123456789-$:/.+ABCD";
+const char* const kCodabar[20] = {"0000011", "0000110", "0001001", "1100000", "0010010",
+                                  "1000010", "0100001", "0100100", "0110000", "1001000",
+                                  "0001100", "0011000", "1000101", "1010001", "1010100",
+                                  "0010101", "0011010", "0101001", "0001011", "0001110"};
+
 } // namespace
 
 void TAsBarcode::changed() {
@@ -419,6 +452,47 @@ std::string TAsBarcode::Encode() {
         const std::string d = digitosSuplemento(text_, 5);
         const int v = (3 * (d[0] + d[2] + d[4] - 3 * '0') + 9 * (d[1] + d[3] - 2 * '0')) % 10;
         return suplemento(d, kSupp5Paridad[v]);
+    }
+    case bcCode93:
+    case bcCode93Extended: {
+        std::vector<int> valores;
+        for (const char ch : text_) {
+            if (typ_ == bcCode93) {
+                valores.push_back(valorCode93(ch));
+                continue;
+            }
+            const std::string par = code39Extendido(static_cast<unsigned char>(ch));
+            if (par.size() == 2) {
+                // The first of a pair is one of the shift characters.
+                valores.push_back(par[0] == '$'   ? 43
+                                  : par[0] == '%' ? 44
+                                  : par[0] == '/' ? 45
+                                                  : 46);
+                valores.push_back(valorCode93(par[1]));
+            } else {
+                valores.push_back(valorCode93(par[0]));
+            }
+        }
+        valores.push_back(controlCode93(valores, 20));
+        valores.push_back(controlCode93(valores, 15));
+        std::string out = modulos("111141", true);
+        for (const int v : valores) {
+            out += modulos(kCode93[v], true);
+        }
+        return out + modulos("1111411", true);
+    }
+    case bcCodeCodabar: {
+        std::string data = text_;
+        if (data.empty() || !std::strchr("ABCD", data.front())) {
+            data = "A" + data + "B";
+        }
+        std::string out;
+        for (const char ch : data) {
+            const char* p = ch ? std::strchr(kCodabarChars, ch) : nullptr;
+            out += binario(kCodabar[p ? p - kCodabarChars : 10]) + "0";
+        }
+        out.pop_back();
+        return out;
     }
     default:
         // The program draws Code 128 only; these symbologies were never needed.

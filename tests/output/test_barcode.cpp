@@ -150,6 +150,13 @@ TEST(Barcode, OtherSymbologiesHaveTheirStandardShape) {
     e.SetTyp(bcCodeEAN13);
     e.SetText("400638133393");
     EXPECT_EQ(e.Encode().substr(0, 7), "5052605");
+    // Code 93 "TEST93" checks: C = "+" (value 41), K = "6"; the symbol ends with them.
+    TAsBarcode c93;
+    c93.SetTyp(bcCode93);
+    c93.SetText("TEST93");
+    const std::string e93 = c93.Encode();
+    EXPECT_EQ(e93.substr(e93.size() - 7 - 12, 12), "503150"
+                                                   "505330");
     // Code 39: every character has three wide elements of nine, then a narrow gap.
     TAsBarcode c39;
     c39.SetTyp(bcCode39Extended);
