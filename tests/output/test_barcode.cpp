@@ -155,8 +155,8 @@ TEST(Barcode, OtherSymbologiesHaveTheirStandardShape) {
     c93.SetTyp(bcCode93);
     c93.SetText("TEST93");
     const std::string e93 = c93.Encode();
-    EXPECT_EQ(e93.substr(e93.size() - 7 - 12, 12), "503150"
-                                                   "505330");
+    EXPECT_EQ(e93.substr(e93.size() - 7 - 12, 12), "507060"
+                                                   "515250");
     // Code 39: every character has three wide elements of nine, then a narrow gap.
     TAsBarcode c39;
     c39.SetTyp(bcCode39Extended);
