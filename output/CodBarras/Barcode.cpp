@@ -260,6 +260,42 @@ int controlCode93(const std::vector<int>& valores, int maximo) {
     return suma % 47;
 }
 
+// UPC-E: parity of the six digits by check digit for number system 0 ('1' even).
+const char* const kUpcEParidad[10] = {"111000", "110100", "110010", "110001", "101100",
+                                      "100110", "100011", "101010", "101001", "100101"};
+
+std::string upcE(const std::string& d, int sistema) {
+    // The check digit is that of the UPC-A number the six digits stand for.
+    std::string a = std::to_string(sistema) + d.substr(0, 2);
+    switch (d[5]) {
+    case '0':
+    case '1':
+    case '2':
+        a += std::string(1, d[5]) + "0000" + d.substr(2, 3);
+        break;
+    case '3':
+        a += d.substr(2, 1) + "00000" + d.substr(3, 2);
+        break;
+    case '4':
+        a += d.substr(2, 2) + "00000" + d.substr(4, 1);
+        break;
+    default:
+        a += d.substr(2, 3) + "0000" + d.substr(5, 1);
+        break;
+    }
+    const int control = bcchksum::CheckSumModulo10(a).back() - '0';
+    std::string out = modulos("111", true);
+    for (size_t i = 0; i < 6; ++i) {
+        const bool par = (kUpcEParidad[control][i] == '1') == (sistema == 0);
+        std::string w = kEanL[d[i] - '0'];
+        if (par) {
+            std::reverse(w.begin(), w.end());
+        }
+        out += modulos(w, false);
+    }
+    return out + modulos("111111", false);
+}
+
 const char kCodabarChars[] = "0123456789-$:/.+ABCD";
 const char* const kCodabar[20] = {"0000011", "0000110", "0001001", "1100000", "0010010",
                                   "1000010", "0100001", "0100100", "0110000", "1001000",
@@ -443,6 +479,9 @@ std::string TAsBarcode::Encode() {
         }
         return out + "5";
     }
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1:
+        return upcE(digitosSuplemento(text_, 6), typ_ == bcCodeUPC_E0 ? 0 : 1);
     case bcCodeUPC_Supp2: {
         const std::string d = digitosSuplemento(text_, 2);
         const int v = std::stoi(d) % 4;
@@ -495,9 +534,7 @@ std::string TAsBarcode::Encode() {
         return out;
     }
     default:
-        // The program draws Code 128 only; these symbologies were never needed.
-        throw praxa::PraxaError(std::string(kClassName) + ": " + kTypes[typ_].name +
-                                " is not available");
+        throw praxa::PraxaError(std::string(kClassName) + ": wrong BarcodeType");
     }
 }
 

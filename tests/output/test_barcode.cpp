@@ -150,6 +150,11 @@ TEST(Barcode, OtherSymbologiesHaveTheirStandardShape) {
     e.SetTyp(bcCodeEAN13);
     e.SetText("400638133393");
     EXPECT_EQ(e.Encode().substr(0, 7), "5052605");
+    // UPC-E "425261" stands for 04210000526, check digit 4: its first digit is even (G).
+    TAsBarcode upce;
+    upce.SetTyp(bcCodeUPC_E0);
+    upce.SetText("425261");
+    EXPECT_EQ(upce.Encode().substr(3, 4), "1705");
     // Code 93 "TEST93" checks: C = "+" (value 41), K = "6"; the symbol ends with them.
     TAsBarcode c93;
     c93.SetTyp(bcCode93);
