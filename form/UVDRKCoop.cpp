@@ -139,6 +139,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     conectarReglas();
     conectarReglasCampos();
     conectarReglasEmpresa();
+    conectarAdjunto();
     // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
@@ -382,10 +383,16 @@ void TFVDRKCoop::closeEvent(QCloseEvent* event) {
 
 void TFVDRKCoop::ComprobarAdjunto() {
     praxa::IErrores& errores = praxa::principal().Errores();
+    errores.setIdioma(QStringLiteral("cat"));
     errores.LimpiarErrores();
     comprobarRuta(errores);
+    if (Componente<TPBEditEx>("ruta")->text().isEmpty()) {
+        return;
+    }
     if (errores.HayErrores()) {
         praxa::principal().AcoplarErrores();
+    } else {
+        praxa::principal().OcultarErrores();
     }
 }
 

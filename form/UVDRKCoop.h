@@ -64,6 +64,13 @@ public:
                                                         const QString& Codigo) override;
     void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) override;
     void ImprimirSinBarras() override;
+    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
+    void bt_rutaClick();
+    void bt_visorClick();
+    void MostrarEspera(const QString& texto);
+    void OcultarEspera();
+    // True while this form shows the wait window.
+    bool Espera = false;
 
     // The NIF the applicant field had when it last received the focus.
     QString UltimoNif;
@@ -85,6 +92,7 @@ private:
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     void conectarReglasCampos();
     void conectarReglasEmpresa();
+    void conectarAdjunto();
     // Exit rule of an indicator edit (before the running values are computed).
     void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
     // Refused value: the field is brought into view, the box shown, the field emptied.

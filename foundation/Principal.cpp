@@ -35,6 +35,10 @@ QString IPrincipal::ObtenerVersion() const {
     return QStringLiteral("1.0");
 }
 
+QString IPrincipal::BuscarJava() const {
+    return QString::fromStdString(AppPaths::file("jre/bin/java").string());
+}
+
 namespace {
 PrincipalConstants gDefault;
 IPrincipal* gPrincipal = &gDefault;

@@ -60,6 +60,9 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
+    // The java of the newest Java runtime (TFJava.BuscarJava); by default the
+    // program folder's own runtime.
+    virtual QString BuscarJava() const;
 
     // A help page of the help folder ("x.rvf" is the page "x.html") shown modally at
     // that size; nothing when the page does not exist. True when it was shown.

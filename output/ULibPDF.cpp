@@ -50,3 +50,12 @@ void TLibPDF::GuardarArchivo(const std::string& fichero) {
 void TLibPDF::Adjuntar(const TLibPDF& otro, int copias, bool alPrincipio) {
     pdf_->Adjuntar(*otro.pdf_, copias, alPrincipio);
 }
+
+bool PDFLegible(const std::string& fichero) {
+    try {
+        TLibPDF lib(fichero);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -30,3 +30,7 @@ private:
     TLibPDF() = default;
     std::unique_ptr<TPDF> pdf_;
 };
+
+// True when the file opens with the library (the readability test of an attached
+// report).
+bool PDFLegible(const std::string& fichero);

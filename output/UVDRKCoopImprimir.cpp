@@ -33,16 +33,6 @@ bool catalan() {
     return praxa::principal().Idioma() == 1;
 }
 
-// The wait window shows while the PDF is made, and the main window stays disabled.
-void mostrarEspera() {
-    praxa::principal().HabilitarVentana(false);
-    praxa::principal().MostrarEspera(QStringLiteral("Generant PDF"));
-}
-void ocultarEspera() {
-    praxa::principal().OcultarEspera();
-    praxa::principal().HabilitarVentana(true);
-}
-
 void abrirPorDefecto(const QString& lector, const QString& pdf) {
     if (lector == QLatin1String("acrobat")) {
         praxa::ui().openWithDesktop(pdf);
@@ -113,7 +103,7 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
     }
 
     const QString nombre = Formulario.Nombre;
-    mostrarEspera();
+    Formulario.MostrarEspera(QStringLiteral("Generant PDF"));
     try {
         if (!Paquete) {
             Paquete = ConBarras ? Formulario.GenerarPaquete(Borrador, QString())
@@ -131,14 +121,14 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
         }
         servicios.generarPDF(*Paquete, java.toStdString(), dirApp, pdf, codigo);
         Paquete.reset();
-        ocultarEspera();
+        Formulario.OcultarEspera();
         QApplication::beep();
         (servicios.abrirPDF ? servicios.abrirPDF : abrirPorDefecto)(lector,
                                                                     QString::fromStdString(pdf));
         limpiar();
     } catch (const std::filesystem::filesystem_error&) {
         Paquete.reset();
-        ocultarEspera();
+        Formulario.OcultarEspera();
         praxa::ui().error(
             QString(),
             catalan() ? QStringLiteral("No s'ha pogut crear el Formulari.\rComprovi que "
@@ -150,7 +140,7 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
             &Formulario);
     } catch (const std::exception& e) {
         Paquete.reset();
-        ocultarEspera();
+        Formulario.OcultarEspera();
         praxa::ui().error(QString(),
                           catalan() ? QStringLiteral("Formulari No Generat\rS'ha produït el "
                                                      "següent error: ") +

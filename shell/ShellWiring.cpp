@@ -8,6 +8,9 @@
 #include <QPrinter>
 #include <QTextDocument>
 
+#include "ULibPDF.h"
+#include "UVDRKCoopAdjunto.h"
+
 namespace praxa {
 
 void wireShellServices() {
@@ -26,6 +29,9 @@ void wireShellServices() {
             doc.print(&printer);
         }
     };
+    // An attached report that the attach tool refused must still open with the
+    // PDF library.
+    EstablecerPruebaPDF([](const QString& fichero) { return PDFLegible(fichero.toStdString()); });
 }
 
 } // namespace praxa

@@ -463,6 +463,10 @@ void TFPrincipal::OcultarEspera() {
     }
 }
 
+QString TFPrincipal::BuscarJava() const {
+    return TFJava::BuscarJava();
+}
+
 void TFPrincipal::ColocarBarraEstado() {
     // The status bar of a QMainWindow always sits below the dock areas.
 }

@@ -38,6 +38,7 @@ public:
     bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
     void MostrarEspera(const QString& texto) override;
     void OcultarEspera() override;
+    QString BuscarJava() const override;
     QWidget* SolicitudActiva() override;
 
     bool AbrirPanel() const { return abrirPanel_; }

@@ -1,0 +1,16 @@
+// The report attached to an application: its clean file name and the PDF test
+// that decides whether a file the attach tool refused is still readable.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The file name without folder, cleaned of accents and special characters
+// (except its last four characters), followed by its extension.
+QString NombreLimpio(const QString& fichero);
+
+// The readability test of a chosen report (the PDF library); installed at
+// start-up. Without one, a file passes when it begins with a PDF header.
+using PruebaPDF = std::function<bool(const QString& fichero)>;
+void EstablecerPruebaPDF(PruebaPDF prueba);
+bool EsPDFLegible(const QString& fichero);
