@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Cp1252.h"
+#include "Errors.h"
 #include "UTCrypto.h"
 
 namespace praxa {
@@ -21,11 +22,19 @@ std::vector<std::string> splitListLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> readStoredList(const std::string& fileName) {
-    TCrypto crypto;
-    const std::string plain =
-        crypto.LeerArchivoCifrado(AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName));
-    return splitListLines(Cp1252::decode(plain));
+std::vector<std::string> readStoredList(const std::string& fileName, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TCrypto crypto;
+            const std::string plain = crypto.LeerArchivoCifrado(
+                AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName));
+            return splitListLines(Cp1252::decode(plain));
+        } catch (const PraxaError&) {
+            if (attempt >= attempts) {
+                throw;
+            }
+        }
+    }
 }
 
 } // namespace praxa

@@ -1,10 +1,22 @@
 #include "PickerGrid.h"
 
 #include "FieldBase.h"
+#include "UiServices.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QFrame>
 #include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace praxa {
@@ -59,6 +71,15 @@ void PickerGrid::mostrarFila(int row) {
     setTopRow(row);
 }
 
+int PickerGrid::primeraFila(int col, const std::function<bool(const QString&)>& test) const {
+    for (int r = 1; r < RowCount(); ++r) {
+        if (test(Cells(col, r))) {
+            return r;
+        }
+    }
+    return -1;
+}
+
 void PickerGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
@@ -76,13 +97,6 @@ void PickerGrid::wheelEvent(QWheelEvent* event) {
 }
 
 } // namespace praxa
-
-#include <QAction>
-#include <QApplication>
-#include <QPainter>
-#include <QStyle>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace praxa {
 
@@ -115,6 +129,68 @@ QToolBar* barraAcciones(QWidget* parent, const char* name,
     }
     bar->adjustSize();
     return bar;
+}
+
+AccionesPicker accionesAceptarCancelar(QWidget* owner) {
+    return {
+        accionPicker(owner, "aceptar", QStringLiteral("&Accepta"), QStyle::SP_DialogApplyButton),
+        accionPicker(owner, "cancelar", QStringLiteral("&Cancel\u00b7la"),
+                     QStyle::SP_DialogCancelButton)};
+}
+
+QWidget* panelAceptarCancelar(QWidget* owner, QBoxLayout* layout, const AccionesPicker& acciones,
+                              QToolBar*& barra1, QToolBar** barra2) {
+    auto* panel = new QFrame(owner);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFixedHeight(40);
+    auto* fila = new QHBoxLayout(panel);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->addStretch();
+    if (barra2 != nullptr) {
+        barra1 = barraAcciones(panel, "ActionToolBar1", {acciones.aceptar});
+        *barra2 = barraAcciones(panel, "ActionToolBar2", {acciones.cancelar});
+        fila->addWidget(barra1);
+        fila->addSpacing(20);
+        fila->addWidget(*barra2);
+    } else {
+        barra1 = barraAcciones(panel, "ActionToolBar1", {acciones.aceptar, acciones.cancelar});
+        fila->addWidget(barra1);
+    }
+    fila->addStretch();
+    layout->addWidget(panel);
+    return panel;
+}
+
+QPushButton* botonOculto(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->hide();
+    return b;
+}
+
+void alActivar(QAction* action, QWidget* owner, std::function<void()> handler) {
+    QObject::connect(action, &QAction::triggered, owner,
+                     [owner, handler = std::move(handler)] { guarded(handler, owner); });
+}
+
+void alPulsar(QAbstractButton* button, QWidget* owner, std::function<void()> handler) {
+    QObject::connect(button, &QAbstractButton::clicked, owner,
+                     [owner, handler = std::move(handler)] { guarded(handler, owner); });
+}
+
+QFont fuenteRejilla() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    return f;
+}
+
+bool empiezaPor(const QString& texto, const QString& celda) {
+    if (texto.size() > celda.size()) {
+        return false;
+    }
+    const QLocale locale;
+    return locale.toUpper(celda.left(texto.size())) == locale.toUpper(texto);
 }
 
 QRect marcoCelda(QPainter& painter, const QRect& rect, int col, bool titulo) {

@@ -87,10 +87,7 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     a2 = new QRadioButton(QStringLiteral("Per activitat"), Panel1);
     a2->setObjectName(QStringLiteral("a2"));
     a2->hide();
-    Button1 = new QPushButton(QStringLiteral("Cerca"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->hide();
+    Button1 = praxa::botonOculto(Panel1, "Button1", QStringLiteral("Cerca"));
     busca = praxa::accionPicker(this, "busca", QStringLiteral("&Cerca"),
                                 QStyle::SP_FileDialogContentsView);
     nn = praxa::barraAcciones(Panel1, "nn", {busca});
@@ -103,9 +100,7 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
 
     StringGrid1 = new praxa::PickerGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    QFont gridFont(QStringLiteral("Arial"));
-    gridFont.setPixelSize(11);
-    StringGrid1->setFont(gridFont);
+    StringGrid1->setFont(praxa::fuenteRejilla());
     StringGrid1->setFixedWidth(kAncho);
     StringGrid1->setColCount(2);
     StringGrid1->Datos().setColWidths(0, 64);
@@ -115,42 +110,19 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     StringGrid1->Datos().setFixedRows(0);
     layout->addWidget(StringGrid1, 1);
 
-    auto* Panel2 = panel(this, "Panel2");
-    Panel2->setFixedHeight(40);
-    auto* abajo = new QHBoxLayout(Panel2);
-    abajo->setContentsMargins(0, 0, 0, 0);
-    aceptar = praxa::accionPicker(this, "aceptar", QStringLiteral("&Accepta"),
-                                  QStyle::SP_DialogApplyButton);
-    cancelar = praxa::accionPicker(this, "cancelar", QStringLiteral("&Cancel\u00b7la"),
-                                   QStyle::SP_DialogCancelButton);
-    ActionToolBar1 = praxa::barraAcciones(Panel2, "ActionToolBar1", {aceptar});
-    ActionToolBar2 = praxa::barraAcciones(Panel2, "ActionToolBar2", {cancelar});
-    abajo->addStretch();
-    abajo->addWidget(ActionToolBar1);
-    abajo->addSpacing(24);
-    abajo->addWidget(ActionToolBar2);
-    abajo->addStretch();
-    layout->addWidget(Panel2);
+    const praxa::AccionesPicker acciones = praxa::accionesAceptarCancelar(this);
+    aceptar = acciones.aceptar;
+    cancelar = acciones.cancelar;
+    praxa::panelAceptarCancelar(this, layout, acciones, ActionToolBar1, &ActionToolBar2);
 
-    auto guardar = [this](void (TFCnae::*handler)()) {
-        return [this, handler] { praxa::guarded([this, handler] { (this->*handler)(); }, this); };
-    };
-    connect(aceptar, &QAction::triggered, this, guardar(&TFCnae::aceptarExecute));
-    connect(cancelar, &QAction::triggered, this, guardar(&TFCnae::cancelarExecute));
-    connect(busca, &QAction::triggered, this, guardar(&TFCnae::buscaExecute));
-    connect(Button1, &QPushButton::clicked, this, guardar(&TFCnae::Button1Click));
+    praxa::alActivar(aceptar, this, [this] { aceptarExecute(); });
+    praxa::alActivar(cancelar, this, [this] { cancelarExecute(); });
+    praxa::alActivar(busca, this, [this] { buscaExecute(); });
+    praxa::alPulsar(Button1, this, [this] { Button1Click(); });
     abuscar->OnKeyPress = [this](QChar& key) { abuscarKeyDown(key); };
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid1->OnEnter = [this] {
-        QChar key(13);
-        StringGrid1KeyPress(key);
-    };
+    praxa::conectarRejilla(StringGrid1, this);
     StringGrid1->OnSelectCell = [this](int, int) { saltarSeccion(); };
     StringGrid1->OnMouseWheelUp = [this] { StringGrid1MouseWheelUp(); };
-    StringGrid1->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect,
-                                     const praxa::EstadoCelda& estado) {
-        return StringGrid1DrawCell(p, col, row, rect, estado);
-    };
     FormCreate();
 }
 
@@ -223,21 +195,13 @@ void TFCnae::AjustarAlturas() {
 }
 
 bool TFCnae::comparar(const QString& texto, const QString& celda) {
-    if (texto.size() > celda.size()) {
-        return false;
-    }
-    return QLocale().toUpper(celda.left(texto.size())) == QLocale().toUpper(texto);
+    return praxa::empiezaPor(texto, celda);
 }
 
 int TFCnae::BuscarFila() const {
-    const int col = a2->isChecked() ? 1 : 0;
     const QString texto = abuscar->text();
-    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
-        if (comparar(texto, StringGrid1->Cells(col, r))) {
-            return r;
-        }
-    }
-    return -1;
+    return StringGrid1->primeraFila(a2->isChecked() ? 1 : 0,
+                                    [&](const QString& celda) { return comparar(texto, celda); });
 }
 
 void TFCnae::abuscarChange() {

@@ -94,19 +94,16 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     middle->setContentsMargins(0, 0, 0, 0);
     StringGrid1 = new praxa::PickerGrid(Panel3);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    QFont gridFont(QStringLiteral("Arial"));
-    gridFont.setPixelSize(11);
-    StringGrid1->setFont(gridFont);
+    StringGrid1->setFont(praxa::fuenteRejilla());
     StringGrid1->Datos().setDefaultRowHeight(18);
     middle->addWidget(StringGrid1);
     layout->addWidget(Panel3, 1);
 
     Panel2 = panel(this, "Panel2");
     Panel2->setFixedHeight(40);
-    aceptar = praxa::accionPicker(this, "aceptar", QStringLiteral("&Accepta"),
-                                  QStyle::SP_DialogApplyButton);
-    cancelar = praxa::accionPicker(this, "cancelar", QStringLiteral("&Cancel\u00b7la"),
-                                   QStyle::SP_DialogCancelButton);
+    const praxa::AccionesPicker acciones = praxa::accionesAceptarCancelar(this);
+    aceptar = acciones.aceptar;
+    cancelar = acciones.cancelar;
     ActionToolBar1 = praxa::barraAcciones(Panel2, "ActionToolBar1", {aceptar});
     ActionToolBar2 = praxa::barraAcciones(Panel2, "ActionToolBar2", {cancelar});
     layout->addWidget(Panel2);
@@ -114,14 +111,10 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     colores_[0] = praxa::colorCrema();
     colores_[1] = QColor(255, 255, 255);
 
-    connect(aceptar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { aceptarExecute(); }, this); });
-    connect(cancelar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { cancelarExecute(); }, this); });
-    connect(a1, &QRadioButton::clicked, this,
-            [this] { praxa::guarded([this] { a1Click(); }, this); });
-    connect(a2, &QRadioButton::clicked, this,
-            [this] { praxa::guarded([this] { a1Click(); }, this); });
+    praxa::alActivar(aceptar, this, [this] { aceptarExecute(); });
+    praxa::alActivar(cancelar, this, [this] { cancelarExecute(); });
+    praxa::alPulsar(a1, this, [this] { a1Click(); });
+    praxa::alPulsar(a2, this, [this] { a1Click(); });
     abuscar->OnChange = [this] { abuscarChange(); };
     // Enter in the search box moves on to the list, where Enter accepts.
     abuscar->OnKeyPress = [this](QChar& key) {
@@ -130,15 +123,8 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
             StringGrid1->setFocus();
         }
     };
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid1->OnEnter = [this] {
-        QChar key(13);
-        StringGrid1KeyPress(key);
-    };
-    StringGrid1->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect,
-                                     const praxa::EstadoCelda& estado) {
-        return StringGrid1DrawCell(p, col, row, rect, estado);
-    };
+    praxa::conectarRejilla(StringGrid1, this);
+    resize(400, kAltoVentana);
     situar(400);
 }
 
@@ -242,7 +228,9 @@ void TFseleccion::cargar(const std::function<std::string()>& leer, const std::st
 }
 
 void TFseleccion::situar(int anchoVentana) {
-    setFixedSize(anchoVentana, kAltoVentana);
+    // The width follows the columns; the height stays the caller's (fixed on show).
+    setFixedWidth(anchoVentana);
+    resize(anchoVentana, height());
     // The two buttons sit symmetrically about the middle.
     const int separacion = anchoVentana > 200 ? anchoVentana / 40 : -5;
     const int m = anchoVentana / 2;
@@ -310,10 +298,7 @@ QColor TFseleccion::ColorFila(int row) const {
 }
 
 bool TFseleccion::comparar(const QString& texto, const QString& celda) {
-    if (texto.size() > celda.size()) {
-        return false;
-    }
-    return QLocale().toUpper(celda.left(texto.size())) == QLocale().toUpper(texto);
+    return praxa::empiezaPor(texto, celda);
 }
 
 int TFseleccion::BuscarFila() const {
@@ -322,13 +307,8 @@ int TFseleccion::BuscarFila() const {
         return -1;
     }
     const QString texto = abuscar->text();
-    const praxa::GridData& d = StringGrid1->Datos();
-    for (int r = 1; r < d.RowCount(); ++r) {
-        if (comparar(texto, d.Cells(col, r))) {
-            return r;
-        }
-    }
-    return -1;
+    return StringGrid1->primeraFila(col,
+                                    [&](const QString& celda) { return comparar(texto, celda); });
 }
 
 void TFseleccion::abuscarChange() {
@@ -392,6 +372,7 @@ void TFseleccion::FormShow() {
 }
 
 void TFseleccion::showEvent(QShowEvent* event) {
+    setFixedSize(size());
     QDialog::showEvent(event);
     praxa::guarded([this] { FormShow(); }, this);
 }

@@ -4,7 +4,8 @@
 //
 // Use: create the dialog, load it once (CargarSeleccionCifrada with the stored list,
 // e.g. AppPaths::file("Llistats/TipoEmpresa.bd"), or CargarSeleccion with a plain
-// file), optionally preselect a row (StringGrid1->mostrarFila(row)), exec(), then
+// file), optionally set the height (resize) and preselect a row
+// (StringGrid1->mostrarFila(row)), exec(), then
 // read Aceptado and Resultados (one text per returned column; callers use the
 // first) and delete the dialog. Loading errors are shown in a message box and the
 // dialog keeps what was filled until then.

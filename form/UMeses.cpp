@@ -32,9 +32,7 @@ TFMeses::TFMeses(QWidget* parent) : QDialog(parent) {
 
     StringGrid1 = new praxa::PickerGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    QFont gridFont(QStringLiteral("Arial"));
-    gridFont.setPixelSize(11);
-    StringGrid1->setFont(gridFont);
+    StringGrid1->setFont(praxa::fuenteRejilla());
     // One visible column; the value lives in the cell beyond it.
     StringGrid1->setColCount(1);
     StringGrid1->Datos().setColWidths(0, 142);
@@ -42,61 +40,24 @@ TFMeses::TFMeses(QWidget* parent) : QDialog(parent) {
     StringGrid1->setRowCount(2);
     layout->addWidget(StringGrid1, 1);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel2"));
-    panel->setFixedHeight(40);
-    auto* abajo = new QHBoxLayout(panel);
-    abajo->setContentsMargins(0, 0, 0, 0);
-    aceptar = praxa::accionPicker(this, "aceptar", QStringLiteral("&Accepta"),
-                                  QStyle::SP_DialogApplyButton);
-    cancelar = praxa::accionPicker(this, "cancelar", QStringLiteral("&Cancel\u00b7la"),
-                                   QStyle::SP_DialogCancelButton);
-    ActionToolBar1 = praxa::barraAcciones(panel, "ActionToolBar1", {aceptar, cancelar});
+    const praxa::AccionesPicker acciones = praxa::accionesAceptarCancelar(this);
+    aceptar = acciones.aceptar;
+    cancelar = acciones.cancelar;
+    QWidget* panel = praxa::panelAceptarCancelar(this, layout, acciones, ActionToolBar1, nullptr);
     // Both buttons fit the narrow window only with their captions alone.
     ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    abajo->addStretch();
-    abajo->addWidget(ActionToolBar1);
-    abajo->addStretch();
-    bttAceptF2 = new QPushButton(QStringLiteral("&Aceptar"), panel);
-    bttAceptF2->setObjectName(QStringLiteral("bttAceptF2"));
-    bttSalirF2 = new QPushButton(QStringLiteral("&Cancelar"), panel);
-    bttSalirF2->setObjectName(QStringLiteral("bttSalirF2"));
-    for (QPushButton* b : {bttAceptF2, bttSalirF2}) {
-        b->setAutoDefault(false);
-        b->hide();
-    }
-    layout->addWidget(panel);
+    bttAceptF2 = praxa::botonOculto(panel, "bttAceptF2", QStringLiteral("&Aceptar"));
+    bttSalirF2 = praxa::botonOculto(panel, "bttSalirF2", QStringLiteral("&Cancelar"));
 
-    connect(aceptar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { aceptarExecute(); }, this); });
-    connect(cancelar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { cancelarExecute(); }, this); });
-    connect(bttAceptF2, &QPushButton::clicked, this,
-            [this] { praxa::guarded([this] { bttAceptF2Click(); }, this); });
-    connect(bttSalirF2, &QPushButton::clicked, this,
-            [this] { praxa::guarded([this] { bttSalirF2Click(); }, this); });
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid1->OnEnter = [this] {
-        QChar key(13);
-        StringGrid1KeyPress(key);
-    };
-    StringGrid1->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect,
-                                     const praxa::EstadoCelda& estado) {
-        return StringGrid1DrawCell(p, col, row, rect, estado);
-    };
+    praxa::alActivar(aceptar, this, [this] { aceptarExecute(); });
+    praxa::alActivar(cancelar, this, [this] { cancelarExecute(); });
+    praxa::alPulsar(bttAceptF2, this, [this] { bttAceptF2Click(); });
+    praxa::alPulsar(bttSalirF2, this, [this] { bttSalirF2Click(); });
+    praxa::conectarRejilla(StringGrid1, this);
 }
 
 void TFMeses::cargarDatosMeses() {
-    for (int intento = 1;; ++intento) {
-        try {
-            CargarLineas(praxa::readStoredList("mesos.bd"));
-            return;
-        } catch (const praxa::PraxaError&) {
-            if (intento >= kIntentos) {
-                throw;
-            }
-        }
-    }
+    CargarLineas(praxa::readStoredList("mesos.bd", kIntentos));
 }
 
 void TFMeses::CargarLineas(const std::vector<std::string>& lineas) {

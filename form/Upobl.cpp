@@ -28,15 +28,7 @@ namespace {
 constexpr int kIntentos = 3;
 
 std::vector<std::string> leerCodigosPostales() {
-    for (int intento = 1;; ++intento) {
-        try {
-            return praxa::readStoredList("cp.bd");
-        } catch (const praxa::PraxaError&) {
-            if (intento >= kIntentos) {
-                throw;
-            }
-        }
-    }
+    return praxa::readStoredList("cp.bd", kIntentos);
 }
 
 QString qs(const std::string& s) {
@@ -125,52 +117,22 @@ TFpobl::TFpobl(QWidget* parent) : QDialog(parent) {
     StringGrid1->setRowCount(2);
     layout->addWidget(StringGrid1, 1);
 
-    auto* Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(40);
-    auto* abajo = new QHBoxLayout(Panel2);
-    abajo->setContentsMargins(0, 0, 0, 0);
-    aceptar = praxa::accionPicker(this, "aceptar", QStringLiteral("&Accepta"),
-                                  QStyle::SP_DialogApplyButton);
-    cancelar = praxa::accionPicker(this, "cancelar", QStringLiteral("&Cancel\u00b7la"),
-                                   QStyle::SP_DialogCancelButton);
-    ActionToolBar1 = praxa::barraAcciones(Panel2, "ActionToolBar1", {aceptar});
-    ActionToolBar2 = praxa::barraAcciones(Panel2, "ActionToolBar2", {cancelar});
-    abajo->addStretch();
-    abajo->addWidget(ActionToolBar1);
-    abajo->addSpacing(16);
-    abajo->addWidget(ActionToolBar2);
-    abajo->addStretch();
-    bttAceptF2 = new QPushButton(QStringLiteral("&Accepta"), Panel2);
-    bttAceptF2->setObjectName(QStringLiteral("bttAceptF2"));
-    bttSalirF2 = new QPushButton(QStringLiteral("&Cancel\u00b7la"), Panel2);
-    bttSalirF2->setObjectName(QStringLiteral("bttSalirF2"));
-    for (QPushButton* b : {bttAceptF2, bttSalirF2}) {
-        b->setAutoDefault(false);
-        b->hide();
-    }
-    layout->addWidget(Panel2);
+    const praxa::AccionesPicker acciones = praxa::accionesAceptarCancelar(this);
+    aceptar = acciones.aceptar;
+    cancelar = acciones.cancelar;
+    QWidget* Panel2 =
+        praxa::panelAceptarCancelar(this, layout, acciones, ActionToolBar1, &ActionToolBar2);
+    bttAceptF2 = praxa::botonOculto(Panel2, "bttAceptF2", QStringLiteral("&Accepta"));
+    bttSalirF2 = praxa::botonOculto(Panel2, "bttSalirF2", QStringLiteral("&Cancel\u00b7la"));
 
-    connect(aceptar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { aceptarExecute(); }, this); });
-    connect(cancelar, &QAction::triggered, this,
-            [this] { praxa::guarded([this] { cancelarExecute(); }, this); });
-    connect(bttAceptF2, &QPushButton::clicked, this,
-            [this] { praxa::guarded([this] { bttAceptF2Click(); }, this); });
-    connect(bttSalirF2, &QPushButton::clicked, this,
-            [this] { praxa::guarded([this] { bttSalirF2Click(); }, this); });
+    praxa::alActivar(aceptar, this, [this] { aceptarExecute(); });
+    praxa::alActivar(cancelar, this, [this] { cancelarExecute(); });
+    praxa::alPulsar(bttAceptF2, this, [this] { bttAceptF2Click(); });
+    praxa::alPulsar(bttSalirF2, this, [this] { bttSalirF2Click(); });
     Edit1->OnChange = [this] { Edit1Change(); };
     Edit1->OnKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
     Edit1->installEventFilter(this);
-    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
-    StringGrid1->OnEnter = [this] {
-        QChar key(13);
-        StringGrid1KeyPress(key);
-    };
-    StringGrid1->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect,
-                                     const praxa::EstadoCelda& estado) {
-        return StringGrid1DrawCell(p, col, row, rect, estado);
-    };
+    praxa::conectarRejilla(StringGrid1, this);
 }
 
 void TFpobl::CargarMunicipios() {
@@ -221,12 +183,8 @@ bool TFpobl::comparar(const QString& texto, const QString& municipio) {
 
 int TFpobl::busqueda() const {
     const QString texto = Edit1->text();
-    for (int r = 1; r < StringGrid1->RowCount(); ++r) {
-        if (comparar(texto, StringGrid1->Cells(1, r))) {
-            return r;
-        }
-    }
-    return -1;
+    return StringGrid1->primeraFila(
+        1, [&](const QString& municipio) { return comparar(texto, municipio); });
 }
 
 void TFpobl::Edit1Change() {
@@ -235,8 +193,7 @@ void TFpobl::Edit1Change() {
     }
     const int fila = busqueda();
     if (fila >= 0) {
-        StringGrid1->setRow(fila);
-        StringGrid1->viewport()->update();
+        StringGrid1->mostrarFila(fila);
     }
 }
 

@@ -3,7 +3,10 @@
 #include "ShellWiring.h"
 #include "UFJava.h"
 #include "UFprincipal.h"
+#include "UListadosInicio.h"
 #include "UVDRKCoopImprimir.h"
+#include "UiServices.h"
+#include "Upobl.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,7 +21,16 @@ int main(int argc, char** argv) {
     praxa::setUi(&services);
     praxa::wireShellServices();
     InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
+    // The code lists are read once, before any window exists; without them the
+    // program cannot run.
+    try {
+        CargarListados();
+    } catch (const std::exception& e) {
+        praxa::ui().error(QApplication::applicationName(), QString::fromUtf8(e.what()));
+        return 1;
+    }
     TFPrincipal principal;
+    CrearFpobl(&principal);
     principal.ComprobarJava();
     // Without a window manager a maximize request is ignored: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

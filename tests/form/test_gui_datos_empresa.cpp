@@ -77,7 +77,7 @@ TEST_F(DatosEmpresaTest, FillsIdentificationFiguresAndShareholders) {
         {"dadesiae", "845"},
         {"dadesexertanc", "2017"},
         {"dadesfac", "1.234.567,80"},
-        {"dadesplantilla", "12,5"},
+        {"dadesplantilla", "12,50"},
         // A figure in the form's own notation is refused by the amount check.
         {"dadesact", ""},
     };

@@ -43,6 +43,8 @@ TEST(Seleccion, LoadsColumnsColoursAndLayoutFromTheDocument) {
     dlg.CargarSeleccionDeTexto(kSeleccion, "prova");
     EXPECT_EQ(dlg.windowTitle(), "Prova");
     EXPECT_EQ(dlg.width(), 60 + 200 + 25); // the hidden column does not count
+    dlg.resize(dlg.width(), 500);          // the callers' height
+    EXPECT_EQ(dlg.height(), 500);
     EXPECT_EQ(dlg.StringGrid1->Datos().ColWidths(2), 0);
     EXPECT_EQ(dlg.ColumnasExportacion, (std::vector<int>{0, 2}));
     EXPECT_EQ(dlg.ColumnasBusqueda, (std::vector<int>{0, 1}));

@@ -244,10 +244,11 @@ TEST_F(GenerarXMLTest, ContactsByApplicantAdministrativeAndTechnicalNames) {
     set("dadescarrec", "Gerent");
     set("soldni", "12345678Z");
     for (const Case& c : cases) {
+        // The name parts first: a change of a part rewrites the joined name.
+        set("dadesConTecnicnom", "  Pere ");
         set("solnombre", c.n);
         set("dadespersocont", c.p);
         set("dadesConTecnic", c.t);
-        set("dadesConTecnicnom", "  Pere ");
         doc.reset();
         const pugi::xml_node cs = generar().first_element_by_path("empreses/empresa/contactes");
         std::vector<std::string> tipus;
