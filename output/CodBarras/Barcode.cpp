@@ -615,16 +615,20 @@ void TAsBarcode::oneBarProps(char code, int& width, bool& bar, bool& shortBar) c
     }
 }
 
-int TAsBarcode::Width() {
-    const std::string elements = Encode();
-    int total = 0;
+void TAsBarcode::forEachElement(const std::string& elements,
+                                const std::function<void(int, bool, bool)>& draw) const {
     for (const char c : elements) {
         int w = 0;
         bool bar = false;
         bool shortBar = false;
         oneBarProps(c, w, bar, shortBar);
-        total += w;
+        draw(w, bar, shortBar);
     }
+}
+
+int TAsBarcode::Width() {
+    int total = 0;
+    forEachElement(Encode(), [&total](int w, bool, bool) { total += w; });
     return total;
 }
 
@@ -658,11 +662,7 @@ void TAsBarcode::DrawBarcode(QPainter& canvas) {
 
     canvas.setRenderHint(QPainter::Antialiasing, false);
     int s = 0;
-    for (const char c : elements) {
-        int w = 0;
-        bool bar = false;
-        bool shortBar = false;
-        oneBarProps(c, w, bar, shortBar);
+    forEachElement(elements, [&](int w, bool bar, bool shortBar) {
         const int h = shortBar ? height_ * 2 / 5 : height_;
         const QColor colour = bar ? colorBar_ : color_;
         canvas.setPen(QPen(colour, 1));
@@ -674,7 +674,7 @@ void TAsBarcode::DrawBarcode(QPainter& canvas) {
         }
         canvas.drawPolygon(polygon);
         s += w;
-    }
+    });
 
     if (showText_ != bcoNone) {
         canvas.setFont(showTextFont_);

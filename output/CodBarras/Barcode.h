@@ -97,6 +97,9 @@ public:
 private:
     void changed();
     void oneBarProps(char code, int& width, bool& bar, bool& shortBar) const;
+    // Calls `draw` (width, bar, short bar) for each element in order.
+    void forEachElement(const std::string& elements,
+                        const std::function<void(int, bool, bool)>& draw) const;
     void computeWidths();
     std::string code128();
 
