@@ -36,6 +36,7 @@ namespace {
 QPointer<TFVDRKCoop> formularioActual;
 DibujoCodigoBarras dibujoCodigoBarras;
 DialogoErrorEnvio dialogoErrorEnvio;
+OperacionesSalida operacionesSalida;
 
 const QString kPrefijoCodigo = QStringLiteral("codMELVA_S_");
 const QString kPresentada = QStringLiteral("Presentada");
@@ -138,11 +139,11 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     conectarReglas();
     conectarReglasCampos();
     conectarReglasEmpresa();
+    conectarAdjunto();
     // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
     new praxa::AidSheets(this);
-    conectarAdjunto();
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -578,6 +579,37 @@ void BloquearFormulario(TFSolicitud* Formulario) {
 
 void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo) {
     dibujoCodigoBarras = std::move(dibujo);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaquete(bool Borrador, const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaquete(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, true);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaqueteSinBarras(bool Borrador,
+                                                                const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaqueteSinBarras(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, false);
+}
+
+void TFVDRKCoop::Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) {
+    if (operacionesSalida.imprimir) {
+        operacionesSalida.imprimir(*this, Borrador, std::move(Paquete));
+    }
+}
+
+void TFVDRKCoop::ImprimirSinBarras() {
+    if (operacionesSalida.imprimirSinBarras) {
+        operacionesSalida.imprimirSinBarras(*this);
+    }
+}
+
+void EstablecerOperacionesSalida(OperacionesSalida operaciones) {
+    operacionesSalida = std::move(operaciones);
 }
 
 void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo) {

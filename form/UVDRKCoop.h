@@ -46,13 +46,6 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
-    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
-    void bt_rutaClick();
-    void bt_visorClick();
-    void MostrarEspera(const QString& texto);
-    void OcultarEspera();
-    // True while this form shows the wait window.
-    bool Espera = false;
     // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
     virtual void DesactivarDatosEmpresa();
     virtual void ActivarDatosEmpresa();
@@ -64,6 +57,20 @@ public:
     void CalcularDurada();
     void dadesactExit(TPBEditEx* campo);
     static qint64 TamanyoArchivo(const QString& fichero);
+
+    // Output package and printing, carried out by the installed output operations.
+    std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo) override;
+    std::shared_ptr<TXMLKVELLS> GenerarPaqueteSinBarras(bool Borrador,
+                                                        const QString& Codigo) override;
+    void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) override;
+    void ImprimirSinBarras() override;
+    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
+    void bt_rutaClick();
+    void bt_visorClick();
+    void MostrarEspera(const QString& texto);
+    void OcultarEspera();
+    // True while this form shows the wait window.
+    bool Espera = false;
 
     // The NIF the applicant field had when it last received the focus.
     QString UltimoNif;
@@ -82,10 +89,10 @@ protected:
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();
-    void conectarAdjunto();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     void conectarReglasCampos();
     void conectarReglasEmpresa();
+    void conectarAdjunto();
     // Exit rule of an indicator edit (before the running values are computed).
     void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
     // Refused value: the field is brought into view, the box shown, the field emptied.
@@ -113,6 +120,17 @@ void BloquearFormulario(TFSolicitud* Formulario);
 // Draws the Code 128 A barcode of a text (installed by the barcode module).
 using DibujoCodigoBarras = std::function<QImage(const QString& texto)>;
 void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo);
+
+// The form's output operations (installed by the output library, which builds on
+// the form): the package with or without its barcode, and the two prints.
+struct OperacionesSalida {
+    std::function<std::shared_ptr<TXMLKVELLS>(TFVDRKCoop&, bool Borrador, const QString& Codigo,
+                                              bool ConBarras)>
+        generarPaquete;
+    std::function<void(TFVDRKCoop&, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete)> imprimir;
+    std::function<void(TFVDRKCoop&)> imprimirSinBarras;
+};
+void EstablecerOperacionesSalida(OperacionesSalida operaciones);
 
 // The failed-send dialog (installed by the submission dialogs): it receives the
 // sender's last error text.

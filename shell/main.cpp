@@ -1,8 +1,10 @@
 // Praxa2018: the main window over the shell library.
 #include "QtUiServices.h"
 #include "ShellWiring.h"
+#include "UFJava.h"
 #include "UFprincipal.h"
 #include "UListadosInicio.h"
+#include "UVDRKCoopImprimir.h"
 #include "UiServices.h"
 #include "Upobl.h"
 
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     praxa::QtUiServices services;
     praxa::setUi(&services);
     praxa::wireShellServices();
+    InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
     // The code lists are read once, before any window exists; without them the
     // program cannot run.
     try {
