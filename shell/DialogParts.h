@@ -1,0 +1,36 @@
+// Small pieces shared by the shell's dialogs.
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStyle>
+#include <QToolButton>
+
+class QAction;
+class QBoxLayout;
+class QDialog;
+class QWidget;
+
+namespace praxa {
+
+// An action shown as a button with its caption (objectName = name).
+QAction* accionDialogo(QWidget* owner, const char* name, const QString& caption);
+QToolButton* botonDe(QAction* action, QWidget* parent);
+
+// The accept and cancel actions of a dialog ("Accepta" and "cancelar2"), shown as
+// buttons at the right of a row appended to the layout.
+struct AccionesDialogo {
+    QAction* aceptar;
+    QAction* cancelar;
+};
+AccionesDialogo botonesDialogo(QDialog* dialog, QBoxLayout* layout, const QString& aceptar,
+                               const QString& cancelar);
+
+// Enter in the widget closes the dialog (accepted).
+void cerrarConEnter(QWidget* widget, QDialog* dialog);
+
+// A desktop theme icon (its symbolic form when the theme has only that), else the
+// style's standard picture.
+QIcon icono(const char* theme, QStyle::StandardPixmap fallback);
+
+} // namespace praxa

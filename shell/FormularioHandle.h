@@ -1,0 +1,34 @@
+// The shell's handle on an application form of the form layer.
+#pragma once
+
+#include "SolicitudHandle.h"
+
+class TFSolicitud;
+
+namespace praxa {
+
+class FormularioHandle : public SolicitudHandle {
+    Q_OBJECT
+public:
+    explicit FormularioHandle(TFSolicitud* form);
+
+    QString Nombre() const override;
+    void Renombrar(const QString& nombre) override;
+    void Abrir(const QString& nombre) override;
+    bool ConfirmarEdicion() override;
+    void Guardar() override;
+    void Validar() override;
+    QString Estado() const override;
+    bool TieneCodigo() const override;
+    void IrAControlPorNombre(const QString& nombre) override;
+    void Editar() override;
+    void Activar() override;
+
+private:
+    TFSolicitud* form_;
+};
+
+// Creates the application form and attaches its handle.
+QWidget* crearFormularioConHandle(QWidget* parent);
+
+} // namespace praxa

@@ -1,0 +1,42 @@
+// What the shell needs from outside that tests must answer: the application
+// form, the printer and modal dialogs. Each is one replaceable function; the
+// program wires the real ones in one place (ShellWiring.cpp).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace praxa {
+
+class SolicitudHandle;
+
+struct ShellServices {
+    // Creates an application window (the form layer's CrearFormularioSolicitud); the
+    // returned widget carries a SolicitudHandle child. Null when none can be made.
+    std::function<QWidget*(QWidget* parent)> createApplicationForm;
+
+    // Prints an HTML file (the error list); the default asks for a printer.
+    std::function<void(const QString& htmlPath, QWidget* parent)> printHtml;
+
+    // Starts a program and waits for it (the configuration check); empty = the
+    // foundation's own runner.
+    std::function<void(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& workingFolder)>
+        runProgram;
+
+    // Runs a dialog modally and returns its result; tests answer dialogs here.
+    std::function<int(QDialog& dialog)> execDialog;
+};
+
+// The installed services; the program wires them at start, tests replace members.
+ShellServices& shellServices();
+
+// Shows a dialog modally through execDialog (QDialog::exec when unset).
+int ejecutarModal(QDialog& dialog);
+
+} // namespace praxa

@@ -1,0 +1,85 @@
+// The applications folder: each application N is the stored file N + ".mlv" with
+// its companion folder N beside it. Every name is checked before it becomes a
+// path, deletions stay inside the folder and never follow links, and a rename
+// never loses the stored bytes.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+
+namespace praxa {
+
+// Result of the version check of a stored application.
+enum class VersionCheck { Same = 0, Older = 1, Foreign = -1 };
+
+class SolicitudFolder {
+public:
+    explicit SolicitudFolder(std::filesystem::path folder);
+
+    // The folder of the installed main window.
+    static SolicitudFolder principalFolder();
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // True when the name may become a file name in the folder: not empty or blank,
+    // not "." or "..", no '/', '\', NUL or control character.
+    static bool nombreValido(const QString& nombre);
+
+    std::filesystem::path archivo(const QString& nombre) const; // raises on a bad name
+    std::filesystem::path carpeta(const QString& nombre) const; // raises on a bad name
+    bool existe(const QString& nombre) const;
+
+    // Names of every stored application under the folder (subfolders included,
+    // links not followed), ascending.
+    QStringList listar() const;
+    // Modification time of the stored file in the folder itself (invalid when absent).
+    QDateTime fechaModificacion(const QString& nombre) const;
+
+    // The version check of a stored file; raises when it cannot be read or is not
+    // an application document.
+    static VersionCheck comprobarVersionFichero(const std::filesystem::path& file);
+    VersionCheck comprobarVersion(const QString& nombre) const;
+
+    // A new application: the header only, enciphered, and the empty companion
+    // folder. Raises when the file exists already.
+    void crear(const QString& nombre) const;
+
+    // Deletes the stored file and its companion folder; false when the file could
+    // not be deleted (the folder is left alone then).
+    bool eliminar(const QString& nombre) const;
+
+    // "Copia de N", else "Copia (k) de N" for the smallest free k from 2.
+    QString nombreCopia(const QString& nombre) const;
+    // Duplicates N under nombreCopia(N) with empty code and state and a fresh hash,
+    // copying the companion folder; returns the copy's name.
+    QString duplicar(const QString& nombre) const;
+
+    // Renames N to M (file by one atomic rename, then the companion folder).
+    // Raises when M exists already.
+    void renombrar(const QString& viejo, const QString& nuevo) const;
+
+    // Copies a foreign file's bytes unchanged in as T + ".mlv" (atomic replace), and
+    // the source's companion folder when present.
+    void importar(const std::filesystem::path& source, const QString& destino) const;
+
+    // Copies the stored file to targetFile and its companion folder (when present)
+    // to targetFolder, merging into an existing folder.
+    void exportar(const QString& nombre, const std::filesystem::path& targetFile,
+                  const std::filesystem::path& targetFolder) const;
+
+    // Deletes a folder inside this folder with its contents, never following links.
+    bool borrarCarpeta(const std::filesystem::path& path) const;
+
+    // Copies a folder tree; links are not followed (they are skipped).
+    static void copiarCarpeta(const std::filesystem::path& target,
+                              const std::filesystem::path& source);
+
+private:
+    bool dentro(const std::filesystem::path& path) const;
+    std::filesystem::path folder_;
+};
+
+} // namespace praxa

@@ -1,0 +1,39 @@
+// What the main window, the manager and the error list ask of an open application
+// window. The form layer attaches one handle as a direct child QObject of each
+// application window; the shell finds it with findChild.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace praxa {
+
+class SolicitudHandle : public QObject {
+    Q_OBJECT
+public:
+    explicit SolicitudHandle(QObject* window) : QObject(window) {}
+
+    virtual QString Nombre() const = 0;
+    // Renames the window: Nombre := name, caption "Sol·licitud-" + name.
+    virtual void Renombrar(const QString& nombre) = 0;
+    // Opens the stored application of that name; raises on failure.
+    virtual void Abrir(const QString& nombre) = 0;
+    virtual bool ConfirmarEdicion() = 0;
+    virtual void Guardar() = 0;
+    virtual void Validar() = 0;
+    virtual QString Estado() const = 0;
+    // True when the first code field shows a code.
+    virtual bool TieneCodigo() const = 0;
+    virtual void IrAControlPorNombre(const QString& nombre) = 0;
+    // The form's own edit button (Bteditar).
+    virtual void Editar() = 0;
+    // The window became the active application window.
+    virtual void Activar() {}
+
+    // The handle of an application window, or null.
+    static SolicitudHandle* of(QWidget* window);
+};
+
+} // namespace praxa

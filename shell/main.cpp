@@ -1,0 +1,26 @@
+// Praxa2018: the main window over the shell library.
+#include "QtUiServices.h"
+#include "ShellWiring.h"
+#include "UFprincipal.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
+    // Outside a desktop session Qt knows no icon theme: use the common one.
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    praxa::QtUiServices services;
+    praxa::setUi(&services);
+    praxa::wireShellServices();
+    TFPrincipal principal;
+    principal.ComprobarJava();
+    // Without a window manager a maximize request is ignored: take the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        principal.setGeometry(screen->availableGeometry());
+    }
+    principal.showMaximized();
+    return app.exec();
+}
