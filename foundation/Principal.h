@@ -60,6 +60,9 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
+    // Shows a page of the help folder ("ajuda35.rvf") modally in the help window at
+    // that size, when its file exists; nothing otherwise.
+    virtual void MostrarAyuda(const QString& /*archivo*/, int /*alto*/, int /*ancho*/) {}
 };
 
 // The fixed values with plain flags and an error list that only records; used by

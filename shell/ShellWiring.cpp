@@ -2,6 +2,9 @@
 
 #include "FormularioHandle.h"
 #include "ShellServices.h"
+#include "UFprincipal.h"
+#include "UPresentar.h"
+#include "UVDRKCoop.h"
 
 #include <QFile>
 #include <QPrintDialog>
@@ -13,6 +16,12 @@ namespace praxa {
 void wireShellServices() {
     ShellServices& s = shellServices();
     s.createApplicationForm = crearFormularioConHandle;
+    // The failed-send dialog works on the main window's active application.
+    EstablecerDialogoErrorEnvio([](QWidget* parent) {
+        auto* principal = qobject_cast<TFPrincipal*>(parent);
+        SolicitudHandle* h = principal ? principal->Activa() : nullptr;
+        MostrarPresentar(h ? qobject_cast<TFVDRKCoop*>(h->parent()) : nullptr, parent);
+    });
     s.printHtml = [](const QString& path, QWidget* parent) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

@@ -34,6 +34,7 @@ public:
     praxa::IErrores& Errores() override;
     void AcoplarErrores() override;
     QWidget* Ventana() override { return this; }
+    void MostrarAyuda(const QString& archivo, int alto, int ancho) override;
 
     bool AbrirPanel() const { return abrirPanel_; }
     TFErrores* FErrores() const { return errores_; }
@@ -59,6 +60,9 @@ public:
     void GuardarExecute();
     void SalirExecute();
     void ValidarExecute();
+    void BorradorExecute();
+    void ImprimirExecute();
+    void EnviarExecute();
     void EditarExecute();
     void Action1Execute();
     void Action3Execute();
