@@ -60,9 +60,15 @@ public:
     virtual void OcultarErrores() {}
     // The main window as parent for dialogs (may be null in tests).
     virtual QWidget* Ventana() = 0;
-    // Shows a page of the help folder ("ajuda35.rvf") modally in the help window at
-    // that size, when its file exists; nothing otherwise.
-    virtual void MostrarAyuda(const QString& /*archivo*/, int /*alto*/, int /*ancho*/) {}
+
+    // A help page of the help folder ("x.rvf" is the page "x.html") shown modally at
+    // that size; nothing when the page does not exist. True when it was shown.
+    virtual bool MostrarAyuda(const QString& /*archivo*/, int /*alto*/, int /*ancho*/) {
+        return false;
+    }
+    // The wait window with its moving band, centred on the main window.
+    virtual void MostrarEspera(const QString& /*texto*/) {}
+    virtual void OcultarEspera() {}
 };
 
 // The fixed values with plain flags and an error list that only records; used by

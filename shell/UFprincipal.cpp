@@ -8,6 +8,7 @@
 #include "Tabla.h"
 #include "UAjudaWeb.h"
 #include "UAyuda00.h"
+#include "UBarraEspera.h"
 #include "UConUsuario.h"
 #include "UFConfcentral.h"
 #include "UFConfiguracion.h"
@@ -104,6 +105,9 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFPrincipal::~TFPrincipal() {
+    // The children outlive this part of the window: their signals must not reach it.
+    disconnect(mdi_, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     praxa::setPrincipal(nullptr);
 }
 
@@ -444,6 +448,23 @@ void TFPrincipal::AcoplarErrores() {
     ColocarBarraEstado();
 }
 
+bool TFPrincipal::MostrarAyuda(const QString& archivo, int alto, int ancho) {
+    return TFAyuda00::MostrarPagina(archivo, alto, ancho);
+}
+
+void TFPrincipal::MostrarEspera(const QString& texto) {
+    if (!espera_) {
+        espera_ = new TFBarraEspera(this);
+    }
+    espera_->Mostrar(texto);
+}
+
+void TFPrincipal::OcultarEspera() {
+    if (espera_) {
+        espera_->Ocultar();
+    }
+}
+
 void TFPrincipal::ColocarBarraEstado() {
     // The status bar of a QMainWindow always sits below the dock areas.
 }
@@ -709,10 +730,6 @@ void TFPrincipal::EnviarExecute() {
         h->AnularCodigo();
         h->MostrarErrorEnvio();
     }
-}
-
-void TFPrincipal::MostrarAyuda(const QString& archivo, int alto, int ancho) {
-    TFAyuda00::MostrarPagina(archivo, alto, ancho);
 }
 
 void TFPrincipal::EditarExecute() {

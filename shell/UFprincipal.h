@@ -12,6 +12,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
+class TFBarraEspera;
 class TFErrores;
 
 namespace praxa {
@@ -34,7 +35,9 @@ public:
     praxa::IErrores& Errores() override;
     void AcoplarErrores() override;
     QWidget* Ventana() override { return this; }
-    void MostrarAyuda(const QString& archivo, int alto, int ancho) override;
+    bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
+    void MostrarEspera(const QString& texto) override;
+    void OcultarEspera() override;
 
     bool AbrirPanel() const { return abrirPanel_; }
     TFErrores* FErrores() const { return errores_; }
@@ -93,11 +96,11 @@ private:
 
     QMdiArea* mdi_;
     TFErrores* errores_;
+    TFBarraEspera* espera_ = nullptr;
     QLabel* panel0_;
     QLabel* panel1_;
     QLabel* panel2_;
     int idioma_ = 1;
     bool abrirPanel_ = true;
     bool cancelarSalida_ = false;
-    bool cerrando_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "UAyuda00.h"
 #include "UBarraEspera.h"
+#include "UFprincipal.h"
 #include "UHint.h"
 
 #include <QApplication>
@@ -65,6 +66,23 @@ TEST_F(WindowsTest, HelpPageShownOnlyWhenItsFileExists) {
     });
     EXPECT_TRUE(TFAyuda00::MostrarPagina(QStringLiteral("ajuda_x.rvf"), 450, 300));
     EXPECT_EQ(shown, QStringLiteral("Text d'ajuda"));
+}
+
+TEST_F(WindowsTest, TheMainWindowOffersHelpAndTheWaitWindowToTheForm) {
+    TFPrincipal w;
+    w.FormActivate();
+    dialogs.clear();
+    writeFileAtomic(program / "Ajuda" / "ajuda_y.html", "<p>y</p>");
+    IPrincipal& p = principal();
+    EXPECT_FALSE(p.MostrarAyuda(QStringLiteral("nothing.rvf"), 300, 300));
+    EXPECT_TRUE(p.MostrarAyuda(QStringLiteral("ajuda_y.rvf"), 300, 300));
+    EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("FAyuda00")});
+    p.MostrarEspera(QStringLiteral("Un moment..."));
+    auto* espera = w.findChild<TFBarraEspera*>();
+    ASSERT_NE(espera, nullptr);
+    EXPECT_TRUE(espera->Animando());
+    p.OcultarEspera();
+    EXPECT_FALSE(espera->Animando());
 }
 
 TEST(BarraEspera, ShowsAnimatesAndStops) {
