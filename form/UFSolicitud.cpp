@@ -403,15 +403,15 @@ void TFSolicitud::LimpiarCampo(QWidget* Control) {
     }
 }
 
-std::unique_ptr<pugi::xml_document> TFSolicitud::GenerarPaquete(bool, const QString&) {
+std::shared_ptr<TXMLKVELLS> TFSolicitud::GenerarPaquete(bool, const QString&) {
     return nullptr;
 }
 
-std::unique_ptr<pugi::xml_document> TFSolicitud::GenerarPaqueteSinBarras(bool, const QString&) {
+std::shared_ptr<TXMLKVELLS> TFSolicitud::GenerarPaqueteSinBarras(bool, const QString&) {
     return nullptr;
 }
 
-void TFSolicitud::Imprimir(bool, pugi::xml_document*) {}
+void TFSolicitud::Imprimir(bool, std::shared_ptr<TXMLKVELLS>) {}
 
 QWidget* TFSolicitud::ControlPaginas() const {
     if (auto* named = findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"))) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QTabWidget;
+class TXMLKVELLS; // the output package, made by the output library
 
 // The controls of a container in tab order; entries may be null.
 using VectorControles = std::vector<QWidget*>;
@@ -76,11 +77,10 @@ public:
     virtual bool SinCambios();
 
     // Output operations; the output code fills them in the application form.
-    virtual std::unique_ptr<pugi::xml_document> GenerarPaquete(bool Borrador,
-                                                               const QString& Codigo);
-    virtual std::unique_ptr<pugi::xml_document> GenerarPaqueteSinBarras(bool Borrador,
-                                                                        const QString& Codigo);
-    virtual void Imprimir(bool Borrador, pugi::xml_document* Paquete);
+    virtual std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo);
+    virtual std::shared_ptr<TXMLKVELLS> GenerarPaqueteSinBarras(bool Borrador,
+                                                                const QString& Codigo);
+    virtual void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete);
     virtual void ImprimirSinBarras() {}
 
     // Document into the controls and the grids, and grids into the document.

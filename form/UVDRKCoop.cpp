@@ -34,6 +34,7 @@ namespace {
 QPointer<TFVDRKCoop> formularioActual;
 DibujoCodigoBarras dibujoCodigoBarras;
 DialogoErrorEnvio dialogoErrorEnvio;
+OperacionesSalida operacionesSalida;
 
 const QString kPrefijoCodigo = QStringLiteral("codMELVA_S_");
 const QString kPresentada = QStringLiteral("Presentada");
@@ -563,6 +564,37 @@ void BloquearFormulario(TFSolicitud* Formulario) {
 
 void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo) {
     dibujoCodigoBarras = std::move(dibujo);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaquete(bool Borrador, const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaquete(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, true);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaqueteSinBarras(bool Borrador,
+                                                                const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaqueteSinBarras(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, false);
+}
+
+void TFVDRKCoop::Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) {
+    if (operacionesSalida.imprimir) {
+        operacionesSalida.imprimir(*this, Borrador, std::move(Paquete));
+    }
+}
+
+void TFVDRKCoop::ImprimirSinBarras() {
+    if (operacionesSalida.imprimirSinBarras) {
+        operacionesSalida.imprimirSinBarras(*this);
+    }
+}
+
+void EstablecerOperacionesSalida(OperacionesSalida operaciones) {
+    operacionesSalida = std::move(operaciones);
 }
 
 void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo) {

@@ -50,6 +50,13 @@ public:
     // the page rules fill them.
     virtual void ValidarPagina(const QString& /*scrollBox*/) {}
 
+    // Output package and printing, carried out by the installed output operations.
+    std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo) override;
+    std::shared_ptr<TXMLKVELLS> GenerarPaqueteSinBarras(bool Borrador,
+                                                        const QString& Codigo) override;
+    void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) override;
+    void ImprimirSinBarras() override;
+
     // The NIF the applicant field had when it last received the focus.
     QString UltimoNif;
 
@@ -94,6 +101,17 @@ void BloquearFormulario(TFSolicitud* Formulario);
 // Draws the Code 128 A barcode of a text (installed by the barcode module).
 using DibujoCodigoBarras = std::function<QImage(const QString& texto)>;
 void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo);
+
+// The form's output operations (installed by the output library, which builds on
+// the form): the package with or without its barcode, and the two prints.
+struct OperacionesSalida {
+    std::function<std::shared_ptr<TXMLKVELLS>(TFVDRKCoop&, bool Borrador, const QString& Codigo,
+                                              bool ConBarras)>
+        generarPaquete;
+    std::function<void(TFVDRKCoop&, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete)> imprimir;
+    std::function<void(TFVDRKCoop&)> imprimirSinBarras;
+};
+void EstablecerOperacionesSalida(OperacionesSalida operaciones);
 
 // The failed-send dialog (installed by the submission dialogs): it receives the
 // sender's last error text.

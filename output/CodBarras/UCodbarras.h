@@ -1,0 +1,11 @@
+// The program's barcode drawing: Code 128 (code set A) of a text as black bars
+// on a picture, with no quiet zone, starting at pixel (1, 1), 30 pixels high.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Remembers the text, clears the picture (white) and paints the barcode.
+void DibujarCodigoBarras(QImage& imagen, const QString& texto);
+// Paints the remembered text as a barcode of the given type (5 = Code 128 A).
+void PintarCodigoBarras(QImage& imagen, int tipo);

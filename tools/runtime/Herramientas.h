@@ -1,0 +1,24 @@
+// The tools the runtime runs, one per class name of the command line. Each
+// returns the process exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Argumentos = std::vector<std::string>;
+
+// Exchange file, fonts folder: converts the listed page files into PDFs and
+// answers in the exchange file.
+int Conversor(const Argumentos& args);
+// Folder, merged file: the page PDFs of the folder in page order, one file.
+int UnirPaginas(const Argumentos& args);
+// Seven template names, three layout numbers, source, destination, fonts folder:
+// stamps headers and footers; a failure goes to destination + ".txt".
+int CabecerasPies(const Argumentos& args);
+// Output, chosen PDF, copy of it: rewrites the copy into the output; a failure
+// goes to output + ".txt".
+int AdjuntarInforme(const Argumentos& args);
+
+// Whole-file helpers shared by the tools.
+std::string LeerBytes(const std::string& ruta);
+bool EscribirBytes(const std::string& ruta, const std::string& bytes);

@@ -1,0 +1,220 @@
+// Merging the page PDFs and stamping headers and footers.
+//
+// Header/footer templates (".xtf", Windows-1252 XML): a <plantilla> element with
+// optional <cabecera> and <pie> texts and an optional <marca> (a watermark across
+// the page); "#pagina#" and "#paginas#" in a text become the page number and the
+// page count. The seven template arguments are: watermark template, three unused
+// slots, first-page, even-page and odd-page templates. The three numbers are the
+// height in centimetres of the header and footer bands, the number of the first
+// page, and how many leading pages stay unstamped.
+#include "Cp1252.h"
+#include "Herramientas.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Plantilla {
+    QString cabecera;
+    QString pie;
+    QString marca;
+};
+
+Plantilla leerPlantilla(const std::string& ruta) {
+    Plantilla p;
+    if (ruta.empty()) {
+        return p;
+    }
+    const std::string utf8 = praxa::Cp1252::decode(LeerBytes(ruta));
+    pugi::xml_document doc;
+    if (!doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8)) {
+        throw std::runtime_error("La plantilla " + ruta + " no és XML.");
+    }
+    pugi::xml_node raiz = doc.child("plantilla");
+    p.cabecera = QString::fromUtf8(raiz.child_value("cabecera")).trimmed();
+    p.pie = QString::fromUtf8(raiz.child_value("pie")).trimmed();
+    p.marca = QString::fromUtf8(raiz.child_value("marca")).trimmed();
+    return p;
+}
+
+double numero(const std::string& texto) {
+    std::size_t usados = 0;
+    const double v = std::stod(texto, &usados);
+    if (usados != texto.size()) {
+        throw std::runtime_error("Paràmetre no numèric: " + texto);
+    }
+    return v;
+}
+
+void escribirQpdf(QPDF& pdf, const std::string& destino) {
+    QPDFWriter w(pdf);
+    w.setOutputMemory();
+    w.write();
+    std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
+    const std::string bytes(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+    if (!EscribirBytes(destino, bytes)) {
+        throw std::runtime_error("El proceso no tiene acceso al archivo porque está siendo "
+                                 "utilizado por otro proceso: " +
+                                 destino);
+    }
+}
+
+} // namespace
+
+int UnirPaginas(const Argumentos& args) {
+    if (args.size() < 2) {
+        throw std::runtime_error("Falten paràmetres.");
+    }
+    const fs::path carpeta = args[0];
+    std::string base = fs::path(args[1]).filename().string();
+    const std::string sufijo = "tempTotal.pdf";
+    if (base.size() >= sufijo.size() &&
+        base.compare(base.size() - sufijo.size(), sufijo.size(), sufijo) == 0) {
+        base.resize(base.size() - sufijo.size());
+    }
+    // The pages of this run only: base + "temp" + number + ".pdf", in page order.
+    const std::regex patron("temp([0-9]+)\\.pdf");
+    std::map<long, fs::path> paginas;
+    for (const auto& e : fs::directory_iterator(carpeta)) {
+        const std::string nombre = e.path().filename().string();
+        std::smatch m;
+        if (nombre.rfind(base, 0) == 0) {
+            const std::string resto = nombre.substr(base.size());
+            if (std::regex_match(resto, m, patron)) {
+                paginas[std::stol(m[1])] = e.path();
+            }
+        }
+    }
+    if (paginas.empty()) {
+        throw std::runtime_error("No hi ha pàgines per unir a " + carpeta.string());
+    }
+    QPDF salida;
+    salida.emptyPDF();
+    QPDFPageDocumentHelper destino(salida);
+    std::vector<std::unique_ptr<QPDF>> entradas;
+    for (const auto& [n, ruta] : paginas) {
+        entradas.push_back(std::make_unique<QPDF>());
+        entradas.back()->processFile(ruta.string().c_str());
+        for (QPDFPageObjectHelper& p : QPDFPageDocumentHelper(*entradas.back()).getAllPages()) {
+            destino.addPage(p, false);
+        }
+    }
+    escribirQpdf(salida, args[1]);
+    return 0;
+}
+
+int CabecerasPies(const Argumentos& args) {
+    if (args.size() < 12) {
+        throw std::runtime_error("Falten paràmetres.");
+    }
+    const std::string destino = args[11];
+    try {
+        const Plantilla borrador = leerPlantilla(args[0]);
+        const Plantilla plantillas[3] = {leerPlantilla(args[4]), leerPlantilla(args[5]),
+                                         leerPlantilla(args[6])};
+        const double banda = numero(args[7]) * 72.0 / 2.54;
+        const int primera = static_cast<int>(numero(args[8]));
+        const int saltar = static_cast<int>(numero(args[9]));
+
+        QPDF pdf;
+        pdf.processFile(args[10].c_str());
+        std::vector<QPDFPageObjectHelper> paginas = QPDFPageDocumentHelper(pdf).getAllPages();
+        const int total = static_cast<int>(paginas.size());
+
+        // One layer page per page, drawn in points.
+        QByteArray capaBytes;
+        {
+            QBuffer buffer(&capaBytes);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter capa(&buffer);
+            capa.setResolution(72);
+            QPainter pintor;
+            for (int i = 0; i < total; ++i) {
+                QPDFObjectHandle::Rectangle r =
+                    paginas[static_cast<std::size_t>(i)].getTrimBox().getArrayAsRectangle();
+                const QSizeF tam(r.urx - r.llx, r.ury - r.lly);
+                capa.setPageLayout(QPageLayout(QPageSize(tam, QPageSize::Point),
+                                               QPageLayout::Portrait, QMarginsF()));
+                if (i == 0) {
+                    pintor.begin(&capa);
+                } else {
+                    capa.newPage();
+                }
+                if (i < saltar) {
+                    continue;
+                }
+                const int numeroPagina = primera + i;
+                const Plantilla& p =
+                    i == 0 ? plantillas[0] : plantillas[numeroPagina % 2 == 0 ? 1 : 2];
+                auto rellenar = [&](QString t) {
+                    return t.replace(QStringLiteral("#pagina#"), QString::number(numeroPagina))
+                        .replace(QStringLiteral("#paginas#"), QString::number(primera + total - 1));
+                };
+                QFont letra(QStringLiteral("Helvetica"));
+                letra.setPointSizeF(8);
+                pintor.setFont(letra);
+                pintor.setPen(Qt::black);
+                pintor.drawText(QRectF(0, 0, tam.width(), banda), Qt::AlignCenter,
+                                rellenar(p.cabecera));
+                pintor.drawText(QRectF(0, tam.height() - banda, tam.width(), banda),
+                                Qt::AlignCenter, rellenar(p.pie));
+                if (!borrador.marca.isEmpty()) {
+                    pintor.save();
+                    QFont gran = letra;
+                    gran.setPointSizeF(72);
+                    gran.setBold(true);
+                    pintor.setFont(gran);
+                    pintor.setPen(QColor(200, 200, 200));
+                    pintor.translate(tam.width() / 2, tam.height() / 2);
+                    pintor.rotate(-45);
+                    pintor.drawText(QRectF(-tam.height(), -60, 2 * tam.height(), 120),
+                                    Qt::AlignCenter, borrador.marca);
+                    pintor.restore();
+                }
+            }
+            pintor.end();
+        }
+
+        QPDF capaPdf;
+        capaPdf.processMemoryFile("capa", capaBytes.constData(),
+                                  static_cast<std::size_t>(capaBytes.size()));
+        std::vector<QPDFPageObjectHelper> capas = QPDFPageDocumentHelper(capaPdf).getAllPages();
+        for (std::size_t i = 0; i < paginas.size() && i < capas.size(); ++i) {
+            QPDFPageObjectHelper& ph = paginas[i];
+            QPDFObjectHandle forma = pdf.copyForeignObject(capas[i].getFormXObjectForPage());
+            QPDFObjectHandle recursos = ph.getAttribute("/Resources", true);
+            int sufijo = 1;
+            const std::string nombre = recursos.getUniqueResourceName("/Fx", sufijo);
+            const std::string contenido =
+                ph.placeFormXObject(forma, nombre, ph.getTrimBox().getArrayAsRectangle());
+            if (!contenido.empty()) {
+                recursos.mergeResources(QPDFObjectHandle::parse("<< /XObject << >> >>"));
+                recursos.getKey("/XObject").replaceKey(nombre, forma);
+                ph.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+                ph.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + contenido), false);
+            }
+        }
+        escribirQpdf(pdf, destino);
+        return 0;
+    } catch (const std::exception& e) {
+        EscribirBytes(destino + ".txt", praxa::Cp1252::encode(std::string(e.what())));
+        return 1;
+    }
+}

@@ -1,0 +1,61 @@
+// The program folder's java: skips the -D/-X options and the class path, takes
+// the class name and runs the matching tool with the remaining arguments.
+#include "Herramientas.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+std::string LeerBytes(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) {
+        throw std::runtime_error("No es pot llegir el fitxer " + ruta);
+    }
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
+    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f.flush());
+}
+
+int main(int argc, char** argv) {
+    std::string clase;
+    Argumentos resto;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (!clase.empty()) {
+            resto.push_back(a);
+        } else if (a == "-cp" || a == "-classpath") {
+            ++i;
+        } else if (a.rfind("-", 0) != 0) {
+            clase = a;
+        }
+    }
+    static const std::map<std::string, int (*)(const Argumentos&)> herramientas = {
+        {"Vessor", Conversor},
+        {"zandor/conversores/paginacionpdf/PdfMerge", UnirPaginas},
+        {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", CabecerasPies},
+        {"com/dervan/plaskel/Main", AdjuntarInforme}};
+    auto it = herramientas.find(clase);
+    if (it == herramientas.end()) {
+        std::fprintf(stderr, "Error: Could not find or load main class %s\n", clase.c_str());
+        return 1;
+    }
+    // The tools draw text without showing windows.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    try {
+        return it->second(resto);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
