@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextDocument>
 #include <QUrl>
 #include <pugixml.hpp>
@@ -49,6 +51,12 @@ void convertir(const std::string& origen, const std::string& destino) {
                                      QMarginsF(18, 28, 18, 28), QPageLayout::Millimeter));
     writer.setResolution(300);
     writer.setCreator(QStringLiteral("Vessor"));
+    // A document with its own page size prints without added page numbers; the
+    // size is in the layout's (screen) units.
+    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
+                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+                          : 96.0;
+    doc.setPageSize(writer.pageLayout().paintRect(QPageLayout::Point).size() * (dpi / 72.0));
     doc.print(&writer);
 }
 
