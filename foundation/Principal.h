@@ -69,6 +69,8 @@ public:
     // The wait window with its moving band, centred on the main window.
     virtual void MostrarEspera(const QString& /*texto*/) {}
     virtual void OcultarEspera() {}
+    // The window of the active application (the active MDI child), or null.
+    virtual QWidget* SolicitudActiva() { return nullptr; }
 };
 
 // The fixed values with plain flags and an error list that only records; used by

@@ -1,0 +1,154 @@
+#include "DatosEmpresa.h"
+
+#include "CheckBoxEx.h"
+#include "Errors.h"
+#include "FormNumbers.h"
+#include "GrupoEx.h"
+#include "PBEditEx.h"
+#include "StringGrid.h"
+#include "UVDRKCoop.h"
+#include "UiServices.h"
+
+#include <charconv>
+
+namespace {
+
+using namespace UXMLDadesEmpreses;
+
+TPBEditEx* edit(TFVDRKCoop& form, const char* name) {
+    return form.Componente<TPBEditEx>(QString::fromLatin1(name));
+}
+
+void poner(TFVDRKCoop& form, const char* name, const std::string& value) {
+    if (TPBEditEx* e = edit(form, name)) {
+        e->setText(QString::fromStdString(value));
+    }
+}
+
+// The figure with the form's decimal comma, then its field's exit rule.
+void ponerCifra(TFVDRKCoop& form, const char* name, std::string value) {
+    for (char& c : value) {
+        if (c == '.') {
+            c = ',';
+        }
+    }
+    poner(form, name, value);
+    if (TPBEditEx* e = edit(form, name); e && e->OnExit) {
+        e->OnExit();
+    }
+}
+
+void marcar(TFVDRKCoop& form, const char* name, bool ticked) {
+    if (auto* box = form.Componente<TCheckBoxEx>(QString::fromLatin1(name))) {
+        box->setChecked(ticked);
+    }
+}
+
+// A number with '.' as its decimal point, blanks around it allowed.
+double leerDecimal(const std::string& text) {
+    const auto begin = text.find_first_not_of(' ');
+    const auto end = text.find_last_not_of(' ');
+    double value = 0;
+    if (begin != std::string::npos) {
+        const char* first = text.data() + begin;
+        const char* last = text.data() + end + 1;
+        const auto [ptr, ec] = std::from_chars(first, last, value);
+        if (ec == std::errc() && ptr == last) {
+            return value;
+        }
+    }
+    throw praxa::PraxaError("'" + text + "' is not a valid floating point value");
+}
+
+std::string importe(const std::string& text) {
+    return NumeroATexto(leerDecimal(text));
+}
+
+} // namespace
+
+void dadesexportaChange(TFVDRKCoop& Formulario) {
+    const auto texto = [&](const char* name) {
+        TPBEditEx* e = edit(Formulario, name);
+        return e ? e->text().toStdString() : std::string();
+    };
+    const std::string facturacion = texto("dadesfac");
+    const std::string exportacion = texto("dadesexporta");
+    // Whole cents: a fifth of the turnover compares exactly (0,2 has no exact double).
+    const bool acreditar = !facturacion.empty() && !exportacion.empty() &&
+                           5 * TextoACentimos(exportacion) >= TextoACentimos(facturacion);
+    for (const char* name : {"acreSi", "acreNo"}) {
+        if (auto* box = Formulario.Componente<TCheckBoxEx>(QString::fromLatin1(name))) {
+            box->setEnabled(acreditar);
+            if (!acreditar) {
+                box->setChecked(false);
+            }
+        }
+    }
+    if (auto* grupo = Formulario.Componente<TGrupoEx>(QStringLiteral("GAcreditat"))) {
+        grupo->Obligado = acreditar;
+    }
+}
+
+void RellenarDatosEmpresa(TFVDRKCoop& Formulario,
+                          const std::optional<RespuestaEmpreses>& Empresas) {
+    if (!Empresas || !Empresas->Raiz.Has_empresa()) {
+        praxa::ui().messageBox(
+            QString(), QString::fromUtf8("Les dades de l'empresa no s'han carregat correctament."),
+            praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, &Formulario);
+        return;
+    }
+    const TXMLEmpresaType empresa = Empresas->Raiz.Get_empresa();
+    poner(Formulario, "solemp", empresa.Get_nom());
+    poner(Formulario, "solnif", empresa.Get_nif());
+    poner(Formulario, "dadessigla", empresa.Get_sigla());
+    poner(Formulario, "dadesdirecc", empresa.Get_adreca());
+    poner(Formulario, "dadescp", empresa.Get_cp());
+    poner(Formulario, "dadesmunici", empresa.Get_municipi());
+    poner(Formulario, "dadescomarca", empresa.Get_comarca());
+    poner(Formulario, "entitat_jur", empresa.Get_formjurid());
+    poner(Formulario, "dadesact1", empresa.Get_activitat());
+    poner(Formulario, "dadescnae", empresa.Get_ccae());
+    poner(Formulario, "dadesiae", empresa.Get_iae());
+    poner(Formulario, "dadestel", empresa.Get_telefon());
+    poner(Formulario, "dadesfax", empresa.Get_fax());
+    poner(Formulario, "dadesweb", empresa.Get_web());
+    poner(Formulario, "anyf", empresa.Get_anyfund());
+    const bool lucro = empresa.Get_animlucre() == "S";
+    marcar(Formulario, "lucre_si", lucro);
+    marcar(Formulario, "lucre_no", !lucro);
+
+    std::optional<TXMLDistribcapType> accionistas;
+    if (empresa.Has_dadeseco()) {
+        const TXMLExerciciType ejercicio = empresa.Get_dadeseco().Get_exercici();
+        poner(Formulario, "dadesexertanc", ejercicio.Get_any());
+        ponerCifra(Formulario, "dadesfac", ejercicio.Get_facturacio());
+        ponerCifra(Formulario, "dadesact", ejercicio.Get_actiu());
+        ponerCifra(Formulario, "dadesplantilla", ejercicio.Get_plantilla());
+        marcar(Formulario, "acreSi", false);
+        marcar(Formulario, "acreNo", false);
+        dadesexportaChange(Formulario);
+        accionistas = ejercicio.Get_distribcap();
+    }
+
+    if (auto* grid = Formulario.Componente<praxa::StringGrid>(QStringLiteral("GridCapital"))) {
+        praxa::GridData& datos = grid->Datos();
+        for (int r = 1; r < datos.RowCount(); ++r) {
+            datos.ClearRow(r);
+        }
+        datos.setRowCount(2);
+        const int n = accionistas ? accionistas->Count() : 0;
+        if (n > 0) {
+            datos.setRowCount(n + 1);
+            for (int i = 0; i < n; ++i) {
+                const TXMLAccionistaType a = accionistas->Get_Item(i);
+                datos.setCells(0, i + 1, QString::fromStdString(a.Get_anom()));
+                datos.setCells(1, i + 1, QString::fromStdString(importe(a.Get_aplant())));
+                datos.setCells(2, i + 1, QString::fromStdString(importe(a.Get_afact())));
+                datos.setCells(3, i + 1, QString::fromStdString(importe(a.Get_apercent())));
+            }
+        }
+    }
+    praxa::ui().information(
+        QString(), QString::fromUtf8("Les dades de l'empresa s'han carregat correctament."),
+        &Formulario);
+}
