@@ -6,7 +6,9 @@
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "UFSocket.h"
+#include "UGenerarXML.h"
 #include "UTCrypto.h"
+#include "UTXMLKVELLS.h"
 #include "UThttpRTC.h"
 #include "UUtilB64.h"
 #include "UUtilidades.h"
@@ -118,34 +120,39 @@ void guardarArchivo(pugi::xml_document& doc, FicheroDatos::TXMLSolicitudType roo
     FicheroDatos::writeApplicationFile(doc, form->RutaArchivo());
 }
 
-// The wait window around building the package; closed on every exit.
+// The wait window around building the package, with the main window disabled;
+// closed on every exit.
 class Espera {
 public:
-    explicit Espera(TFVDRKCoop* form) : form_(form) {
+    explicit Espera(const QString& texto) {
         praxa::principal().HabilitarVentana(false);
-        (void)form_;
+        praxa::principal().MostrarEspera(texto);
     }
     ~Espera() { cerrar(); }
     void cerrar() {
         if (abierta_) {
             abierta_ = false;
+            praxa::principal().OcultarEspera();
             praxa::principal().HabilitarVentana(true);
         }
     }
 
 private:
-    TFVDRKCoop* form_;
     bool abierta_ = true;
 };
 
-// The output package with the submission document attached, zlib-compressed.
+// The output package with the submission document attached (zlib and Base64),
+// serialised zlib-compressed. The bytes stay in memory.
 std::string paqueteComprimido(TFVDRKCoop& form, const std::string& codigo) {
-    std::unique_ptr<pugi::xml_document> paquete =
+    std::shared_ptr<TXMLKVELLS> paquete =
         form.GenerarPaquete(false, QString::fromStdString(codigo));
     if (!paquete) {
         throw praxa::PraxaError("No s'ha pogut generar el paquet de la sol\u00b7licitud.");
     }
-    return UUtilB64::ComprimirTexto(praxa::saveXml(*paquete));
+    const std::string xml = GenerarXML(form);
+    paquete->AnadirAnexo("xmlmelva.xml", UUtilB64::ComprimirTextoBase64(xml),
+                         TXMLKVELLS::FormatoZlibB64);
+    return paquete->Serializar(2);
 }
 
 } // namespace
@@ -202,7 +209,7 @@ bool ObtenerCodigo(TFVDRKCoop* activa) {
 
 void EnviarSolicitud(TFVDRKCoop* activa) {
     try {
-        Espera espera(activa);
+        Espera espera(QStringLiteral("Processant abans de l'enviament"));
         pugi::xml_document doc;
         std::string codigo;
         if (activa) {

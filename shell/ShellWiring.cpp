@@ -2,9 +2,14 @@
 
 #include "FormularioHandle.h"
 #include "ShellServices.h"
+#include "UAcrobat.h"
+#include "UFJava.h"
 #include "UFprincipal.h"
+#include "UGenerarXML.h"
 #include "UPresentar.h"
 #include "UVDRKCoop.h"
+#include "UVDRKCoopImprimir.h"
+#include "UVDRKCoopSalida.h"
 
 #include <QFile>
 #include <QPrintDialog>
@@ -16,6 +21,15 @@ namespace praxa {
 void wireShellServices() {
     ShellServices& s = shellServices();
     s.createApplicationForm = crearFormularioConHandle;
+    // Printing checks the PDF reader and the Java runtime; the final package
+    // carries the submission document.
+    ServiciosImpresion impresion;
+    impresion.comprobarAcrobat = [](QString& ruta, QString& version) {
+        return ComprobarAcrobat(ruta, version);
+    };
+    impresion.buscarJava = [] { return TFJava::BuscarJava(); };
+    InstalarSalidaFormulario(std::move(impresion));
+    EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
     // The failed-send dialog works on the main window's active application.
     EstablecerDialogoErrorEnvio([](QWidget* parent) {
         auto* principal = qobject_cast<TFPrincipal*>(parent);

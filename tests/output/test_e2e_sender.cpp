@@ -7,6 +7,8 @@
 #include "Principal.h"
 #include "ScriptedUi.h"
 #include "UEnvioDatos.h"
+#include "UTXMLKVELLS.h"
+#include "UUtilB64.h"
 #include "UVDRKCoop.h"
 #include "Uxmlini.h"
 #include "XmlBinding.h"
@@ -53,20 +55,17 @@ private:
     std::string port_;
 };
 
-// The package of the form stands for the whole output: a page and the state of
-// one field, so that what arrives can be checked.
+// One page stands for the form's output, so that what arrives can be checked.
 class FormEnvio : public TFVDRKCoop {
 public:
-    std::unique_ptr<pugi::xml_document> GenerarPaquete(bool, const QString& codigo) override {
+    std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool, const QString& codigo) override {
         if (fallarPaquete) {
             throw std::runtime_error("no package");
         }
-        auto doc = std::make_unique<pugi::xml_document>();
-        praxa::loadXml(*doc,
-                       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><kvells><kvell codi=\"" +
-                           codigo.toStdString() + "\">Sol\xB7licitud</kvell></kvells>",
-                       "paquet");
-        return doc;
+        auto paquete = std::make_shared<TXMLKVELLS>();
+        paquete->AnadirDocumento("<kvell codi=\"" + codigo.toStdString() +
+                                 "\">Sol\xB7licitud</kvell>");
+        return paquete;
     }
     bool fallarPaquete = false;
 };
@@ -117,10 +116,12 @@ protected:
         return {c.Get_codigoMELVA(), c.Get_estado()};
     }
     TPBEditEx* nif() const { return form->Componente<TPBEditEx>(QStringLiteral("solnif")); }
-    // Nothing plain or temporary is left beside the stored files.
+    // Nothing plain or temporary is left beside the stored files (the submission
+    // document's copy is a product of the send).
     void sinTemporales() const {
         for (const QString& f : QDir(program.path()).entryList(QDir::Files)) {
-            EXPECT_TRUE(f == "praxa.ini" || f == "libTervola.so" || f == "conf.bd")
+            EXPECT_TRUE(f == "praxa.ini" || f == "libTervola.so" || f == "conf.bd" ||
+                        f == "xml_envio.xml")
                 << f.toStdString();
         }
     }
@@ -163,6 +164,16 @@ TEST_F(Sender, ObtainsTheCodeAndSendsTheApplication) {
     std::ifstream stored(data.filePath("2018000001/paquet.xml").toStdString(), std::ios::binary);
     const std::string paquete(std::istreambuf_iterator<char>(stored), {});
     EXPECT_NE(paquete.find("<kvell codi=\"2018000001\">Sol\xB7licitud</kvell>"), std::string::npos);
+    // The submission document travels as an attachment, zlib-compressed in Base64.
+    const size_t nombre = paquete.find("<name>xmlmelva.xml</name>");
+    ASSERT_NE(nombre, std::string::npos);
+    const size_t datos = paquete.find("<data>", nombre) + 6;
+    EXPECT_NE(paquete.find("<format>ZLIB_B64</format>", nombre), std::string::npos);
+    const auto xml =
+        UUtilB64::DescomprimirBase64(paquete.substr(datos, paquete.find("</data>", datos) - datos));
+    QFile envio(program.filePath("xml_envio.xml"));
+    ASSERT_TRUE(envio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml->data(), envio.readAll());
     sinTemporales();
 
     std::unique_ptr<pugi::xml_document> empresa = CargarDatosEmpresa("B00000000");
