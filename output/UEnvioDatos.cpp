@@ -267,7 +267,7 @@ void EnviarSolicitud(TFVDRKCoop* activa) {
     }
 }
 
-std::unique_ptr<pugi::xml_document> CargarDatosEmpresa(const std::string& Cif) {
+std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
     try {
         tfConexion c = nuevaConexion("datosempresa");
         c.parametros.push_back("cif=" + Cif);
@@ -275,7 +275,7 @@ std::unique_ptr<pugi::xml_document> CargarDatosEmpresa(const std::string& Cif) {
         EjecutarConexion(c, kEstiloVentana, "cat");
         std::string r;
         if (!leerRespuesta(c, r)) {
-            return nullptr;
+            return std::nullopt;
         }
         if (r == "version") {
             ultimoError = textoVersion(" \u00e9s necessari que es descarregui la darrera "
@@ -291,14 +291,12 @@ std::unique_ptr<pugi::xml_document> CargarDatosEmpresa(const std::string& Cif) {
             }
             ultimoError = std::string(recortar(t));
         } else {
-            auto doc = std::make_unique<pugi::xml_document>();
-            praxa::loadXml(*doc, praxa::Cp1252::encode(r), "datosempresa");
-            return doc;
+            return LeerEmpreses(praxa::Cp1252::encode(r));
         }
     } catch (const std::exception&) {
         // No company data.
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void UltimoError(std::string& Texto) {

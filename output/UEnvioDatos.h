@@ -2,8 +2,9 @@
 // the text of the last failure, which the submission-failure dialog shows.
 #pragma once
 
-#include <memory>
-#include <pugixml.hpp>
+#include "UUtilXMLDadesEmpreses.h"
+
+#include <optional>
 #include <string>
 
 class TFVDRKCoop;
@@ -19,8 +20,8 @@ bool ObtenerCodigo(TFVDRKCoop* activa);
 // sends an empty package (the service refuses it).
 void EnviarSolicitud(TFVDRKCoop* activa);
 
-// The registered data of a company; null unless the service answered with them.
-std::unique_ptr<pugi::xml_document> CargarDatosEmpresa(const std::string& Cif);
+// The registered data of a company; nothing unless the service answered with them.
+std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif);
 
 // A copy of the last failure text (UTF-8); it may be a message number ("2006").
 void UltimoError(std::string& Texto);

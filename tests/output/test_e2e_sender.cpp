@@ -176,9 +176,9 @@ TEST_F(Sender, ObtainsTheCodeAndSendsTheApplication) {
     EXPECT_EQ(xml->data(), envio.readAll());
     sinTemporales();
 
-    std::unique_ptr<pugi::xml_document> empresa = CargarDatosEmpresa("B00000000");
-    ASSERT_NE(empresa, nullptr);
-    EXPECT_FALSE(empresa->document_element().empty());
+    const std::optional<RespuestaEmpreses> empresa = CargarDatosEmpresa("B00000000");
+    ASSERT_TRUE(empresa.has_value());
+    EXPECT_TRUE(empresa->Raiz.Has_empresa());
 }
 
 TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
@@ -249,7 +249,7 @@ TEST_F(Sender, CompanyLookupRefusals) {
     };
     for (const Caso& c : casos) {
         auto a = agency(c.opciones);
-        EXPECT_EQ(CargarDatosEmpresa("B00000000"), nullptr);
+        EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
         EXPECT_EQ(UltimoError(), c.texto);
     }
 }
