@@ -22,6 +22,7 @@ TFsensecodi::TFsensecodi(QWidget* parent) : QDialog(parent) {
     mensaje = new QPlainTextEdit(this);
     mensaje->setObjectName(QStringLiteral("mensaje"));
     mensaje->setReadOnly(true);
+    mensaje->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mensaje->setPlainText(
         QStringLiteral("Si per qualsevol motiu no ha pogut aconseguir el codi VARDA \u00e9s "
                        "recomanable que ho torni a intentar m\u00e9s tard ja que d'aquesta \n"
