@@ -7,16 +7,21 @@
 #include "Principal.h"
 #include "ScriptedUi.h"
 #include "UEnvioDatos.h"
+#include "UFsensecodi.h"
+#include "UPresentar.h"
 #include "UTXMLKVELLS.h"
 #include "UUtilB64.h"
 #include "UVDRKCoop.h"
 #include "Uxmlini.h"
 #include "XmlBinding.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -252,6 +257,31 @@ TEST_F(Sender, CompanyLookupRefusals) {
         EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
         EXPECT_EQ(UltimoError(), c.texto);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sender, PrintingWithoutServiceCodeStoresALocalCode) {
+    TFPresentar presentar(form.get());
+    QTimer::singleShot(0, [] {
+        if (auto* aviso = qobject_cast<TFsensecodi*>(QApplication::activeModalWidget())) {
+            aviso->Btaceptar->click();
+        }
+    });
+    presentar.BitBtn1Click();
+    const auto [codigo, estado] = cabeceraEnDisco();
+    EXPECT_EQ(estado, "PresentadaM");
+    EXPECT_GE(codigo.size(), 11u);
+    EXPECT_EQ(form->Estado, QStringLiteral("PresentadaM"));
+    EXPECT_EQ(form->Componente<TPBEditEx>(QStringLiteral("codMELVA_S_1"))->text(),
+              QStringLiteral("PRAXA ") + QString::fromStdString(codigo));
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral("Codi obtingut amb \u00e8xit, ara pot imprimir la sol\u00b7licitud."));
+    pugi::xml_document doc;
+    auto root = FicheroDatos::readApplicationFile(doc, fichero());
+    EXPECT_EQ(FicheroDatos::computeHash(root), root.Get_cabecera().Get_hash());
 }
 
 } // namespace
