@@ -5,7 +5,22 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "VistaTexto.h"
+
 namespace praxa {
+
+VistaTexto* vistaConBotones(QDialog* dialog, const QString& nombre, QHBoxLayout*& fila,
+                            bool aDerecha) {
+    auto* layout = new QVBoxLayout(dialog);
+    auto* vista = new VistaTexto(nombre, dialog);
+    layout->addWidget(vista);
+    fila = new QHBoxLayout;
+    if (aDerecha) {
+        fila->addStretch();
+    }
+    layout->addLayout(fila);
+    return vista;
+}
 
 QPushButton* boton(QDialog* dialog, QBoxLayout* fila, const char* nombre, const QString& caption,
                    QStyle::StandardPixmap icono) {

@@ -38,12 +38,8 @@ TFAcrobat::TFAcrobat(QWidget* parent) : QDialog(parent) {
     // No close box: the two buttons give the only results.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(520, 300);
-    auto* layout = new QVBoxLayout(this);
-    ayuda = new praxa::VistaTexto(QStringLiteral("ayuda"), this);
-    layout->addWidget(ayuda);
-    auto* fila = new QHBoxLayout;
-    fila->addStretch();
-    layout->addLayout(fila);
+    QHBoxLayout* fila = nullptr;
+    ayuda = praxa::vistaConBotones(this, QStringLiteral("ayuda"), fila, true);
     BitBtn1 =
         praxa::boton(this, fila, "BitBtn1", QStringLiteral("&Seguir"), QStyle::SP_DialogOkButton);
     BitBtn2 = praxa::boton(this, fila, "BitBtn2", QStringLiteral("&Actualitzar Acrobat"),

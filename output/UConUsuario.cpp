@@ -14,12 +14,8 @@ TFConfirmacion::TFConfirmacion(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Confirmaci\u00f3 d'obtenci\u00f3 del codi VARDA."));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     resize(480, 300);
-    auto* layout = new QVBoxLayout(this);
-    ayuda = new praxa::VistaTexto(QStringLiteral("ayuda"), this);
-    layout->addWidget(ayuda);
-    auto* fila = new QHBoxLayout;
-    fila->addStretch();
-    layout->addLayout(fila);
+    QHBoxLayout* fila = nullptr;
+    ayuda = praxa::vistaConBotones(this, QStringLiteral("ayuda"), fila, true);
     Aceptar = praxa::accionConBoton(this, fila, "Aceptar", QString(), QStyle::SP_DialogOkButton);
     Cancelar =
         praxa::accionConBoton(this, fila, "Cancelar", QString(), QStyle::SP_DialogCancelButton);

@@ -56,11 +56,8 @@ TFPresentar::TFPresentar(TFVDRKCoop* activa, QWidget* parent) : QDialog(parent),
     setObjectName(QStringLiteral("FPresentar"));
     setWindowTitle(QStringLiteral("Av\u00eds: Error a l'obtenir el codi "));
     resize(560, 360);
-    auto* layout = new QVBoxLayout(this);
-    ayuda = new praxa::VistaTexto(QStringLiteral("ayuda"), this);
-    layout->addWidget(ayuda);
-    auto* fila = new QHBoxLayout;
-    layout->addLayout(fila);
+    QHBoxLayout* fila = nullptr;
+    ayuda = praxa::vistaConBotones(this, QStringLiteral("ayuda"), fila, false);
     BitBtn2 = praxa::boton(this, fila, "BitBtn2", QStringLiteral("&Torna al formulari"),
                            QStyle::SP_ArrowBack);
     BitBtn1 =

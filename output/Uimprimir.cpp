@@ -11,12 +11,8 @@ TFimprimir::TFimprimir(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Informaci\u00f3 Important"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(560, 420);
-    auto* layout = new QVBoxLayout(this);
-    Memo = new praxa::VistaTexto(QStringLiteral("Memo"), this);
-    layout->addWidget(Memo);
-    auto* fila = new QHBoxLayout;
-    fila->addStretch();
-    layout->addLayout(fila);
+    QHBoxLayout* fila = nullptr;
+    Memo = praxa::vistaConBotones(this, QStringLiteral("Memo"), fila, true);
     Action1 = praxa::accionConBoton(this, fila, "Action1", QStringLiteral("&Accepta"),
                                     QStyle::SP_DialogOkButton);
     fila->addStretch();
