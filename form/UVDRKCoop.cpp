@@ -1,9 +1,11 @@
 #include "UVDRKCoop.h"
 
+#include "AidSheets.h"
 #include "CheckBoxEx.h"
 #include "ComboBoxEx.h"
 #include "Errors.h"
 #include "FormNumbers.h"
+#include "GridActions.h"
 #include "GrupoEx.h"
 #include "MemoEx.h"
 #include "PBEditEx.h"
@@ -135,6 +137,12 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
     conectarReglas();
+    conectarReglasCampos();
+    conectarReglasEmpresa();
+    // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
+    // also untick the other boxes of the group) take the place of the generic ones.
+    new praxa::GridActions(this);
+    new praxa::AidSheets(this);
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {

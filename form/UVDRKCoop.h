@@ -13,6 +13,9 @@
 #include <functional>
 
 class TPBEditEx;
+namespace praxa {
+class StringGrid;
+}
 
 // True while an application is being opened: field rules skip their side effects
 // (company lookup, help pages, questions).
@@ -43,12 +46,17 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
-    // The company sections by applicant type; the company field rules fill them.
-    virtual void DesactivarDatosEmpresa() {}
-    virtual void ActivarDatosEmpresa() {}
-    // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8);
-    // the page rules fill them.
-    virtual void ValidarPagina(const QString& /*scrollBox*/) {}
+    // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
+    virtual void DesactivarDatosEmpresa();
+    virtual void ActivarDatosEmpresa();
+    // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
+    // UVDRKCoopReglas.cpp).
+    virtual void ValidarPagina(const QString& scrollBox);
+    // Field rules shared with other operations (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void VaciarGrid(praxa::StringGrid* grid);
+    void CalcularDurada();
+    void dadesactExit(TPBEditEx* campo);
+    static qint64 TamanyoArchivo(const QString& fichero);
 
     // Output package and printing, carried out by the installed output operations.
     std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo) override;
@@ -74,6 +82,9 @@ protected:
 private:
     void ponerEncabezadosGrids();
     void conectarReglas();
+    // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void conectarReglasCampos();
+    void conectarReglasEmpresa();
     // Exit rule of an indicator edit (before the running values are computed).
     void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
     // Refused value: the field is brought into view, the box shown, the field emptied.

@@ -20,7 +20,7 @@ using namespace UXML2012;
 
 const char* const kSN[] = {"N", "S"};
 
-// Texts in UTF-8 blanks (and control characters) removed at both ends.
+// The text in UTF-8 without blanks (and control characters) at either end.
 std::string recortar(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -147,26 +147,25 @@ void escribirCapital(const Fuente& f, TXMLEmpresaType e) {
     }
 }
 
-void escribirAdministrativo(const Fuente& f, TXMLContactesType contactes) {
+// The administrative or the technical contact; only the technical one has its
+// names trimmed and an e-mail address.
+void escribirContacto(const Fuente& f, TXMLContactesType contactes, bool tecnico,
+                      const char* tipo) {
+    const char* const kNombresAdministrativo[] = {"dadespersocont", "dadespersocontnom",
+                                                  "dadespersocontcognom1", "dadespersocontcognom2"};
+    const char* const kNombresTecnico[] = {"dadesConTecnic", "dadesConTecnicnom",
+                                           "dadesConTecniccognom1", "dadesConTecniccognom2"};
+    const char* const* nombres = tecnico ? kNombresTecnico : kNombresAdministrativo;
+    const auto nombre = [&](int i) {
+        return tecnico ? recortar(f.q(nombres[i])) : f.texto(nombres[i]);
+    };
     TXMLContacteType c = contactes.Add();
-    c.Set_contnomcomplet(f.texto("dadespersocont"));
-    c.Set_contnom(f.texto("dadespersocontnom"));
-    c.Set_contcognom1(f.texto("dadespersocontcognom1"));
-    c.Set_contcognom2(f.texto("dadespersocontcognom2"));
+    c.Set_contnomcomplet(nombre(0));
+    c.Set_contnom(nombre(1));
+    c.Set_contcognom1(nombre(2));
+    c.Set_contcognom2(nombre(3));
     c.Set_contnif("-");
-    c.Set_contemail("-");
-    c.Set_tipuscont("Contacte administratiu");
-    c.Set_representant("N");
-}
-
-void escribirTecnico(const Fuente& f, TXMLContactesType contactes, const char* tipo) {
-    TXMLContacteType c = contactes.Add();
-    c.Set_contnomcomplet(recortar(f.q("dadesConTecnic")));
-    c.Set_contnom(recortar(f.q("dadesConTecnicnom")));
-    c.Set_contcognom1(recortar(f.q("dadesConTecniccognom1")));
-    c.Set_contcognom2(recortar(f.q("dadesConTecniccognom2")));
-    c.Set_contnif("-");
-    c.Set_contemail(f.texto("dadesEmailTecnic"));
+    c.Set_contemail(tecnico ? f.texto("dadesEmailTecnic") : std::string("-"));
     c.Set_tipuscont(tipo);
     c.Set_representant("N");
 }
@@ -176,6 +175,7 @@ void escribirTecnico(const Fuente& f, TXMLContactesType contactes, const char* t
 void escribirContactos(const Fuente& f, TXMLEmpresaType e) {
     static const char* const kTecnicoAdministrativo = "Contacte t\u00e8cnic i administratiu";
     static const char* const kTecnico = "Contacte t\u00e8cnic";
+    static const char* const kAdministrativo = "Contacte administratiu";
     const QString n = f.q("solnombre").toUpper();
     const QString p = f.q("dadespersocont").toUpper();
     const QString t = f.q("dadesConTecnic").toUpper();
@@ -191,7 +191,7 @@ void escribirContactos(const Fuente& f, TXMLEmpresaType e) {
     rep.Set_contnif(f.texto("soldni"));
     rep.Set_contemail(np && !nt ? std::string("-") : f.texto("dadescorreoreplegal"));
     rep.Set_tipuscont(np && nt ? kTecnicoAdministrativo
-                      : np     ? "Contacte administratiu"
+                      : np     ? kAdministrativo
                       : nt     ? kTecnico
                                : "-");
     rep.Set_representant("S");
@@ -201,14 +201,14 @@ void escribirContactos(const Fuente& f, TXMLEmpresaType e) {
         return;
     }
     if (np) {
-        escribirTecnico(f, contactes, kTecnico);
+        escribirContacto(f, contactes, true, kTecnico);
     } else if (nt) {
-        escribirAdministrativo(f, contactes);
+        escribirContacto(f, contactes, false, kAdministrativo);
     } else if (p == t) {
-        escribirTecnico(f, contactes, kTecnicoAdministrativo);
+        escribirContacto(f, contactes, true, kTecnicoAdministrativo);
     } else {
-        escribirAdministrativo(f, contactes);
-        escribirTecnico(f, contactes, kTecnico);
+        escribirContacto(f, contactes, false, kAdministrativo);
+        escribirContacto(f, contactes, true, kTecnico);
     }
 }
 

@@ -567,6 +567,11 @@ praxa::SolicitudHandle* TFPrincipal::Activa() const {
     return w ? praxa::SolicitudHandle::of(w->widget()) : nullptr;
 }
 
+QWidget* TFPrincipal::SolicitudActiva() {
+    praxa::SolicitudHandle* h = Activa();
+    return h ? qobject_cast<QWidget*>(h->parent()) : nullptr;
+}
+
 praxa::SolicitudHandle* TFPrincipal::BuscarSolicitud(const QString& nombre) const {
     for (praxa::SolicitudHandle* h : Solicitudes()) {
         if (h->Nombre() == nombre) {

@@ -39,6 +39,7 @@ public:
     bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
     void MostrarEspera(const QString& texto) override;
     void OcultarEspera() override;
+    QWidget* SolicitudActiva() override;
 
     bool AbrirPanel() const { return abrirPanel_; }
     TFErrores* FErrores() const { return errores_; }

@@ -2,6 +2,9 @@
 #include "QtUiServices.h"
 #include "ShellWiring.h"
 #include "UFprincipal.h"
+#include "UListadosInicio.h"
+#include "UiServices.h"
+#include "Upobl.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -15,7 +18,16 @@ int main(int argc, char** argv) {
     praxa::QtUiServices services;
     praxa::setUi(&services);
     praxa::wireShellServices();
+    // The code lists are read once, before any window exists; without them the
+    // program cannot run.
+    try {
+        CargarListados();
+    } catch (const std::exception& e) {
+        praxa::ui().error(QApplication::applicationName(), QString::fromUtf8(e.what()));
+        return 1;
+    }
     TFPrincipal principal;
+    CrearFpobl(&principal);
     principal.ComprobarJava();
     // Without a window manager a maximize request is ignored: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

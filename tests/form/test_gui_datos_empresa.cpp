@@ -1,18 +1,13 @@
 // Filling the company pages from a company lookup reply.
-#include "AppPaths.h"
 #include "CheckBoxEx.h"
 #include "DatosEmpresa.h"
 #include "Errors.h"
+#include "FormFixture.h"
 #include "GrupoEx.h"
 #include "PBEditEx.h"
-#include "Principal.h"
-#include "ScriptedUi.h"
 #include "StringGrid.h"
-#include "UVDRKCoop.h"
 #include "UValidaciones.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,16 +15,10 @@ namespace {
 const QString kOk = QString::fromUtf8("Les dades de l'empresa s'han carregat correctament.");
 const QString kKo = QString::fromUtf8("Les dades de l'empresa no s'han carregat correctament.");
 
-class DatosEmpresaTest : public ::testing::Test {
+class DatosEmpresaTest : public praxa::test::FormFixture {
 protected:
     void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        praxa::setPrincipal(&principal);
-        form = std::make_unique<TFVDRKCoop>();
+        FormFixture::SetUp();
         // Stand-in for the amount exit rule of the figures: the form's rules hang
         // the real one on the same hook.
         for (const char* name : {"dadesfac", "dadesact"}) {
@@ -43,12 +32,6 @@ protected:
             };
         }
     }
-    void TearDown() override {
-        form.reset();
-        praxa::setPrincipal(nullptr);
-        praxa::AppPaths::setProgramDir({});
-    }
-
     TPBEditEx* edit(const char* name) const {
         return form->Componente<TPBEditEx>(QString::fromLatin1(name));
     }
@@ -62,11 +45,6 @@ protected:
     void rellenar(const std::string& empresa) {
         RellenarDatosEmpresa(*form, LeerEmpreses("<empreses>" + empresa + "</empreses>"));
     }
-
-    QTemporaryDir program;
-    praxa::PrincipalConstants principal;
-    praxa::test::ScriptedUi ui;
-    std::unique_ptr<TFVDRKCoop> form;
 };
 
 TEST_F(DatosEmpresaTest, FillsIdentificationFiguresAndShareholders) {
@@ -99,7 +77,7 @@ TEST_F(DatosEmpresaTest, FillsIdentificationFiguresAndShareholders) {
         {"dadesiae", "845"},
         {"dadesexertanc", "2017"},
         {"dadesfac", "1.234.567,80"},
-        {"dadesplantilla", "12,5"},
+        {"dadesplantilla", "12,50"},
         // A figure in the form's own notation is refused by the amount check.
         {"dadesact", ""},
     };

@@ -143,9 +143,11 @@ TEST_F(VDRKCoop, EveryStoredNameSurvivesSaveAndReopen) {
             g->setCells(g->ColCount(), 1, "7"); // the row identifier past the last column
         }
     }
-    // Opening copies the applicant into the company fields.
+    // Opening copies the applicant into the company fields and empties the
+    // sections of the unticked applicant type.
     c<TPBEditEx>("dadesnom")->setText(c<TPBEditEx>("solemp")->text());
     c<TPBEditEx>("dadesdni")->setText(c<TPBEditEx>("solnif")->text());
+    form->DesactivarDatosEmpresa();
     const Snapshot before = snapshot(*form);
     EXPECT_FALSE(form->SinCambios());
     form->Guardar();
@@ -204,6 +206,7 @@ TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
 
 TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     ASSERT_TRUE(form->Abrir("app"));
+    c<TCheckBoxEx>("pj2")->setChecked(true); // the company section is open
     c<TPBEditEx>("solemp")->setText("Cooperativa");
     c<TPBEditEx>("as1_nom")->setText("Anna");
     c<TCheckBoxEx>("mesura10")->setChecked(true);

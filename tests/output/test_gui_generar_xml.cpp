@@ -6,42 +6,18 @@
 #include "ComboBoxEx.h"
 #include "Errors.h"
 #include "FileIO.h"
+#include "FormFixture.h"
 #include "MemoEx.h"
 #include "PBEditEx.h"
-#include "Principal.h"
-#include "ScriptedUi.h"
 #include "StringGrid.h"
 #include "UGenerarXML.h"
-#include "UVDRKCoop.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct PrincipalConSolicitud : praxa::PrincipalConstants {
-    QWidget* SolicitudActiva() override { return activa; }
-    QWidget* activa = nullptr;
-};
-
-class GenerarXMLTest : public ::testing::Test {
+class GenerarXMLTest : public praxa::test::FormFixture {
 protected:
-    void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        praxa::setPrincipal(&principal);
-        form = std::make_unique<TFVDRKCoop>();
-    }
-    void TearDown() override {
-        form.reset();
-        praxa::setPrincipal(nullptr);
-        praxa::AppPaths::setProgramDir({});
-    }
-
     void set(const char* name, const QString& text) {
         QObject* o = form->Componentes().buscar(QString::fromLatin1(name));
         ASSERT_NE(o, nullptr) << name;
@@ -82,6 +58,12 @@ protected:
     static std::string at(pugi::xml_node n, const char* path) {
         return n.first_element_by_path(path).child_value();
     }
+    static void expectLeaves(pugi::xml_node n,
+                             std::initializer_list<std::pair<const char*, std::string>> leaves) {
+        for (const auto& [path, value] : leaves) {
+            EXPECT_EQ(at(n, path), value) << path;
+        }
+    }
     static std::vector<std::string> names(pugi::xml_node n) {
         std::vector<std::string> out;
         for (pugi::xml_node c : n.children()) {
@@ -90,10 +72,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir program;
-    PrincipalConSolicitud principal;
-    praxa::test::ScriptedUi ui;
-    std::unique_ptr<TFVDRKCoop> form;
     std::string xml;
     pugi::xml_document doc;
 };
@@ -174,18 +152,19 @@ TEST_F(GenerarXMLTest, ProjectAndCompanyInWritingOrderEmptyLeavesDashed) {
                                             "fases",
                                             "indicadors"};
     EXPECT_EQ(names(e), expected);
-    EXPECT_EQ(at(e, "tipusparticip"), "Sol\xC2\xB7licitant");
-    EXPECT_EQ(at(e, "nom"), "Empresa SL");
-    EXPECT_EQ(at(e, "adrecaproj"), "Carrer Projecte");
-    EXPECT_EQ(at(e, "facturacio"), "1.234,50");
-    EXPECT_EQ(at(e, "darrerextancat"), "-");
-    EXPECT_EQ(at(e, "altresajutssol"), "S");
-    EXPECT_EQ(at(e, "contractpub"), "N");
-    EXPECT_EQ(at(e, "animlucre"), "S");
-    // The default grids (title row and one empty row) give one item of dashes each.
-    EXPECT_EQ(at(e, "distribcapital/accionista/dcnom"), "-");
-    EXPECT_EQ(at(e, "altresajuts/altreajut/codiexpaj"), "-");
-    EXPECT_EQ(at(e, "altresajuts/altreajut/mateixprojaj"), "S");
+    expectLeaves(e, {{"tipusparticip", "Sol\xC2\xB7licitant"},
+                     {"nom", "Empresa SL"},
+                     {"adrecaproj", "Carrer Projecte"},
+                     {"facturacio", "1.234,50"},
+                     {"darrerextancat", "-"},
+                     {"altresajutssol", "S"},
+                     {"contractpub", "N"},
+                     {"animlucre", "S"},
+                     // The default grids (title row and one empty row) give one
+                     // item of dashes each.
+                     {"distribcapital/accionista/dcnom", "-"},
+                     {"altresajuts/altreajut/codiexpaj", "-"},
+                     {"altresajuts/altreajut/mateixprojaj", "S"}});
     // The bytes returned are the file written.
     EXPECT_EQ(praxa::readFileBytes(praxa::AppPaths::file("xml_envio.xml")), xml);
 }
@@ -265,10 +244,11 @@ TEST_F(GenerarXMLTest, ContactsByApplicantAdministrativeAndTechnicalNames) {
     set("dadescarrec", "Gerent");
     set("soldni", "12345678Z");
     for (const Case& c : cases) {
+        // The name parts first: a change of a part rewrites the joined name.
+        set("dadesConTecnicnom", "  Pere ");
         set("solnombre", c.n);
         set("dadespersocont", c.p);
         set("dadesConTecnic", c.t);
-        set("dadesConTecnicnom", "  Pere ");
         doc.reset();
         const pugi::xml_node cs = generar().first_element_by_path("empreses/empresa/contactes");
         std::vector<std::string> tipus;
@@ -317,12 +297,12 @@ TEST_F(GenerarXMLTest, BudgetCategoriesWriteDetailsOnlyForANonZeroTotal) {
     EXPECT_EQ(names(personal), (std::vector<std::string>{
                                    "detallnom", "descdetall", "detallimportambiva", "detallimport",
                                    "carrec", "costhora", "hores", "detallact"}));
-    EXPECT_EQ(at(personal, "detallnom"), "Nom");
-    EXPECT_EQ(at(personal, "descdetall"), "-");
-    EXPECT_EQ(at(personal, "detallimport"), "200,00");
-    EXPECT_EQ(at(personal, "carrec"), "Carrec");
-    EXPECT_EQ(at(personal, "costhora"), "20,00");
-    EXPECT_EQ(at(personal, "hores"), "10");
+    expectLeaves(personal, {{"detallnom", "Nom"},
+                            {"descdetall", "-"},
+                            {"detallimport", "200,00"},
+                            {"carrec", "Carrec"},
+                            {"costhora", "20,00"},
+                            {"hores", "10"}});
     // A zero total writes no details even though the grid has a row.
     EXPECT_EQ(at(cats[1], "costsubvenprevist"), "0,00");
     EXPECT_FALSE(cats[1].child("detallscostos"));

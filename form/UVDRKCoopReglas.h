@@ -1,0 +1,93 @@
+// Field rules of the application form: exit checks, key filters, help on entry,
+// pickers, check-box groups and the page rules of the validation. The rules are
+// methods of TFVDRKCoop hung on the controls by conectarReglasCampos() and
+// conectarReglasEmpresa(); what they need outside the form (the picker dialogs,
+// the postal-code lookup, the company lookup by NIF) comes through the services
+// below, which the dialogs' and the sender's modules install.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+class TFVDRKCoop;
+namespace praxa {
+class StringGrid;
+}
+
+// The towns of a postal code: how many the list holds, and the town and comarca
+// the rules write (the one found, the one the user chose among several, or empty).
+struct MunicipioEncontrado {
+    int encontrados = 0;
+    QString municipio;
+    QString comarca;
+};
+
+enum class ListaCodigos { CNAE, IAE };
+
+struct ServiciosReglas {
+    // Selection dialog over an enciphered selection list (a file of the program
+    // folder, "Llistats/TipoEmpresa.bd"), opened on the row whose first column is
+    // `actual`; the chosen value, or nothing when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& lista,
+                                         const QString& actual)>
+        seleccion;
+    // Code-list dialog: searches `actual` by code when not empty, shows the note
+    // ("NOTA: " then `nota`) and, for the IAE list, its extra panel; the code chosen.
+    std::function<std::optional<QString>(QWidget* parent, ListaCodigos lista, const QString& actual,
+                                         const QString& nota)>
+        codigo;
+    // Months dialog: the month chosen with OK.
+    std::function<std::optional<QString>(QWidget* parent)> mes;
+    // Postal-code lookup; with several towns the towns window asks the user.
+    std::function<MunicipioEncontrado(QWidget* parent, const QString& codigoPostal)> municipio;
+    // Company lookup by NIF over a hidden connection: true when the reply holds a
+    // company list.
+    std::function<bool(const QString& nif)> cargarDatosEmpresa;
+    // Fills the form from the last company reply.
+    std::function<void(TFVDRKCoop& form)> rellenarDatosEmpresa;
+    // Totals of the aid declaration grids (mem2_5, mem2_6) after they were emptied.
+    std::function<void(TFVDRKCoop& form, praxa::StringGrid* grid)> totalesDeclaracion;
+};
+
+// The installed services (members left empty make their rule do nothing). They
+// start as serviciosPorDefecto(): the pickers over the list dialogs; the company
+// lookup is installed by whoever owns the connection to the agency.
+ServiciosReglas& serviciosReglas();
+ServiciosReglas serviciosPorDefecto();
+
+// Help page size by help number: {height, width}; {0, 0} for numbers without one.
+std::pair<int, int> TamanyoAyuda(int contexto);
+// Help number of a control of the form (0 = none).
+int ContextoAyuda(const QString& control);
+
+// Key filters: digits always, the comma only while the text holds none.
+bool TeclaImporte(QChar key, const QString& texto);
+bool TeclaDigito(QChar key);
+
+class TPBEditEx;
+class TCheckBoxEx;
+
+// What the two rule files share.
+namespace reglas {
+
+// Where the focus goes when a value is refused: into view before the box, into
+// view after the box and the emptying, or straight into the field after them.
+enum class Foco { Antes, Despues, Directo };
+
+// A validator's result as the box shows it: a message number through the Catalan
+// message lookup, a ready text unchanged.
+QString textoMensaje(const std::string& mensaje);
+// Box with one OK button, field emptied, focus back into the field.
+void rechazar(TFVDRKCoop& form, TPBEditEx* campo, const QString& mensaje, Foco foco);
+// Shows a help page; failures of the help window are ignored.
+void mostrarAyuda(const QString& archivo, int alto, int ancho);
+// Exit rule of a postal code (prefix, five digits, town lookup into the two fields).
+void salirCodigoPostal(TFVDRKCoop& form, TPBEditEx* cp, const QString& municipio,
+                       const QString& comarca);
+// A ticked box unticks the other boxes of its group.
+void marcarGrupo(TCheckBoxEx* box);
+
+} // namespace reglas

@@ -1,0 +1,182 @@
+// The shipped lists and their readers: line splitting, the code lists of the
+// start-up, the postal-code lookup, and the lists the build puts in the program
+// folder (enciphered, Windows-1252) read back the way the program reads them.
+#include "AppPaths.h"
+#include "Cp1252.h"
+#include "Errors.h"
+#include "ListFiles.h"
+#include "UListadosInicio.h"
+#include "UTCrypto.h"
+#include "UValidaciones.h"
+#include "UXMLseleccion.h"
+#include "Upobl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ListFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", dir.filePath("praxa.ini")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("Llistats"));
+        praxa::AppPaths::setProgramDir(dir.path().toStdString());
+    }
+    void TearDown() override { praxa::AppPaths::setProgramDir({}); }
+    // Stores a UTF-8 text as the program stores lists: Windows-1252, enciphered.
+    void store(const char* name, const std::string& utf8) {
+        TCrypto c;
+        c.EscribirArchivoCifrado(praxa::AppPaths::file(std::string("Llistats/") + name),
+                                 praxa::Cp1252::encode(utf8));
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST(ListLines, LineEndsOfEveryKindAndNoLineAfterTheLastEnd) {
+    const std::vector<std::pair<std::string, Lines>> cases = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r\n\r\n", {"a", "b", ""}},
+        {"", {}},
+        {"\r\n", {""}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(praxa::splitListLines(text), expected) << text;
+    }
+}
+
+TEST(CodeLists, EntriesSplitAtTheFirstTabAndKeepTheirBlank) {
+    EXPECT_EQ(LeerListado("Codi\tActivitat\n1\tSECCIO\n671\tRestaurants\tamb\ttab\nsense tab\n\n"
+                          "0111\tdarrera"),
+              (L_registros{{"1 ", "SECCIO "},
+                           {"671 ", "Restaurants\tamb\ttab "},
+                           {" ", "sense tab "},
+                           {" ", " "},
+                           {"0111 ", "darrera "}}));
+    EXPECT_TRUE(LeerListado("Codi\tActivitat\r\n").empty());
+}
+
+TEST_F(ListFolder, CodeListIsReadDecipheredAndAMissingOneLeavesTheListAlone) {
+    store("IAE98.bd", "Codi\tActivitat\r\n1\tACTIVITATS EMPRESARIALS\r\n843.2\tArquitectura i "
+                      "urbanisme\r\n");
+    store("cnae.bd", "Codi\tActivitat\r\n5610\tRestaurants i establiments de menjar");
+    CargarListados();
+    EXPECT_EQ(ListaIAE, (L_registros{{"1 ", "ACTIVITATS EMPRESARIALS "},
+                                     {"843.2 ", "Arquitectura i urbanisme "}}));
+    EXPECT_EQ(ListaCNAE, (L_registros{{"5610 ", "Restaurants i establiments de menjar "}}));
+    // Nothing but plain lists in memory: no copy is left in the folder.
+    EXPECT_EQ(QDir(dir.filePath("Llistats")).entryList(QDir::Files).size(), 2);
+
+    QFile::remove(dir.filePath("Llistats/cnae.bd"));
+    EXPECT_THROW(CargarListado(ListaCNAE, "cnae"), praxa::PraxaError);
+    EXPECT_EQ(ListaCNAE.size(), 1u);
+    ListaIAE.clear();
+    ListaCNAE.clear();
+}
+
+TEST(PostalCodes, LookupCountsAllButTheLastLineAndFillsFromTheFirstMatch) {
+    const Lines cp = {"CP\tMunicipi\tComarca",    "08001\tBarcelona\tBarcelonès",
+                      "8500\tVic\tOsona",         "\tSense codi\tCap",
+                      "25280\tSolsona\tSolsonès", "25280\tOlius\tSolsonès"};
+    struct Case {
+        const char* code;
+        int count;
+        const char* town;
+        const char* county;
+    };
+    const Case cases[] = {
+        {"08001", 1, "Barcelona", "Barcelonès"},
+        {"08500", 1, "Vic", "Osona"},        // written with four digits
+        {"25280", 1, "Solsona", "Solsonès"}, // the second is the file's last line
+        {"17001", 0, "abans", "abans"},
+        {"00000", 0, "abans", "abans"},
+    };
+    for (const Case& c : cases) {
+        QString town = "abans";
+        QString county = "abans";
+        BuscarMunicipioEnLineas(cp, c.code, town, county);
+        EXPECT_EQ(NumCoincidencias, c.count) << c.code;
+        EXPECT_EQ(town, QString::fromUtf8(c.town)) << c.code;
+        EXPECT_EQ(county, QString::fromUtf8(c.county)) << c.code;
+    }
+}
+
+TEST(PostalCodes, ChooserSearchAgreesOverTheShorterTextWithAsciiCaseOnly) {
+    const struct {
+        const char* typed;
+        const char* town;
+        bool agree;
+    } cases[] = {
+        {"sant", "Sant Boi", true},  {"SANT BOI DE LLOBREGAT", "Sant Boi", true},
+        {"sanx", "Sant Boi", false}, {"àger", "Àger", false},
+        {"Àg", "ÀGER", true},        {"x", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TFpobl::comparar(QString::fromUtf8(c.typed), QString::fromUtf8(c.town)), c.agree)
+            << c.typed << " / " << c.town;
+    }
+}
+
+TEST_F(ListFolder, ShippedListsReadAsTheProgramReadsThem) {
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    CargarListados();
+    ASSERT_FALSE(ListaIAE.empty());
+    ASSERT_FALSE(ListaCNAE.empty());
+    int sections = 0;
+    for (const registro& r : ListaIAE) {
+        sections += r.codigo == "1 " || r.codigo == "2 " || r.codigo == "3 ";
+        EXPECT_EQ(r.descripcion.back(), ' ');
+        EXPECT_GT(r.descripcion.size(), 1u);
+    }
+    EXPECT_EQ(sections, 3);
+    for (const registro& r : ListaCNAE) {
+        EXPECT_EQ(r.codigo.size(), 5u) << r.codigo; // four digits and the blank
+    }
+    EXPECT_EQ(ListaIAE.front(), (registro{"1 ", "ACTIVITATS EMPRESARIALS "}));
+    ListaIAE.clear();
+    ListaCNAE.clear();
+
+    // The months list gives exactly the names the month check accepts.
+    const Lines months = praxa::readStoredList("mesos.bd");
+    ASSERT_EQ(months.size(), 14u); // header, twelve months, closing line
+    for (int m = 0; m < 12; ++m) {
+        EXPECT_EQ(SepararLinea(months[static_cast<std::size_t>(m) + 1]).descripcion + " ",
+                  UValidaciones::CatalanMonthNames[static_cast<std::size_t>(m)]);
+    }
+
+    QString town;
+    QString county;
+    BuscarMunicipio("43201", town, county);
+    EXPECT_EQ(NumCoincidencias, 1);
+    EXPECT_EQ(town, "Reus");
+    EXPECT_EQ(county, "Baix Camp");
+
+    // The territorial sizes are the texts the submission recognises.
+    TCrypto c;
+    pugi::xml_document doc;
+    const auto form = UXMLseleccion::GetForm(
+        doc, c.LeerArchivoCifrado(praxa::AppPaths::file("Llistats/dimensio.bd")), "dimensio");
+    const auto rows = form.Get_datos();
+    ASSERT_EQ(rows.Count(), 3);
+    EXPECT_EQ(rows.Get_fila(0).Get_col(0), "Grans zones urbanes (densament poblades > 50.000)");
+    EXPECT_EQ(rows.Get_fila(1).Get_col(0), "Petites zones urbanes (mitjanament poblades > 5.000)");
+    EXPECT_EQ(rows.Get_fila(2).Get_col(0), "Zones rurals (poc poblades)");
+    for (const char* list : {"TipoEmpresa.bd", "AmbitSectorial.bd"}) {
+        pugi::xml_document d;
+        EXPECT_GT(UXMLseleccion::GetForm(
+                      d,
+                      c.LeerArchivoCifrado(praxa::AppPaths::file(std::string("Llistats/") + list)),
+                      list)
+                      .Get_datos()
+                      .Count(),
+                  0)
+            << list;
+    }
+}

@@ -1,0 +1,46 @@
+// A test with one application form: a temporary program folder holding what the
+// form needs at start (settings, message library), a main window stand-in that
+// can name an active application window, and scripted message boxes.
+#pragma once
+
+#include "AppPaths.h"
+#include "Principal.h"
+#include "ScriptedUi.h"
+#include "UVDRKCoop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace praxa::test {
+
+struct PrincipalConSolicitud : PrincipalConstants {
+    QWidget* SolicitudActiva() override { return activa; }
+    QWidget* activa = nullptr;
+};
+
+class FormFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* file : {"praxa.ini", "libTervola.so"}) {
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
+        }
+        AppPaths::setProgramDir(program.path().toStdString());
+        setPrincipal(&principal);
+        form = std::make_unique<TFVDRKCoop>();
+    }
+    void TearDown() override {
+        form.reset();
+        setPrincipal(nullptr);
+        AppPaths::setProgramDir({});
+    }
+
+    QTemporaryDir program;
+    PrincipalConSolicitud principal;
+    ScriptedUi ui;
+    std::unique_ptr<TFVDRKCoop> form;
+};
+
+} // namespace praxa::test
