@@ -1,14 +1,17 @@
 #include "ShellWiring.h"
 
+#include "DatosEmpresa.h"
 #include "FormularioHandle.h"
 #include "ShellServices.h"
 #include "UAcrobat.h"
+#include "UEnvioDatos.h"
 #include "UFJava.h"
 #include "UFprincipal.h"
 #include "UGenerarXML.h"
 #include "UPresentar.h"
 #include "UVDRKCoop.h"
 #include "UVDRKCoopImprimir.h"
+#include "UVDRKCoopReglas.h"
 #include "UVDRKCoopSalida.h"
 
 #include <QFile>
@@ -17,6 +20,11 @@
 #include <QTextDocument>
 
 namespace praxa {
+
+namespace {
+// The last company reply, kept from the lookup until the user chose to fill.
+std::optional<RespuestaEmpreses> ultimaEmpresa;
+} // namespace
 
 void wireShellServices() {
     ShellServices& s = shellServices();
@@ -30,6 +38,14 @@ void wireShellServices() {
     impresion.buscarJava = [] { return TFJava::BuscarJava(); };
     InstalarSalidaFormulario(std::move(impresion));
     EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
+    // The NIF field's company lookup and fill.
+    serviciosReglas().cargarDatosEmpresa = [](const QString& nif) {
+        ultimaEmpresa = CargarDatosEmpresa(nif.toStdString());
+        return ultimaEmpresa.has_value();
+    };
+    serviciosReglas().rellenarDatosEmpresa = [](TFVDRKCoop& form) {
+        RellenarDatosEmpresa(form, ultimaEmpresa);
+    };
     // The failed-send dialog works on the main window's active application.
     EstablecerDialogoErrorEnvio([](QWidget* parent) {
         auto* principal = qobject_cast<TFPrincipal*>(parent);

@@ -448,11 +448,6 @@ void TFPrincipal::AcoplarErrores() {
     ColocarBarraEstado();
 }
 
-QWidget* TFPrincipal::SolicitudActiva() {
-    praxa::SolicitudHandle* h = Activa();
-    return h ? qobject_cast<QWidget*>(h->parent()) : nullptr;
-}
-
 bool TFPrincipal::MostrarAyuda(const QString& archivo, int alto, int ancho) {
     return TFAyuda00::MostrarPagina(archivo, alto, ancho);
 }

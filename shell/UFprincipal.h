@@ -35,7 +35,6 @@ public:
     praxa::IErrores& Errores() override;
     void AcoplarErrores() override;
     QWidget* Ventana() override { return this; }
-    QWidget* SolicitudActiva() override;
     bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
     void MostrarEspera(const QString& texto) override;
     void OcultarEspera() override;
