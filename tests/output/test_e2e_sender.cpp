@@ -8,10 +8,13 @@
 #include "ScriptedUi.h"
 #include "UEnvioDatos.h"
 #include "UFsensecodi.h"
+#include "UGenerarXML.h"
 #include "UPresentar.h"
 #include "UTXMLKVELLS.h"
 #include "UUtilB64.h"
 #include "UVDRKCoop.h"
+#include "UVDRKCoopImprimir.h"
+#include "UVDRKCoopSalida.h"
 #include "Uxmlini.h"
 #include "XmlBinding.h"
 
@@ -67,12 +70,16 @@ public:
         if (fallarPaquete) {
             throw std::runtime_error("no package");
         }
+        if (paqueteReal) {
+            return TFVDRKCoop::GenerarPaquete(false, codigo);
+        }
         auto paquete = std::make_shared<TXMLKVELLS>();
         paquete->AnadirDocumento("<kvell codi=\"" + codigo.toStdString() +
                                  "\">Sol\xB7licitud</kvell>");
         return paquete;
     }
     bool fallarPaquete = false;
+    bool paqueteReal = false;
 };
 
 class Sender : public ::testing::Test {
@@ -282,6 +289,34 @@ TEST_F(Sender, PrintingWithoutServiceCodeStoresALocalCode) {
     pugi::xml_document doc;
     auto root = FicheroDatos::readApplicationFile(doc, fichero());
     EXPECT_EQ(FicheroDatos::computeHash(root), root.Get_cabecera().Get_hash());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sender, SendsTheFormsOwnPackageFromThePageTemplates) {
+    QDir().mkpath(program.filePath("Plantillas"));
+    for (const QString& f :
+         QDir(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas")).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas/") + f,
+                                program.filePath("Plantillas/" + f)));
+    }
+    InstalarSalidaFormulario({});
+    EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
+    form->paqueteReal = true;
+    form->Componente<TPBEditEx>(QStringLiteral("solemp"))
+        ->setText(QStringLiteral("Cooperativa L'Olivera"));
+    auto a = agency();
+    ASSERT_TRUE(ObtenerCodigo(form.get()));
+    form->Guardar();
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), "");
+    EXPECT_EQ(form->Estado, QStringLiteral("Presentada"));
+    std::ifstream stored(data.filePath("2018000001/paquet.xml").toStdString(), std::ios::binary);
+    const std::string paquete(std::istreambuf_iterator<char>(stored), {});
+    EXPECT_NE(paquete.find("<kvell"), std::string::npos);
+    EXPECT_NE(paquete.find("<name>xmlmelva.xml</name>"), std::string::npos);
 }
 
 } // namespace
