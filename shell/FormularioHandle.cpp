@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "PBEditEx.h"
+#include "UEnvioDatos.h"
 #include "UFSolicitud.h"
 #include "UVDRKCoop.h"
 
@@ -57,6 +58,39 @@ void FormularioHandle::Editar() {
 
 void FormularioHandle::Activar() {
     form_->FormActivate();
+}
+
+void FormularioHandle::Imprimir(bool borrador) {
+    form_->Imprimir(borrador, nullptr);
+}
+
+void FormularioHandle::ImprimirSinBarras() {
+    form_->ImprimirSinBarras();
+}
+
+QString FormularioHandle::EstadoCabecera() const {
+    return form_->Documento ? QString::fromStdString(form_->Solicitud.Get_cabecera().Get_estado())
+                            : QString();
+}
+
+bool FormularioHandle::ObtenerCodigo() {
+    return ::ObtenerCodigo(qobject_cast<TFVDRKCoop*>(form_));
+}
+
+void FormularioHandle::EnviarSolicitud() {
+    ::EnviarSolicitud(qobject_cast<TFVDRKCoop*>(form_));
+}
+
+void FormularioHandle::AnularCodigo() {
+    if (form_->Documento) {
+        form_->Solicitud.Get_cabecera().Set_codigoMELVA("");
+    }
+    BorrarCodigo(form_);
+    form_->Guardar();
+}
+
+void FormularioHandle::MostrarErrorEnvio() {
+    ::MostrarErrorEnvio();
 }
 
 QWidget* crearFormularioConHandle(QWidget* parent) {

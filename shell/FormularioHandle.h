@@ -23,6 +23,13 @@ public:
     void IrAControlPorNombre(const QString& nombre) override;
     void Editar() override;
     void Activar() override;
+    void Imprimir(bool borrador) override;
+    void ImprimirSinBarras() override;
+    QString EstadoCabecera() const override;
+    bool ObtenerCodigo() override;
+    void EnviarSolicitud() override;
+    void AnularCodigo() override;
+    void MostrarErrorEnvio() override;
 
 private:
     TFSolicitud* form_;

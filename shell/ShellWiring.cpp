@@ -1,7 +1,18 @@
 #include "ShellWiring.h"
 
+#include "DatosEmpresa.h"
 #include "FormularioHandle.h"
 #include "ShellServices.h"
+#include "UAcrobat.h"
+#include "UEnvioDatos.h"
+#include "UFJava.h"
+#include "UFprincipal.h"
+#include "UGenerarXML.h"
+#include "UPresentar.h"
+#include "UVDRKCoop.h"
+#include "UVDRKCoopImprimir.h"
+#include "UVDRKCoopReglas.h"
+#include "UVDRKCoopSalida.h"
 
 #include <QFile>
 #include <QPrintDialog>
@@ -13,9 +24,37 @@
 
 namespace praxa {
 
+namespace {
+// The last company reply, kept from the lookup until the user chose to fill.
+std::optional<RespuestaEmpreses> ultimaEmpresa;
+} // namespace
+
 void wireShellServices() {
     ShellServices& s = shellServices();
     s.createApplicationForm = crearFormularioConHandle;
+    // Printing checks the PDF reader and the Java runtime; the final package
+    // carries the submission document.
+    ServiciosImpresion impresion;
+    impresion.comprobarAcrobat = [](QString& ruta, QString& version) {
+        return ComprobarAcrobat(ruta, version);
+    };
+    impresion.buscarJava = [] { return TFJava::BuscarJava(); };
+    InstalarSalidaFormulario(std::move(impresion));
+    EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
+    // The NIF field's company lookup and fill.
+    serviciosReglas().cargarDatosEmpresa = [](const QString& nif) {
+        ultimaEmpresa = CargarDatosEmpresa(nif.toStdString());
+        return ultimaEmpresa.has_value();
+    };
+    serviciosReglas().rellenarDatosEmpresa = [](TFVDRKCoop& form) {
+        RellenarDatosEmpresa(form, ultimaEmpresa);
+    };
+    // The failed-send dialog works on the main window's active application.
+    EstablecerDialogoErrorEnvio([](QWidget* parent) {
+        auto* principal = qobject_cast<TFPrincipal*>(parent);
+        SolicitudHandle* h = principal ? principal->Activa() : nullptr;
+        MostrarPresentar(h ? qobject_cast<TFVDRKCoop*>(h->parent()) : nullptr, parent);
+    });
     s.printHtml = [](const QString& path, QWidget* parent) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

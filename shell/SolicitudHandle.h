@@ -32,6 +32,20 @@ public:
     // The window became the active application window.
     virtual void Activar() {}
 
+    // Output and submission of the application.
+    // Prints the final application (Borrador false) or a draft, with barcodes.
+    virtual void Imprimir(bool /*borrador*/) {}
+    virtual void ImprimirSinBarras() {}
+    // `estado` of the header of the window's document.
+    virtual QString EstadoCabecera() const { return {}; }
+    // Asks the service for the code; true when it was stored.
+    virtual bool ObtenerCodigo() { return false; }
+    virtual void EnviarSolicitud() {}
+    // Clears the code in the document header and on screen, then saves.
+    virtual void AnularCodigo() {}
+    // The submission-failure dialog with the sender's last failure text.
+    virtual void MostrarErrorEnvio() {}
+
     // The handle of an application window, or null.
     static SolicitudHandle* of(QWidget* window);
 };

@@ -9,6 +9,7 @@
 #include "UAjudaWeb.h"
 #include "UAyuda00.h"
 #include "UBarraEspera.h"
+#include "UConUsuario.h"
 #include "UFConfcentral.h"
 #include "UFConfiguracion.h"
 #include "UFJava.h"
@@ -17,6 +18,7 @@
 #include "UNsolicitud.h"
 #include "UQuant.h"
 #include "UiServices.h"
+#include "Uimprimir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -184,7 +186,7 @@ void TFPrincipal::crearAcciones() {
          QStyle::SP_FileDialogInfoView,
          0,
          {},
-         nullptr},
+         &TFPrincipal::BorradorExecute},
         {"Validar",
          QStringLiteral("&Validar document"),
          "dialog-ok-apply",
@@ -198,7 +200,7 @@ void TFPrincipal::crearAcciones() {
          QStyle::SP_ArrowForward,
          0,
          {},
-         nullptr},
+         &TFPrincipal::EnviarExecute},
         {"Editar",
          QStringLiteral("&Editar"),
          "document-edit",
@@ -212,7 +214,7 @@ void TFPrincipal::crearAcciones() {
          QStyle::SP_ComputerIcon,
          0,
          {},
-         nullptr},
+         &TFPrincipal::ImprimirExecute},
         {"Action1",
          QStringLiteral("I&mprimir Errors"),
          "dialog-warning",
@@ -647,12 +649,14 @@ void TFPrincipal::ValidarExecute() {
         return;
     }
     if (!h->Estado().isEmpty()) {
-        // Printing belongs to the output layer; the question is asked all the same.
-        praxa::ui().messageBox(
-            kTitulo,
-            QStringLiteral("La sol\u00b7licitud ja ha estat validada amb \u00e8xit, desitja "
-                           "imprimir-la?"),
-            praxa::MsgIcon::Information, praxa::MsgButtons::YesNo, praxa::MsgButton::Yes, this);
+        if (praxa::ui().messageBox(
+                kTitulo,
+                QStringLiteral("La sol\u00b7licitud ja ha estat validada amb \u00e8xit, desitja "
+                               "imprimir-la?"),
+                praxa::MsgIcon::Information, praxa::MsgButtons::YesNo, praxa::MsgButton::Yes,
+                this) == praxa::MsgButton::Yes) {
+            ImprimirExecute();
+        }
         return;
     }
     if (!h->ConfirmarEdicion()) {
@@ -662,6 +666,79 @@ void TFPrincipal::ValidarExecute() {
     errores_->LimpiarErrores();
     h->Validar();
     ValidarYMostrar();
+}
+
+void TFPrincipal::BorradorExecute() {
+    QAction* borrador = accion(QStringLiteral("Borrador"));
+    borrador->setEnabled(false);
+    struct Habilitar {
+        QAction* a;
+        ~Habilitar() { a->setEnabled(true); }
+    } habilitar{borrador};
+    if (praxa::SolicitudHandle* h = Activa()) {
+        h->Imprimir(true);
+    }
+}
+
+void TFPrincipal::ImprimirExecute() {
+    praxa::SolicitudHandle* h = Activa();
+    if (!h) {
+        return;
+    }
+    if (!h->TieneCodigo()) {
+        praxa::ui().information(kTitulo,
+                                QStringLiteral("Abans d'imprimir la sol\u00b7licitud ha d'obtenir "
+                                               "el codi VARDA, premi Obtenir codi VARDA"),
+                                this);
+        return;
+    }
+    TFimprimir aviso(this);
+    praxa::ejecutarModal(aviso);
+    if (h->EstadoCabecera() == QStringLiteral("PresentadaM")) {
+        h->ImprimirSinBarras();
+    } else {
+        h->Imprimir(false);
+    }
+}
+
+void TFPrincipal::EnviarExecute() {
+    praxa::SolicitudHandle* h = Activa();
+    if (!h) {
+        return;
+    }
+    if (h->TieneCodigo()) {
+        if (praxa::ui().messageBox(
+                kTitulo,
+                QStringLiteral("Aquesta sol\u00b7licitud ja ha obtingut el codi MELVA amb "
+                               "anterioritat, desitja imprimir-la ara?"),
+                praxa::MsgIcon::Information, praxa::MsgButtons::YesNo, praxa::MsgButton::Yes,
+                this) == praxa::MsgButton::Yes) {
+            ImprimirExecute();
+        }
+        return;
+    }
+    errores_->setIdioma(idioma_ == 1 ? QStringLiteral("cat") : QStringLiteral("es"));
+    errores_->LimpiarErrores();
+    h->Validar();
+    if (errores_->HayErrores()) {
+        AcoplarErrores();
+        return;
+    }
+    {
+        TFConfirmacion confirmacion(nullptr);
+        praxa::ejecutarModal(confirmacion);
+        if (!confirmacion.Aceptado) {
+            return;
+        }
+    }
+    if (h->ObtenerCodigo()) {
+        h->Guardar();
+        h->EnviarSolicitud();
+    }
+    if (h->Estado().isEmpty()) {
+        h->AnularCodigo();
+        h->MostrarErrorEnvio();
+    }
 }
 
 void TFPrincipal::EditarExecute() {

@@ -65,6 +65,9 @@ public:
     void GuardarExecute();
     void SalirExecute();
     void ValidarExecute();
+    void BorradorExecute();
+    void ImprimirExecute();
+    void EnviarExecute();
     void EditarExecute();
     void Action1Execute();
     void Action3Execute();

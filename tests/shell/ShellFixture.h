@@ -75,6 +75,25 @@ public:
     bool TieneCodigo() const override { return codigo; }
     void IrAControlPorNombre(const QString& n) override { irA << n; }
     void Editar() override { ++ediciones; }
+
+    // Output and submission.
+    QString estadoCabecera;
+    bool obtenido = false;   // what ObtenerCodigo answers
+    QString estadoTrasEnvio; // the state a send leaves
+    QStringList pasos;       // output and submission calls, in order
+    void Imprimir(bool borrador) override { pasos << (borrador ? "borrador" : "imprimir"); }
+    void ImprimirSinBarras() override { pasos << "sinBarras"; }
+    QString EstadoCabecera() const override { return estadoCabecera; }
+    bool ObtenerCodigo() override {
+        pasos << "obtener";
+        return obtenido;
+    }
+    void EnviarSolicitud() override {
+        pasos << "enviar";
+        estado = estadoTrasEnvio;
+    }
+    void AnularCodigo() override { pasos << "anular"; }
+    void MostrarErrorEnvio() override { pasos << "errorEnvio"; }
 };
 
 inline FakeForm::FakeForm() : handle(new FakeHandle(this)) {}

@@ -130,7 +130,8 @@ TEST_F(PrincipalTest, ActionsOnTheActiveApplicationDoNothingWithoutOne) {
     TFPrincipal w;
     w.FormActivate();
     const size_t before = ui.shown.size();
-    for (const char* a : {"Guardar", "Validar", "Editar", "Action1"}) {
+    for (const char* a :
+         {"Guardar", "Validar", "Editar", "Action1", "Borrador", "Imprimir", "Enviar"}) {
         w.accion(QString::fromLatin1(a))->setEnabled(true);
         w.accion(QString::fromLatin1(a))->trigger();
     }
@@ -159,6 +160,7 @@ TEST_F(PrincipalTest, ValidateDocksTheErrorListOrReportsSuccess) {
 
     // An application with a state is offered printing instead.
     form->handle->estado = QStringLiteral("Presentada");
+    ui.answers = {MsgButton::No};
     w.ValidarExecute();
     EXPECT_EQ(form->handle->validados, 2);
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("La sol\u00b7licitud ja ha estat")));

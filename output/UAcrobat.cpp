@@ -1,0 +1,149 @@
+#include "UAcrobat.h"
+
+#include "DialogosEnvio.h"
+#include "Principal.h"
+#include "UUtilidades.h"
+#include "UutilsRegistre.h"
+#include "VistaTexto.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace {
+
+using praxa::RegistryRoot;
+
+std::string leerTexto(const std::string& clave, const std::string& nombre) {
+    praxa::RegistryValue valor;
+    LeerValorRegistro(RegistryRoot::LocalMachine, clave, nombre, valor);
+    const std::string* texto = std::get_if<std::string>(&valor);
+    return texto ? *texto : std::string();
+}
+
+// The highest subkey name of the key that is above the version given.
+void versionMasAlta(const std::string& clave, std::string& version) {
+    for (const std::string& nombre : ListarSubclavesRegistro(RegistryRoot::LocalMachine, clave)) {
+        if (UUtilidades::CompararVersiones(nombre, version) == 1) {
+            version = nombre;
+        }
+    }
+}
+
+} // namespace
+
+TFAcrobat::TFAcrobat(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FAcrobat"));
+    setWindowTitle(QStringLiteral("Av\u00eds: Acrobat "));
+    // No close box: the two buttons give the only results.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(520, 300);
+    QHBoxLayout* fila = nullptr;
+    ayuda = praxa::vistaConBotones(this, QStringLiteral("ayuda"), fila, true);
+    BitBtn1 =
+        praxa::boton(this, fila, "BitBtn1", QStringLiteral("&Seguir"), QStyle::SP_DialogOkButton);
+    BitBtn2 = praxa::boton(this, fila, "BitBtn2", QStringLiteral("&Actualitzar Acrobat"),
+                           QStyle::SP_BrowserReload);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFAcrobat::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFAcrobat::BitBtn2Click);
+}
+
+void TFAcrobat::reject() {
+    // Escape does not close the warning either.
+}
+
+void TFAcrobat::BitBtn1Click() {
+    done(1);
+}
+
+void TFAcrobat::BitBtn2Click() {
+    QWidget* principal = praxa::principal().Ventana();
+    if (QAction* configurar =
+            principal ? principal->findChild<QAction*>(QStringLiteral("Action3")) : nullptr) {
+        configurar->trigger();
+    }
+    done(3);
+}
+
+void TFAcrobat::RutaAcrobat(QString& Version, QString& Ruta) {
+    if (Version.isEmpty()) {
+        Version = QStringLiteral("0.0");
+    }
+    Ruta.clear();
+    std::string version = Version.toStdString();
+    std::string ruta;
+    try {
+        const praxa::RegistryView registro = praxa::RegistryView::programFolder();
+        const std::string appPaths =
+            "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
+        const std::string reader = "\\SOFTWARE\\Adobe\\Acrobat Reader";
+        const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
+        const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
+        if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
+            const std::string path = leerTexto(appPaths, "Path");
+            ruta = path.empty() ? std::string() : path + "AcroRd32.exe";
+        } else if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
+            versionMasAlta(reader, version);
+            const std::string path = leerTexto(reader + "\\" + version + "\\Installer\\", "Path");
+            ruta = path.empty() ? std::string() : path + "Reader/AcroRd32.exe";
+        } else if (registro.hasKey(RegistryRoot::LocalMachine, acrobat) &&
+                   registro.hasKey(RegistryRoot::LocalMachine, adobeAcrobat)) {
+            versionMasAlta(acrobat, version);
+            const std::string path =
+                leerTexto(adobeAcrobat + "\\" + version + "\\InstallPath\\", "@");
+            ruta = path.empty() ? std::string() : std::string("acrobat");
+        }
+    } catch (const std::exception&) {
+        ruta.clear();
+    }
+    Version = QString::fromStdString(version);
+    Ruta = QString::fromStdString(ruta);
+}
+
+int ComprobarAcrobat(QString& Ruta, QString& Version) {
+    using praxa::EstiloParrafo;
+    using praxa::kTextoTitulo;
+    TFAcrobat ventana(praxa::principal().Ventana());
+    ventana.ayuda->limpiar();
+    TFAcrobat::RutaAcrobat(Version, Ruta);
+    QStringList parrafos;
+    if (Ruta.isEmpty()) {
+        parrafos = {
+            QString(),
+            QStringLiteral(
+                "Vost\u00e8 no disposa de l'Adobe Acrobat Reader \u00a9, que \u00e9s "
+                "necessari per poder visualitzar aquests formularis;sense aquest "
+                "producte l'aplicaci\u00f3 no pot generar els formularis. Cal pr\u00e9mer "
+                "el bot\u00f3 \"Actualitzar Acrobat\" que trobaran a l'aplicaci\u00f3"),
+            QString(),
+            QStringLiteral("Premi \"Seguir\" per a tornar al formulari."),
+            QStringLiteral("Premi \"Actualitzar Acrobat\", per actualitzar-se a l'\u00faltima "
+                           "versi\u00f3."),
+            QString(),
+        };
+    } else if (Version.startsWith(QLatin1Char('6'))) {
+        const QString producto = Ruta == QStringLiteral("acrobat")
+                                     ? QStringLiteral(" de l'Adobe Acrobat \u00a9, ")
+                                     : QStringLiteral(" de l'Adobe Acrobat Reader \u00a9, ");
+        parrafos = {
+            QString(),
+            QStringLiteral("Vost\u00e8 disposa de la versi\u00f3 ") + Version + producto +
+                QStringLiteral("Seria recomanable que l'actualitz\u00e9s a l'\u00faltima "
+                               "versi\u00f3 de l'Adobe Acrobat Reader \u00a9, ") +
+                QStringLiteral("doncs pot ser que apareguin camps en blanc en el PDF. Cal "
+                               "pr\u00e9mer el bot\u00f3 \"Actualitzar Acrobat\" ") +
+                QStringLiteral("que trobaran a l'aplicaci\u00f3"),
+            QString(),
+            QStringLiteral("Premi \"Seguir\" per a imprimir el formulari."),
+            QStringLiteral("Premi \"Actualitzar Acrobat\", per a instal\u00b7lar-se l'\u00faltima "
+                           "versi\u00f3."),
+            QString(),
+        };
+    } else {
+        return 0;
+    }
+    for (const QString& p : parrafos) {
+        ventana.ayuda->anadir(p, kTextoTitulo, EstiloParrafo::Izquierda);
+    }
+    return ventana.exec();
+}
