@@ -71,17 +71,17 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
         break;
     }
     MsgButton escapeId = MsgButton::None;
-    for (const ButtonSpec& spec : buttonsFor(buttons)) {
-        QPushButton* b = box.addButton(spec.standard);
-        b->setText(QString::fromUtf8(spec.caption));
-        b->setProperty("praxaId", static_cast<int>(spec.id));
-        if (spec.id == defaultButton) {
+    for (const ButtonSpec& button : buttonsFor(buttons)) {
+        QPushButton* b = box.addButton(button.standard);
+        b->setText(QString::fromUtf8(button.caption));
+        b->setProperty("praxaId", static_cast<int>(button.id));
+        if (button.id == defaultButton) {
             box.setDefaultButton(b);
         }
-        if (spec.id == MsgButton::Cancel ||
-            (escapeId == MsgButton::None && spec.id == MsgButton::No)) {
+        if (button.id == MsgButton::Cancel ||
+            (escapeId == MsgButton::None && button.id == MsgButton::No)) {
             box.setEscapeButton(b);
-            escapeId = spec.id;
+            escapeId = button.id;
         }
     }
     box.exec();
