@@ -3,7 +3,6 @@
 #include "AppPaths.h"
 #include "Cp1252.h"
 #include "UTCrypto.h"
-#include "UUtilidades.h"
 #include "UutilsRegistre.h"
 
 #include <filesystem>
@@ -72,57 +71,26 @@ std::string ObtenerRutaJava(std::string& version) {
     return ruta;
 }
 
-namespace {
-
-// The highest subkey name above `version`; raises when the key has no subkeys.
-void versionMasAlta(const std::string& clave, std::string& version) {
-    const auto nombres = SubclavesRegistro(RegistryRoot::LocalMachine, clave);
-    if (!nombres) {
-        throw std::runtime_error("la clau " + clave + " no té subclaus");
-    }
-    for (const auto& nombre : *nombres) {
-        if (UUtilidades::CompararVersiones(nombre, version) == 1) {
-            version = nombre;
-        }
-    }
-}
-
-} // namespace
-
 std::string ObtenerRutaAcrobat(std::string& version) {
     if (version.empty()) {
         version = "0.0";
     }
     std::string ruta;
     try {
-        const auto registro = praxa::RegistryView::programFolder();
-        const std::string appPaths =
-            "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
-        const std::string reader = "\\SOFTWARE\\Adobe\\Acrobat Reader";
-        const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
-        const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
-        if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
-            std::string path;
-            LeerCadenaRegistro(RegistryRoot::LocalMachine, appPaths, "Path", path);
-            if (!path.empty()) {
-                ruta = path + "AcroRd32.exe";
-            }
-        } else if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
-            versionMasAlta(reader, version);
-            std::string path;
-            LeerCadenaRegistro(RegistryRoot::LocalMachine,
-                               reader + "\\" + version + "\\Installer\\", "Path", path);
-            if (!path.empty()) {
-                ruta = path + "Reader/AcroRd32.exe";
-            }
-        } else if (registro.hasKey(RegistryRoot::LocalMachine, acrobat) &&
-                   registro.hasKey(RegistryRoot::LocalMachine, adobeAcrobat)) {
-            versionMasAlta(acrobat, version);
-            std::string path;
-            LeerCadenaRegistro(RegistryRoot::LocalMachine,
-                               adobeAcrobat + "\\" + version + "\\InstallPath\\", "@", path);
-            if (!path.empty()) {
-                ruta = path + "/Acrobat.exe";
+        const praxa::PdfReaderEntry lector = praxa::findPdfReader(version);
+        if (!lector.folder.empty()) {
+            switch (lector.key) {
+            case praxa::PdfReaderKey::AppPaths:
+                ruta = lector.folder + "AcroRd32.exe";
+                break;
+            case praxa::PdfReaderKey::Reader:
+                ruta = lector.folder + "Reader/AcroRd32.exe";
+                break;
+            case praxa::PdfReaderKey::Acrobat:
+                ruta = lector.folder + "/Acrobat.exe";
+                break;
+            case praxa::PdfReaderKey::None:
+                break;
             }
         }
     } catch (const std::exception& e) {

@@ -1,5 +1,9 @@
 #include "UutilsRegistre.h"
 
+#include "UUtilidades.h"
+
+#include <stdexcept>
+
 void LeerValorRegistro(praxa::RegistryRoot raiz, const std::string& clave,
                        const std::string& nombre, praxa::RegistryValue& valor) {
     if (auto v = praxa::RegistryView::programFolder().value(raiz, clave, nombre)) {
@@ -11,3 +15,53 @@ std::vector<std::string> ListarSubclavesRegistro(praxa::RegistryRoot raiz,
                                                  const std::string& clave) {
     return praxa::RegistryView::programFolder().subkeys(raiz, clave);
 }
+
+namespace praxa {
+
+namespace {
+
+std::string readText(const std::string& clave, const std::string& nombre) {
+    RegistryValue valor;
+    LeerValorRegistro(RegistryRoot::LocalMachine, clave, nombre, valor);
+    const std::string* texto = std::get_if<std::string>(&valor);
+    return texto ? *texto : std::string();
+}
+
+void highestVersion(const std::string& clave, std::string& version) {
+    const auto nombres = ListarSubclavesRegistro(RegistryRoot::LocalMachine, clave);
+    if (nombres.empty()) {
+        throw std::runtime_error("la clau " + clave + " no t\u00e9 subclaus");
+    }
+    for (const auto& nombre : nombres) {
+        if (UUtilidades::CompararVersiones(nombre, version) == 1) {
+            version = nombre;
+        }
+    }
+}
+
+} // namespace
+
+PdfReaderEntry findPdfReader(std::string& version) {
+    const RegistryView registro = RegistryView::programFolder();
+    const std::string appPaths =
+        "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
+    const std::string reader = "\\SOFTWARE\\Adobe\\Acrobat Reader";
+    const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
+    const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
+    if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
+        return {PdfReaderKey::AppPaths, readText(appPaths, "Path")};
+    }
+    if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
+        highestVersion(reader, version);
+        return {PdfReaderKey::Reader, readText(reader + "\\" + version + "\\Installer\\", "Path")};
+    }
+    if (registro.hasKey(RegistryRoot::LocalMachine, acrobat) &&
+        registro.hasKey(RegistryRoot::LocalMachine, adobeAcrobat)) {
+        highestVersion(acrobat, version);
+        return {PdfReaderKey::Acrobat,
+                readText(adobeAcrobat + "\\" + version + "\\InstallPath\\", "@")};
+    }
+    return {};
+}
+
+} // namespace praxa

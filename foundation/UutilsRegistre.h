@@ -15,3 +15,19 @@ void LeerValorRegistro(praxa::RegistryRoot raiz, const std::string& clave,
 // Names of the key's subkeys; empty when the key is missing or has none.
 std::vector<std::string> ListarSubclavesRegistro(praxa::RegistryRoot raiz,
                                                  const std::string& clave);
+
+namespace praxa {
+
+// Where the registry records the PDF reader: the first of the three keys that is
+// present (the reader's App Paths entry, the Acrobat Reader key, the Acrobat keys)
+// and the folder it names there, empty when it names none. For the two versioned
+// keys `version` becomes the highest subkey above it; raises when such a key has no
+// subkeys. Both programs build their reader path from this.
+enum class PdfReaderKey { None, AppPaths, Reader, Acrobat };
+struct PdfReaderEntry {
+    PdfReaderKey key = PdfReaderKey::None;
+    std::string folder;
+};
+PdfReaderEntry findPdfReader(std::string& version);
+
+} // namespace praxa

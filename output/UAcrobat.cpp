@@ -2,35 +2,12 @@
 
 #include "DialogosEnvio.h"
 #include "Principal.h"
-#include "UUtilidades.h"
 #include "UutilsRegistre.h"
 #include "VistaTexto.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QPushButton>
-
-namespace {
-
-using praxa::RegistryRoot;
-
-std::string leerTexto(const std::string& clave, const std::string& nombre) {
-    praxa::RegistryValue valor;
-    LeerValorRegistro(RegistryRoot::LocalMachine, clave, nombre, valor);
-    const std::string* texto = std::get_if<std::string>(&valor);
-    return texto ? *texto : std::string();
-}
-
-// The highest subkey name of the key that is above the version given.
-void versionMasAlta(const std::string& clave, std::string& version) {
-    for (const std::string& nombre : ListarSubclavesRegistro(RegistryRoot::LocalMachine, clave)) {
-        if (UUtilidades::CompararVersiones(nombre, version) == 1) {
-            version = nombre;
-        }
-    }
-}
-
-} // namespace
 
 TFAcrobat::TFAcrobat(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FAcrobat"));
@@ -73,25 +50,22 @@ void TFAcrobat::RutaAcrobat(QString& Version, QString& Ruta) {
     std::string version = Version.toStdString();
     std::string ruta;
     try {
-        const praxa::RegistryView registro = praxa::RegistryView::programFolder();
-        const std::string appPaths =
-            "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe";
-        const std::string reader = "\\SOFTWARE\\Adobe\\Acrobat Reader";
-        const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
-        const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
-        if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
-            const std::string path = leerTexto(appPaths, "Path");
-            ruta = path.empty() ? std::string() : path + "AcroRd32.exe";
-        } else if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
-            versionMasAlta(reader, version);
-            const std::string path = leerTexto(reader + "\\" + version + "\\Installer\\", "Path");
-            ruta = path.empty() ? std::string() : path + "Reader/AcroRd32.exe";
-        } else if (registro.hasKey(RegistryRoot::LocalMachine, acrobat) &&
-                   registro.hasKey(RegistryRoot::LocalMachine, adobeAcrobat)) {
-            versionMasAlta(acrobat, version);
-            const std::string path =
-                leerTexto(adobeAcrobat + "\\" + version + "\\InstallPath\\", "@");
-            ruta = path.empty() ? std::string() : std::string("acrobat");
+        const praxa::PdfReaderEntry lector = praxa::findPdfReader(version);
+        if (!lector.folder.empty()) {
+            switch (lector.key) {
+            case praxa::PdfReaderKey::AppPaths:
+                ruta = lector.folder + "AcroRd32.exe";
+                break;
+            case praxa::PdfReaderKey::Reader:
+                ruta = lector.folder + "Reader/AcroRd32.exe";
+                break;
+            case praxa::PdfReaderKey::Acrobat:
+                // The full product opens the PDF itself, through the desktop.
+                ruta = "acrobat";
+                break;
+            case praxa::PdfReaderKey::None:
+                break;
+            }
         }
     } catch (const std::exception&) {
         ruta.clear();
