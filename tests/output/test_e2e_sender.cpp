@@ -1,6 +1,7 @@
 // The sender against praxa-agency on 127.0.0.1: code request, send and company
 // lookup on the real transport, then the refusals and failures the stand-in can
 // be told to give.
+#include "AgencyProcess.h"
 #include "AppPaths.h"
 #include "FicheroDatos.h"
 #include "PBEditEx.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,35 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// praxa-agency on a free port with the given fault options.
-class Agency {
-public:
-    Agency(const QString& dataDir, QStringList options) {
-        options << "--port"
-                << "0"
-                << "--data" << dataDir;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QStringLiteral(PRAXA_PROGRAM_DIR "/praxa-agency"), options);
-        while (port_.empty() && process_.waitForReadyRead(5000)) {
-            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-            if (line.contains(QStringLiteral("listening on"))) {
-                port_ = line.section(':', -1).toStdString();
-            }
-        }
-    }
-    ~Agency() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    const std::string& port() const { return port_; }
-
-private:
-    QProcess process_;
-    std::string port_;
-};
+using praxa::test::Agency;
 
 // One page stands for the form's output, so that what arrives can be checked.
 class FormEnvio : public TFVDRKCoop {

@@ -1,4 +1,5 @@
 // praxa-agency as a program: the program's own transport talks to it on 127.0.0.1.
+#include "AgencyProcess.h"
 #include "AgencyService.h"
 #include "AppPaths.h"
 #include "IniFile.h"
@@ -13,37 +14,7 @@
 
 namespace {
 
-// The stand-in started on a free port with the given options.
-class Agency {
-public:
-    explicit Agency(const QString& dataDir, QStringList options = {}) {
-        options << "--port"
-                << "0"
-                << "--data" << dataDir;
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString(PRAXA_PROGRAM_DIR) + "/praxa-agency", options);
-        while (process_.waitForReadyRead(5000)) {
-            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-            if (line.contains("listening on")) {
-                port_ = line.section(':', -1).toStdString();
-                break;
-            }
-        }
-    }
-    ~Agency() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    const std::string& port() const { return port_; }
-    bool running() { return process_.state() == QProcess::Running; }
-
-private:
-    QProcess process_;
-    std::string port_;
-};
+using praxa::test::Agency;
 
 tfConexion post(const Agency& agency, const std::string& service,
                 std::vector<std::string> extra = {}) {

@@ -1,5 +1,6 @@
 // Posting a 20 MB form body to praxa-agency on 127.0.0.1: the program's transport
 // against the curl command doing the same post.
+#include "AgencyProcess.h"
 #include "UThttpRTC.h"
 
 #include <QCoreApplication>
@@ -14,27 +15,14 @@ constexpr size_t kBodyBytes = 20u * 1024u * 1024u;
 
 struct AgencyFixture {
     QTemporaryDir dir;
-    QProcess process;
-    std::string port;
+    praxa::test::Agency agency{dir.path() + "/data"};
+    std::string port = agency.port();
     std::string value = std::string(kBodyBytes - 4, 'A'); // "xml=" + value = 20 MB
     std::string bodyFile;
 
     AgencyFixture() {
-        process.start(QString(PRAXA_PROGRAM_DIR) + "/praxa-agency",
-                      {"--port", "0", "--data", dir.path() + "/data"});
-        while (process.waitForReadyRead(5000)) {
-            const QString line = QString::fromUtf8(process.readLine()).trimmed();
-            if (line.contains("listening on")) {
-                port = line.section(':', -1).toStdString();
-                break;
-            }
-        }
         bodyFile = dir.path().toStdString() + "/body.txt";
         std::ofstream(bodyFile, std::ios::binary) << "xml=" << value;
-    }
-    ~AgencyFixture() {
-        process.terminate();
-        process.waitForFinished(5000);
     }
 };
 
