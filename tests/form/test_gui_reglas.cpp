@@ -7,6 +7,7 @@
 #include "MemoEx.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "ScriptedUi.h"
 #include "StringGrid.h"
 #include "UMenErr.h"
@@ -34,12 +35,7 @@ struct PrincipalAyuda : praxa::PrincipalConstants {
 class Reglas : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        QDir(program.path()).mkdir(QString::fromUtf8(praxa::AppPaths::kApplications));
+        ASSERT_TRUE(program.ok());
         praxa::setPrincipal(&principal);
         FicheroDatos::createApplicationFile(
             (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString());
@@ -67,7 +63,7 @@ protected:
     }
     void click(const char* name) { c<QAbstractButton>(name)->click(); }
 
-    QTemporaryDir program;
+    praxa::test::ProgramFolder program;
     PrincipalAyuda principal;
     praxa::test::ScriptedUi ui;
     std::unique_ptr<TFVDRKCoop> form;

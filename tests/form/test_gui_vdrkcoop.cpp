@@ -10,6 +10,7 @@
 #include "MemoEx.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "ScriptedUi.h"
 #include "StringGrid.h"
 #include "UMenErr.h"
@@ -54,12 +55,7 @@ Snapshot snapshot(const TFVDRKCoop& form) {
 class VDRKCoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        QDir(program.path()).mkdir(QString::fromUtf8(praxa::AppPaths::kApplications));
+        ASSERT_TRUE(program.ok());
         praxa::setPrincipal(&principal);
         FicheroDatos::createApplicationFile(fichero("app"));
         form = std::make_unique<TFVDRKCoop>();
@@ -112,7 +108,7 @@ protected:
         return w;
     }
 
-    QTemporaryDir program;
+    praxa::test::ProgramFolder program;
     praxa::PrincipalConstants principal;
     praxa::test::ScriptedUi ui;
     std::unique_ptr<TFVDRKCoop> form;

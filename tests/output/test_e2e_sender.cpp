@@ -6,6 +6,7 @@
 #include "FicheroDatos.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "ScriptedUi.h"
 #include "UEnvioDatos.h"
 #include "UFsensecodi.h"
@@ -61,12 +62,7 @@ protected:
              {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
             qunsetenv(v);
         }
-        for (const char* file : {"praxa.ini", "libTervola.so", "conf.bd"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        QDir(program.path()).mkdir(QString::fromUtf8(praxa::AppPaths::kApplications));
+        ASSERT_TRUE(program.ok());
         praxa::setPrincipal(&principal);
         FicheroDatos::createApplicationFile(fichero());
         form = std::make_unique<FormEnvio>();
@@ -110,7 +106,7 @@ protected:
         }
     }
 
-    QTemporaryDir program;
+    praxa::test::ProgramFolder program{"praxa.ini", "libTervola.so", "conf.bd"};
     QTemporaryDir data;
     praxa::PrincipalConstants principal;
     praxa::test::ScriptedUi ui;

@@ -4,6 +4,7 @@
 #include "FicheroDatos.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "ScriptedUi.h"
 #include "ULibPDF.h"
 #include "UVDRKCoop.h"
@@ -35,13 +36,8 @@ struct PrincipalEspera : praxa::PrincipalConstants {
 class Adjunto : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
+        ASSERT_TRUE(program.ok());
         QDir(program.path()).mkdir("java");
-        praxa::AppPaths::setProgramDir(program.path().toStdString());
-        QDir(program.path()).mkdir(QString::fromUtf8(praxa::AppPaths::kApplications));
         praxa::setPrincipal(&principal);
         EstablecerPruebaPDF([](const QString& f) { return PDFLegible(f.toStdString()); });
         FicheroDatos::createApplicationFile(
@@ -72,7 +68,7 @@ protected:
         return ui.shown.empty() ? QString() : ui.shown.back().text;
     }
 
-    QTemporaryDir program;
+    praxa::test::ProgramFolder program;
     QTemporaryDir fuera;
     PrincipalEspera principal;
     praxa::test::ScriptedUi ui;

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "ScriptedUi.h"
 #include "UVDRKCoop.h"
 
@@ -23,11 +24,7 @@ struct PrincipalConSolicitud : PrincipalConstants {
 class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"praxa.ini", "libTervola.so"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/") + file, program.filePath(file)));
-        }
-        AppPaths::setProgramDir(program.path().toStdString());
+        ASSERT_TRUE(program.ok());
         setPrincipal(&principal);
         form = std::make_unique<TFVDRKCoop>();
     }
@@ -37,7 +34,7 @@ protected:
         AppPaths::setProgramDir({});
     }
 
-    QTemporaryDir program;
+    ProgramFolder program;
     PrincipalConSolicitud principal;
     ScriptedUi ui;
     std::unique_ptr<TFVDRKCoop> form;

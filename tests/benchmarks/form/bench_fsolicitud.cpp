@@ -3,6 +3,7 @@
 #include "FicheroDatos.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "StringGrid.h"
 #include "UFSolicitud.h"
 
@@ -50,10 +51,7 @@ public:
 };
 
 void BM_AbrirYGuardar(benchmark::State& state) {
-    QTemporaryDir dir;
-    QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", dir.filePath("praxa.ini"));
-    QDir(dir.path()).mkdir(QStringLiteral("Sol\u00b7licituds"));
-    praxa::AppPaths::setProgramDir(dir.path().toStdString());
+    const praxa::test::ProgramFolder program{"praxa.ini"};
     const QString name = QStringLiteral("gran");
     FicheroDatos::createApplicationFile(
         (praxa::principal().ObtenerRutaSolicitudes() + name + ".mlv").toStdString());
@@ -75,7 +73,6 @@ void BM_AbrirYGuardar(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    praxa::AppPaths::setProgramDir({});
 }
 BENCHMARK(BM_AbrirYGuardar)->Unit(benchmark::kMillisecond);
 

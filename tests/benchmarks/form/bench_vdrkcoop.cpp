@@ -7,6 +7,7 @@
 #include "MemoEx.h"
 #include "PBEditEx.h"
 #include "Principal.h"
+#include "ProgramFolder.h"
 #include "StringGrid.h"
 #include "UVDRKCoop.h"
 
@@ -65,10 +66,7 @@ void llenar(TFVDRKCoop& form) {
 }
 
 void BM_AbrirSolicitudCompleta(benchmark::State& state) {
-    QTemporaryDir dir;
-    QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", dir.filePath("praxa.ini"));
-    QDir(dir.path()).mkdir(QStringLiteral("Sol\u00b7licituds"));
-    praxa::AppPaths::setProgramDir(dir.path().toStdString());
+    const praxa::test::ProgramFolder program{"praxa.ini"};
     const QString name = QStringLiteral("completa");
     FicheroDatos::createApplicationFile(
         (praxa::principal().ObtenerRutaSolicitudes() + name + ".mlv").toStdString());
@@ -89,7 +87,6 @@ void BM_AbrirSolicitudCompleta(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    praxa::AppPaths::setProgramDir({});
 }
 BENCHMARK(BM_AbrirSolicitudCompleta)->Unit(benchmark::kMillisecond);
 
