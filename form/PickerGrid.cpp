@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -71,6 +72,14 @@ void PickerGrid::mostrarFila(int row) {
     setTopRow(row);
 }
 
+int PickerGrid::AltoContenido() const {
+    int alto = 2 * frameWidth();
+    for (int r = 0; r < RowCount(); ++r) {
+        alto += Datos().RowHeights(r) + 1;
+    }
+    return alto;
+}
+
 int PickerGrid::primeraFila(int col, const std::function<bool(const QString&)>& test) const {
     for (int r = 1; r < RowCount(); ++r) {
         if (test(Cells(col, r))) {
@@ -80,13 +89,46 @@ int PickerGrid::primeraFila(int col, const std::function<bool(const QString&)>& 
     return -1;
 }
 
+void PickerGrid::saltarBloqueadas(int direccion) {
+    if (!FilaBloqueada || Row() < Datos().FixedRows() || !FilaBloqueada(Row())) {
+        return;
+    }
+    for (const int paso : {direccion, -direccion}) {
+        for (int r = Row() + paso; r >= Datos().FixedRows() && r < RowCount(); r += paso) {
+            if (!FilaBloqueada(r)) {
+                setRow(r);
+                ensureVisible(r);
+                return;
+            }
+        }
+    }
+}
+
 void PickerGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         runHandler(OnEnter, this);
         return;
     }
+    const int antes = Row();
     StringGrid::keyPressEvent(event);
+    saltarBloqueadas(Row() < antes ? -1 : 1);
+}
+
+void PickerGrid::mousePressEvent(QMouseEvent* event) {
+    StringGrid::mousePressEvent(event);
+    saltarBloqueadas(1);
+}
+
+void PickerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    int col = 0;
+    int row = 0;
+    if (FilaBloqueada && MouseToCell(event->position().toPoint(), col, row) &&
+        row >= Datos().FixedRows() && FilaBloqueada(row)) {
+        mousePressEvent(event);
+        return;
+    }
+    StringGrid::mouseDoubleClickEvent(event);
 }
 
 void PickerGrid::wheelEvent(QWheelEvent* event) {
@@ -142,7 +184,7 @@ QWidget* panelAceptarCancelar(QWidget* owner, QBoxLayout* layout, const Acciones
                               QToolBar*& barra1, QToolBar** barra2) {
     auto* panel = new QFrame(owner);
     panel->setObjectName(QStringLiteral("Panel2"));
-    panel->setFixedHeight(40);
+    panel->setFixedHeight(kAltoPanelBotones);
     auto* fila = new QHBoxLayout(panel);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->addStretch();

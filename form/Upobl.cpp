@@ -26,6 +26,9 @@ namespace {
 
 // A list that cannot be read is tried again a few times before giving up.
 constexpr int kIntentos = 3;
+// The search bar and the button bar; the grid takes the rest, up to the maximum.
+constexpr int kAltoPaneles = 35 + praxa::kAltoPanelBotones;
+constexpr int kAltoMaximo = 320;
 
 std::vector<std::string> leerCodigosPostales() {
     return praxa::readStoredList("cp.bd", kIntentos);
@@ -85,7 +88,7 @@ void BuscarMunicipioEnLineas(const std::vector<std::string>& lineas, const QStri
 TFpobl::TFpobl(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Fpobl"));
     setWindowTitle(QStringLiteral("Municipis"));
-    setFixedSize(430, 320);
+    setFixedSize(430, kAltoMaximo);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,6 +169,8 @@ void TFpobl::CargarMunicipios(const std::vector<std::string>& lineas) {
     d.setRowCount(std::max(2, fila + 1));
     StringGrid1->EndUpdate();
     StringGrid1->mostrarFila(1);
+    // As high as the towns of the code need (a few), within the usual height.
+    setFixedHeight(std::min(kAltoMaximo, kAltoPaneles + StringGrid1->AltoContenido()));
 }
 
 bool TFpobl::comparar(const QString& texto, const QString& municipio) {
