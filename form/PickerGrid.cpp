@@ -23,6 +23,10 @@
 namespace praxa {
 
 PickerGrid::PickerGrid(QWidget* parent) : StringGrid(parent) {
+    // The pickers make their windows as wide as their columns. A horizontal bar,
+    // once shown by a passing vertical one, would take the height the rows need
+    // and keep both bars up.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Datos().setObserver([this] {
         if (!suspendido_) {
             refrescar();
@@ -72,6 +76,14 @@ void PickerGrid::mostrarFila(int row) {
     setTopRow(row);
 }
 
+int PickerGrid::AnchoContenido() const {
+    int ancho = 2 * frameWidth();
+    for (int c = 0; c < ColCount(); ++c) {
+        ancho += Datos().ColWidths(c) + 1;
+    }
+    return ancho;
+}
+
 int PickerGrid::AltoContenido() const {
     int alto = 2 * frameWidth();
     for (int r = 0; r < RowCount(); ++r) {
@@ -97,7 +109,11 @@ void PickerGrid::saltarBloqueadas(int direccion) {
         for (int r = Row() + paso; r >= Datos().FixedRows() && r < RowCount(); r += paso) {
             if (!FilaBloqueada(r)) {
                 setRow(r);
-                ensureVisible(r);
+                // A grid not shown yet has no height to scroll by: the caller's top
+                // row stands.
+                if (isVisible()) {
+                    ensureVisible(r);
+                }
                 return;
             }
         }

@@ -37,7 +37,9 @@ public:
     void setTopRow(int row);
     // Makes `row` the current row and the top row.
     void mostrarFila(int row);
-    // Height that shows every row without scrolling (frame included).
+    // Width and height that show every column and row without scrolling (frame
+    // included).
+    int AnchoContenido() const;
     int AltoContenido() const;
     // The first data row (from row 1) whose cell in `col` passes the test, or -1.
     int primeraFila(int col, const std::function<bool(const QString&)>& test) const;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -388,6 +389,21 @@ TEST(Municipis, SeveralTownsAreChosenInTheChooserWhichKeepsItsSearchUntilAccepte
 
     delete Fpobl;
     EXPECT_EQ(Fpobl, nullptr);
+}
+
+TEST(Municipis, LongTownNamesShowInFull) {
+    const QString llarg = QString::fromUtf8("Cruïlles, Monells i Sant Sadurní de l'Heura");
+    TFpobl dlg;
+    dlg.CodigoPostal = "17121";
+    dlg.CargarMunicipios({"CP\tMunicipi\tComarca", "17121\tCorçà\tBaix Empordà",
+                          "17121\t" + llarg.toStdString() + "\tBaix Empordà", ""});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QFont negreta = dlg.font();
+    negreta.setBold(true); // the current row's
+    EXPECT_GT(dlg.StringGrid1->CellRect(1, 2).width(),
+              QFontMetrics(negreta).horizontalAdvance(llarg));
+    EXPECT_LE(dlg.StringGrid1->CellRect(2, 2).right(), dlg.StringGrid1->viewport()->width());
 }
 
 namespace {
