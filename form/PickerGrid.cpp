@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -22,6 +23,10 @@
 namespace praxa {
 
 PickerGrid::PickerGrid(QWidget* parent) : StringGrid(parent) {
+    // The pickers make their windows as wide as their columns. A horizontal bar,
+    // once shown by a passing vertical one, would take the height the rows need
+    // and keep both bars up.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Datos().setObserver([this] {
         if (!suspendido_) {
             refrescar();
@@ -71,6 +76,22 @@ void PickerGrid::mostrarFila(int row) {
     setTopRow(row);
 }
 
+int PickerGrid::AnchoContenido() const {
+    int ancho = 2 * frameWidth();
+    for (int c = 0; c < ColCount(); ++c) {
+        ancho += Datos().ColWidths(c) + 1;
+    }
+    return ancho;
+}
+
+int PickerGrid::AltoContenido() const {
+    int alto = 2 * frameWidth();
+    for (int r = 0; r < RowCount(); ++r) {
+        alto += Datos().RowHeights(r) + 1;
+    }
+    return alto;
+}
+
 int PickerGrid::primeraFila(int col, const std::function<bool(const QString&)>& test) const {
     for (int r = 1; r < RowCount(); ++r) {
         if (test(Cells(col, r))) {
@@ -80,13 +101,50 @@ int PickerGrid::primeraFila(int col, const std::function<bool(const QString&)>& 
     return -1;
 }
 
+void PickerGrid::saltarBloqueadas(int direccion) {
+    if (!FilaBloqueada || Row() < Datos().FixedRows() || !FilaBloqueada(Row())) {
+        return;
+    }
+    for (const int paso : {direccion, -direccion}) {
+        for (int r = Row() + paso; r >= Datos().FixedRows() && r < RowCount(); r += paso) {
+            if (!FilaBloqueada(r)) {
+                setRow(r);
+                // A grid not shown yet has no height to scroll by: the caller's top
+                // row stands.
+                if (isVisible()) {
+                    ensureVisible(r);
+                }
+                return;
+            }
+        }
+    }
+}
+
 void PickerGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         runHandler(OnEnter, this);
         return;
     }
+    const int antes = Row();
     StringGrid::keyPressEvent(event);
+    saltarBloqueadas(Row() < antes ? -1 : 1);
+}
+
+void PickerGrid::mousePressEvent(QMouseEvent* event) {
+    StringGrid::mousePressEvent(event);
+    saltarBloqueadas(1);
+}
+
+void PickerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    int col = 0;
+    int row = 0;
+    if (FilaBloqueada && MouseToCell(event->position().toPoint(), col, row) &&
+        row >= Datos().FixedRows() && FilaBloqueada(row)) {
+        mousePressEvent(event);
+        return;
+    }
+    StringGrid::mouseDoubleClickEvent(event);
 }
 
 void PickerGrid::wheelEvent(QWheelEvent* event) {
@@ -142,7 +200,7 @@ QWidget* panelAceptarCancelar(QWidget* owner, QBoxLayout* layout, const Acciones
                               QToolBar*& barra1, QToolBar** barra2) {
     auto* panel = new QFrame(owner);
     panel->setObjectName(QStringLiteral("Panel2"));
-    panel->setFixedHeight(40);
+    panel->setFixedHeight(kAltoPanelBotones);
     auto* fila = new QHBoxLayout(panel);
     fila->setContentsMargins(0, 0, 0, 0);
     fila->addStretch();

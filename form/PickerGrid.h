@@ -22,12 +22,25 @@ public:
     std::function<void()> OnEnter;
     // A wheel step upwards, before the grid's own scrolling.
     std::function<void()> OnMouseWheelUp;
+    // Rows the current row never rests on (the headings of a list). A move by key
+    // that lands on one goes on in its direction to the nearest other row, or back
+    // the other way when there is none; a click on one takes the row below; a
+    // double click on one chooses nothing.
+    std::function<bool(int row)> FilaBloqueada;
+
+    // Moves the current row off a blocked row: on in `direccion` (+1 down, -1 up),
+    // else the other way; stays when every row is blocked. The row is shown.
+    void saltarBloqueadas(int direccion);
 
     // The first data row shown below the title rows.
     int TopRow() const;
     void setTopRow(int row);
     // Makes `row` the current row and the top row.
     void mostrarFila(int row);
+    // Width and height that show every column and row without scrolling (frame
+    // included).
+    int AnchoContenido() const;
+    int AltoContenido() const;
     // The first data row (from row 1) whose cell in `col` passes the test, or -1.
     int primeraFila(int col, const std::function<bool(const QString&)>& test) const;
 
@@ -38,6 +51,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -72,7 +87,9 @@ struct AccionesPicker {
     QAction* cancelar;
 };
 AccionesPicker accionesAceptarCancelar(QWidget* owner);
-// The bottom panel `Panel2` (40 px) appended to the layout, with the tool bars
+// Height of the pickers' bottom panel with the accept and cancel buttons.
+constexpr int kAltoPanelBotones = 40;
+// The bottom panel `Panel2` (kAltoPanelBotones) appended to the layout, with the tool bars
 // `ActionToolBar1` (accept) and `ActionToolBar2` (cancel) centred in it; without
 // `barra2` the one tool bar carries both actions.
 QWidget* panelAceptarCancelar(QWidget* owner, QBoxLayout* layout, const AccionesPicker& acciones,

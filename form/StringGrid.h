@@ -137,13 +137,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Scrolls the least that shows the whole row.
+    void ensureVisible(int row);
 
 private:
     void actualizar();
     int fixedHeight() const;
     int dataTop(int row) const; // y of a data row in content coordinates
     void select(int col, int row);
-    void ensureVisible(int row);
 
     GridData data_;
 };

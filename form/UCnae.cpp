@@ -121,7 +121,6 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     praxa::alPulsar(Button1, this, [this] { Button1Click(); });
     abuscar->OnKeyPress = [this](QChar& key) { abuscarKeyDown(key); };
     praxa::conectarRejilla(StringGrid1, this);
-    StringGrid1->OnSelectCell = [this](int, int) { saltarSeccion(); };
     StringGrid1->OnMouseWheelUp = [this] { StringGrid1MouseWheelUp(); };
     FormCreate();
 }
@@ -146,6 +145,8 @@ void TFCnae::CargarLista(const L_registros& lista, bool modoIAE) {
                                          const praxa::EstadoCelda& estado) {
             return StringGrid1DrawCellIAE(p, col, row, rect, estado);
         };
+        // A section heading is no code: the current row never rests on one.
+        StringGrid1->FilaBloqueada = [this](int row) { return esSeccion(row); };
     }
     StringGrid1->setCells(0, 0, QStringLiteral("Codi"));
     StringGrid1->setCells(1, 0, QStringLiteral("Activitat"));
@@ -175,7 +176,7 @@ void TFCnae::mostrarEntradas(const std::vector<const registro*>& entradas) {
     AjustarAlturas();
     StringGrid1->EndUpdate();
     StringGrid1->setTopRow(d.Row());
-    saltarSeccion();
+    StringGrid1->saltarBloqueadas(1);
 }
 
 int TFCnae::LineasFila(int row) const {
@@ -211,7 +212,7 @@ void TFCnae::abuscarChange() {
     const int fila = BuscarFila();
     if (fila >= 0) {
         StringGrid1->mostrarFila(fila);
-        saltarSeccion();
+        StringGrid1->saltarBloqueadas(1);
     }
 }
 
@@ -234,10 +235,21 @@ void TFCnae::Button1Click() {
     const QString texto = locale.toUpper(abuscar->text());
     std::vector<const registro*> encontradas;
     std::vector<const registro*> todas;
+    // Section headings are not matched themselves; each one found entries belong
+    // to is shown above them, so that the same code in two sections stays apart.
+    const registro* seccion = nullptr;
     for (const registro& r : *Lista) {
         todas.push_back(&r);
+        if (ModoIAE && esCodigoSeccion(r.codigo)) {
+            seccion = &r;
+            continue;
+        }
         if (!texto.isEmpty() && (locale.toUpper(qs(r.codigo)).contains(texto) ||
                                  locale.toUpper(qs(r.descripcion)).contains(texto))) {
+            if (seccion != nullptr) {
+                encontradas.push_back(seccion);
+                seccion = nullptr;
+            }
             encontradas.push_back(&r);
         }
     }
@@ -254,25 +266,12 @@ void TFCnae::Button1Click() {
 }
 
 bool TFCnae::esSeccion(int row) const {
-    if (row < StringGrid1->Datos().FixedRows()) {
-        return false;
-    }
-    const QString codigo = StringGrid1->Cells(0, row);
-    return codigo == QLatin1String("1 ") || codigo == QLatin1String("2 ") ||
-           codigo == QLatin1String("3 ");
+    return ModoIAE && row >= StringGrid1->Datos().FixedRows() &&
+           esCodigoSeccion(StringGrid1->Cells(0, row).toStdString());
 }
 
-void TFCnae::saltarSeccion() {
-    if (!ModoIAE) {
-        return;
-    }
-    int row = StringGrid1->Row();
-    while (esSeccion(row) && row + 1 < StringGrid1->RowCount()) {
-        ++row;
-    }
-    if (row != StringGrid1->Row()) {
-        StringGrid1->setRow(row);
-    }
+bool TFCnae::esCodigoSeccion(const std::string& codigo) {
+    return codigo == "1 " || codigo == "2 " || codigo == "3 ";
 }
 
 void TFCnae::StringGrid1MouseWheelUp() {
@@ -283,16 +282,17 @@ void TFCnae::StringGrid1MouseWheelUp() {
     FilaSeleccionada = r;
     if (r >= 2) {
         StringGrid1->setRow(r - 1);
-        saltarSeccion();
-        if (StringGrid1->Row() == r) {
-            StringGrid1->setRow(r - 2);
-            saltarSeccion();
-        }
+        StringGrid1->saltarBloqueadas(-1);
     }
 }
 
 void TFCnae::aceptarExecute() {
     const int fila = StringGrid1->Row();
+    // Only an entry is a choice: never the title row of an empty list, never a
+    // section heading.
+    if (fila < 1 || esSeccion(fila)) {
+        return;
+    }
     Codigo = sinBlanco(StringGrid1->Cells(0, fila));
     Descripcion = sinBlanco(StringGrid1->Cells(1, fila));
     Aceptado = true;

@@ -88,7 +88,7 @@ protected:
 
 private:
     void mostrarEntradas(const std::vector<const registro*>& entradas);
+    // A section heading of the IAE list ("1 ", "2 ", "3 ").
     bool esSeccion(int row) const;
-    // In the IAE list a section heading never stays current: the row below takes over.
-    void saltarSeccion();
+    static bool esCodigoSeccion(const std::string& codigo);
 };

@@ -100,7 +100,7 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Panel3, 1);
 
     Panel2 = panel(this, "Panel2");
-    Panel2->setFixedHeight(40);
+    Panel2->setFixedHeight(praxa::kAltoPanelBotones);
     const praxa::AccionesPicker acciones = praxa::accionesAceptarCancelar(this);
     aceptar = acciones.aceptar;
     cancelar = acciones.cancelar;
@@ -273,6 +273,11 @@ void TFseleccion::situar(int anchoVentana) {
         a1->move(abuscar->x() + abuscar->width() + 8, a1->y());
         a2->move(a1->x() + a1->width() + 4, a2->y());
     }
+}
+
+void TFseleccion::AjustarAltura(int maxima) {
+    const int paneles = (Panel1->isVisibleTo(this) ? Panel1->height() : 0) + Panel2->height();
+    resize(width(), std::min(maxima, paneles + StringGrid1->AltoContenido()));
 }
 
 int TFseleccion::columnaBusqueda() const {

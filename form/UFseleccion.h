@@ -4,7 +4,7 @@
 //
 // Use: create the dialog, load it once (CargarSeleccionCifrada with the stored list,
 // e.g. AppPaths::file("Llistats/TipoEmpresa.bd"), or CargarSeleccion with a plain
-// file), optionally set the height (resize) and preselect a row
+// file), optionally set the height (AjustarAltura) and preselect a row
 // (StringGrid1->mostrarFila(row)), exec(), then
 // read Aceptado and Resultados (one text per returned column; callers use the
 // first) and delete the dialog. Loading errors are shown in a message box and the
@@ -55,6 +55,9 @@ public:
     int BuscarFila() const;
     // True when `celda` begins with `texto`, case-insensitively (user's locale).
     static bool comparar(const QString& texto, const QString& celda);
+
+    // Height for the loaded rows without scrolling, at most `maxima` pixels.
+    void AjustarAltura(int maxima);
 
     // The background of a grid cell as loaded (data rows only).
     QColor ColorFila(int row) const;

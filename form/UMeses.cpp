@@ -75,6 +75,8 @@ void TFMeses::CargarLineas(const std::vector<std::string>& lineas) {
     }
     d.setRow(1);
     StringGrid1->EndUpdate();
+    // Every month in view, the button bar below.
+    setFixedHeight(StringGrid1->AltoContenido() + praxa::kAltoPanelBotones);
 }
 
 void TFMeses::bttAceptF2Click() {

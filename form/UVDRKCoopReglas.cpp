@@ -187,7 +187,7 @@ ServiciosReglas serviciosPorDefecto() {
         }
         TFseleccion dlg(parent);
         dlg.CargarSeleccionDeTexto(bytes, lista.toStdString());
-        dlg.resize(dlg.width(), 500);
+        dlg.AjustarAltura(500);
         if (!actual.isEmpty()) {
             for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {
                 if (dlg.StringGrid1->Cells(0, r) == actual) {
@@ -230,8 +230,13 @@ ServiciosReglas serviciosPorDefecto() {
         BuscarMunicipio(codigo, m.municipio, m.comarca);
         m.encontrados = NumCoincidencias;
         if (m.encontrados >= 2 && Fpobl) {
-            m.municipio = Fpobl->Municipio;
-            m.comarca = Fpobl->Comarca;
+            // After a cancel the chooser still holds an earlier lookup's choice,
+            // which belongs to another code: it is never written.
+            m.cancelado = Fpobl->Cancelado;
+            if (!m.cancelado) {
+                m.municipio = Fpobl->Municipio;
+                m.comarca = Fpobl->Comarca;
+            }
         }
         return m;
     };
@@ -342,6 +347,9 @@ void salirCodigoPostal(TFVDRKCoop& f, TPBEditEx* cp, const QString& municipio,
         return;
     }
     const MunicipioEncontrado m = buscar(&f, texto);
+    if (m.cancelado) {
+        return;
+    }
     if (m.encontrados < 2 && m.municipio.isEmpty() && m.comarca.isEmpty()) {
         praxa::ui().information(
             QString(), QString::fromUtf8("No s'ha trobat cap codi amb aquesta numeració"), &f);

@@ -19,10 +19,13 @@ class StringGrid;
 
 // The towns of a postal code: how many the list holds, and the town and comarca
 // the rules write (the one found, the one the user chose among several, or empty).
+// `cancelado`: the user closed the towns window without a choice, and the rules
+// leave the town and comarca fields as they are.
 struct MunicipioEncontrado {
     int encontrados = 0;
     QString municipio;
     QString comarca;
+    bool cancelado = false;
 };
 
 enum class ListaCodigos { CNAE, IAE };

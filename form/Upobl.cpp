@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,11 @@ namespace {
 
 // A list that cannot be read is tried again a few times before giving up.
 constexpr int kIntentos = 3;
+// The search bar and the button bar; the grid takes the rest, up to the maximum.
+constexpr int kAltoPaneles = 35 + praxa::kAltoPanelBotones;
+constexpr int kAltoMaximo = 320;
+// Usual widths of the code, town and comarca columns.
+constexpr int kAnchos[] = {88, 197, 117};
 
 std::vector<std::string> leerCodigosPostales() {
     return praxa::readStoredList("cp.bd", kIntentos);
@@ -85,7 +91,7 @@ void BuscarMunicipioEnLineas(const std::vector<std::string>& lineas, const QStri
 TFpobl::TFpobl(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Fpobl"));
     setWindowTitle(QStringLiteral("Municipis"));
-    setFixedSize(430, 320);
+    setFixedSize(430, kAltoMaximo);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,9 +116,9 @@ TFpobl::TFpobl(QWidget* parent) : QDialog(parent) {
     StringGrid1 = new praxa::PickerGrid(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setColCount(3);
-    StringGrid1->Datos().setColWidths(0, 88);
-    StringGrid1->Datos().setColWidths(1, 197);
-    StringGrid1->Datos().setColWidths(2, 117);
+    for (int c = 0; c < 3; ++c) {
+        StringGrid1->Datos().setColWidths(c, kAnchos[c]);
+    }
     StringGrid1->Datos().setDefaultRowHeight(20);
     StringGrid1->setRowCount(2);
     layout->addWidget(StringGrid1, 1);
@@ -166,6 +172,28 @@ void TFpobl::CargarMunicipios(const std::vector<std::string>& lineas) {
     d.setRowCount(std::max(2, fila + 1));
     StringGrid1->EndUpdate();
     StringGrid1->mostrarFila(1);
+    ajustarTamanyo();
+}
+
+void TFpobl::ajustarTamanyo() {
+    // Every town and comarca in full ("Cruïlles, Monells i Sant Sadurní de l'Heura"),
+    // also in the bold of the current row: a column grows past its usual width.
+    QFont negrita = font();
+    negrita.setBold(true);
+    const QFontMetrics fm(negrita);
+    praxa::GridData& d = StringGrid1->Datos();
+    for (int c = 0; c < 3; ++c) {
+        int ancho = kAnchos[c];
+        for (int r = 1; r < d.RowCount(); ++r) {
+            ancho = std::max(ancho, fm.horizontalAdvance(QLatin1Char(' ') + d.Cells(c, r)) + 4);
+        }
+        d.setColWidths(c, ancho);
+    }
+    // As high as the towns of the code need (a few), within the usual height.
+    const int alto = kAltoPaneles + StringGrid1->AltoContenido();
+    const int barra =
+        alto > kAltoMaximo ? StringGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    setFixedSize(StringGrid1->AnchoContenido() + barra, std::min(kAltoMaximo, alto));
 }
 
 bool TFpobl::comparar(const QString& texto, const QString& municipio) {

@@ -74,6 +74,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
+
+private:
+    // Columns as wide as their texts, the window as large as the grid.
+    void ajustarTamanyo();
 };
 
 // The program-wide chooser. The start-up creates it (CrearFpobl with the main

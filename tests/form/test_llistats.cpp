@@ -1,6 +1,7 @@
 // The shipped lists and their readers: line splitting, the code lists of the
 // start-up, the postal-code lookup, and the lists the build puts in the program
-// folder (enciphered, Windows-1252) read back the way the program reads them.
+// folder (generated from the reference data, enciphered, Windows-1252) read back
+// the way the program reads them.
 #include "AppPaths.h"
 #include "Cp1252.h"
 #include "Errors.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,25 +126,83 @@ TEST(PostalCodes, ChooserSearchAgreesOverTheShorterTextWithAsciiCaseOnly) {
     }
 }
 
-TEST_F(ListFolder, ShippedListsReadAsTheProgramReadsThem) {
+TEST_F(ListFolder, ShippedCodeListsAreCompleteWithTheirSectionsInPlace) {
     praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
     CargarListados();
-    ASSERT_FALSE(ListaIAE.empty());
-    ASSERT_FALSE(ListaCNAE.empty());
-    int sections = 0;
-    for (const registro& r : ListaIAE) {
-        sections += r.codigo == "1 " || r.codigo == "2 " || r.codigo == "3 ";
-        EXPECT_EQ(r.descripcion.back(), ' ');
-        EXPECT_GT(r.descripcion.size(), 1u);
-    }
-    EXPECT_EQ(sections, 3);
+    const auto at = [](const L_registros& l, const char* code) {
+        return std::find_if(l.begin(), l.end(),
+                            [&](const registro& r) { return r.codigo == code; });
+    };
+    // Every CNAE class, by its four digits, with its Catalan label.
+    EXPECT_EQ(ListaCNAE.size(), 629u);
     for (const registro& r : ListaCNAE) {
         EXPECT_EQ(r.codigo.size(), 5u) << r.codigo; // four digits and the blank
     }
-    EXPECT_EQ(ListaIAE.front(), (registro{"1 ", "ACTIVITATS EMPRESARIALS "}));
+    ASSERT_NE(at(ListaCNAE, "6201 "), ListaCNAE.end());
+    EXPECT_EQ(at(ListaCNAE, "6201 ")->descripcion, "Activitats de programació informàtica ");
+
+    // IAE: three section headings, each followed by what a company declares:
+    // 844 epígrafs and the 80 groups without one; 124 and 32 groups.
+    EXPECT_EQ(ListaIAE.size(), 3u + 844 + 80 + 124 + 32);
+    const auto s1 = at(ListaIAE, "1 ");
+    const auto s2 = at(ListaIAE, "2 ");
+    const auto s3 = at(ListaIAE, "3 ");
+    ASSERT_EQ(s1, ListaIAE.begin());
+    ASSERT_LT(s2, s3);
+    EXPECT_EQ(s1->descripcion, "ACTIVITATS EMPRESARIALS ");
+    EXPECT_EQ(s2->descripcion, "ACTIVITATS PROFESSIONALS ");
+    EXPECT_EQ(s3->descripcion, "ACTIVITATS ARTÍSTIQUES ");
+    const auto epigraf = at(ListaIAE, "501.1 ");
+    ASSERT_LT(epigraf, s2);
+    EXPECT_EQ(epigraf->descripcion,
+              "Construcción completa, reparación y conservación de edificaciones ");
+    EXPECT_EQ(at(ListaIAE, "501 "), ListaIAE.end()); // declared through its epígrafs
+    EXPECT_LT(at(ListaIAE, "051 "), s2);             // a group without epígrafs
+    const auto professional =
+        std::find_if(s2, s3, [](const registro& r) { return r.codigo == "724 "; });
+    ASSERT_NE(professional, s3);
+    EXPECT_EQ(professional->descripcion, "Intermediarios en la promoción de edificaciones ");
+    EXPECT_EQ(ListaIAE.back().codigo, "059 ");
     ListaIAE.clear();
     ListaCNAE.clear();
+}
 
+TEST_F(ListFolder, ShippedPostalCodesHoldEveryTownOfEveryCode) {
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    const Lines cp = praxa::readStoredList("cp.bd");
+    ASSERT_EQ(cp.size(), 1u + 1397 + 1); // header, every pair, closing line
+    EXPECT_EQ(cp.back(), "");
+    const struct {
+        const char* code;
+        int count;
+        const char* town;
+        const char* county;
+    } cases[] = {
+        {"08901", 1, "l'Hospitalet de Llobregat", "Barcelonès"},
+        {"25530", 1, "Vielha e Mijaran", "Aran"},
+        {"43201", 1, "Reus", "Baix Camp"},
+        {"08001", 1, "Barcelona", "Barcelonès"},
+        {"17469", 5, "", ""}, // the chooser's case
+        {"08999", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        int count = 0;
+        for (const std::string& line : cp) {
+            count += CoincideCodigoPostal(line, c.code);
+        }
+        EXPECT_EQ(count, c.count) << c.code;
+        if (c.count == 1) {
+            QString town;
+            QString county;
+            BuscarMunicipio(c.code, town, county);
+            EXPECT_EQ(town, QString::fromUtf8(c.town)) << c.code;
+            EXPECT_EQ(county, QString::fromUtf8(c.county)) << c.code;
+        }
+    }
+}
+
+TEST_F(ListFolder, ShippedHandMadeListsReadAsTheProgramReadsThem) {
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
     // The months list gives exactly the names the month check accepts.
     const Lines months = praxa::readStoredList("mesos.bd");
     ASSERT_EQ(months.size(), 14u); // header, twelve months, closing line
@@ -150,13 +210,6 @@ TEST_F(ListFolder, ShippedListsReadAsTheProgramReadsThem) {
         EXPECT_EQ(SepararLinea(months[static_cast<std::size_t>(m) + 1]).descripcion + " ",
                   UValidaciones::CatalanMonthNames[static_cast<std::size_t>(m)]);
     }
-
-    QString town;
-    QString county;
-    BuscarMunicipio("43201", town, county);
-    EXPECT_EQ(NumCoincidencias, 1);
-    EXPECT_EQ(town, "Reus");
-    EXPECT_EQ(county, "Baix Camp");
 
     // The territorial sizes are the texts the submission recognises.
     TCrypto c;
