@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Cp1252.h"
 #include "UTCrypto.h"
+#include "UUtilidades.h"
 #include "UutilsRegistre.h"
 
 #include <filesystem>
@@ -43,12 +44,15 @@ std::string ObtenerRutaJava(std::string& version) {
     std::string ruta;
     try {
         std::string leida;
+        // Versions compare by number, part by part: 1.10 is above 1.4.
+        const auto menor = [&](const std::string& leida) {
+            return UUtilidades::CompararVersiones(leida, version) < 0;
+        };
         if (LeerCadenaRegistro(RegistryRoot::LocalMachine, "\\" + jre, "CurrentVersion", leida)) {
-            // Plain text comparison, as the runtime has always been chosen: 1.10 < 1.4.
-            if (leida < version) {
+            if (menor(leida)) {
                 if (LeerCadenaRegistro(RegistryRoot::LocalMachine, "\\" + jdk, "CurrentVersion",
                                        leida) &&
-                    !(leida < version)) {
+                    !menor(leida)) {
                     std::string home;
                     LeerCadenaRegistro(RegistryRoot::LocalMachine, jdk + leida, "JavaHome", home);
                     if (!home.empty()) {

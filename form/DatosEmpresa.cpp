@@ -1,7 +1,6 @@
 #include "DatosEmpresa.h"
 
 #include "CheckBoxEx.h"
-#include "Errors.h"
 #include "FormNumbers.h"
 #include "GrupoEx.h"
 #include "PBEditEx.h"
@@ -10,6 +9,8 @@
 #include "UiServices.h"
 
 #include <charconv>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -44,24 +45,63 @@ void marcar(TFVDRKCoop& form, const char* name, bool ticked) {
     }
 }
 
-// A number with '.' as its decimal point, blanks around it allowed.
-double leerDecimal(const std::string& text) {
+// A number with '.' as its decimal point, blanks around it allowed; nothing for
+// anything else (an empty text included).
+std::optional<double> leerDecimal(const std::string& text) {
     const auto begin = text.find_first_not_of(' ');
     const auto end = text.find_last_not_of(' ');
-    double value = 0;
-    if (begin != std::string::npos) {
-        const char* first = text.data() + begin;
-        const char* last = text.data() + end + 1;
-        const auto [ptr, ec] = std::from_chars(first, last, value);
-        if (ec == std::errc() && ptr == last) {
-            return value;
-        }
+    if (begin == std::string::npos) {
+        return std::nullopt;
     }
-    throw praxa::PraxaError("'" + text + "' is not a valid floating point value");
+    double value = 0;
+    const char* first = text.data() + begin;
+    const char* last = text.data() + end + 1;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
-std::string importe(const std::string& text) {
-    return NumeroATexto(leerDecimal(text));
+// The shareholders' rows as the grid shows them, every figure read first; the
+// text that says what is wrong when a figure is not a number.
+struct FilasCapital {
+    std::vector<QStringList> filas;
+    QString error;
+};
+
+FilasCapital leerAccionistas(const std::optional<TXMLDistribcapType>& accionistas) {
+    FilasCapital out;
+    const int n = accionistas ? accionistas->Count() : 0;
+    for (int i = 0; i < n; ++i) {
+        const TXMLAccionistaType a = accionistas->Get_Item(i);
+        QStringList fila{QString::fromStdString(a.Get_anom())};
+        const std::pair<std::string, const char*> cifras[] = {
+            {a.Get_aplant(), "la plantilla"},
+            {a.Get_afact(), "la facturaci\u00f3"},
+            {a.Get_apercent(), "el percentatge de participaci\u00f3"}};
+        for (const auto& [texto, nombre] : cifras) {
+            const std::optional<double> valor = leerDecimal(texto);
+            if (!valor) {
+                const QString quien =
+                    QStringLiteral("a l'accionista %1 (%2), ").arg(i + 1).arg(fila.front()) +
+                    QString::fromUtf8(nombre);
+                out.error = texto.find_first_not_of(' ') == std::string::npos
+                                ? quien + QStringLiteral(" no t\u00e9 cap valor.")
+                                : quien + QStringLiteral(" \"%1\" no \u00e9s un n\u00famero.")
+                                              .arg(QString::fromStdString(texto));
+                return out;
+            }
+            fila << QString::fromStdString(NumeroATexto(*valor));
+        }
+        out.filas.push_back(fila);
+    }
+    return out;
+}
+
+void avisar(TFVDRKCoop& form, const QString& texto) {
+    praxa::ui().messageBox(QString(), texto, praxa::MsgIcon::Warning, praxa::MsgButtons::Ok,
+                           praxa::MsgButton::Ok, &form);
 }
 
 } // namespace
@@ -92,12 +132,26 @@ void dadesexportaChange(TFVDRKCoop& Formulario) {
 void RellenarDatosEmpresa(TFVDRKCoop& Formulario,
                           const std::optional<RespuestaEmpreses>& Empresas) {
     if (!Empresas || !Empresas->Raiz.Has_empresa()) {
-        praxa::ui().messageBox(
-            QString(), QString::fromUtf8("Les dades de l'empresa no s'han carregat correctament."),
-            praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, &Formulario);
+        avisar(Formulario,
+               QString::fromUtf8("Les dades de l'empresa no s'han carregat correctament."));
         return;
     }
     const TXMLEmpresaType empresa = Empresas->Raiz.Get_empresa();
+    std::optional<TXMLExerciciType> ejercicio;
+    std::optional<TXMLDistribcapType> accionistas;
+    if (empresa.Has_dadeseco()) {
+        ejercicio = empresa.Get_dadeseco().Get_exercici();
+        accionistas = ejercicio->Get_distribcap();
+    }
+    // The whole reply is read before any field changes: a reply the form cannot
+    // take fills nothing.
+    const FilasCapital capital = leerAccionistas(accionistas);
+    if (!capital.error.isEmpty()) {
+        avisar(Formulario,
+               QStringLiteral("Les dades de l'empresa no s'han carregat: ") + capital.error);
+        return;
+    }
+
     poner(Formulario, "solemp", empresa.Get_nom());
     poner(Formulario, "solnif", empresa.Get_nif());
     poner(Formulario, "dadessigla", empresa.Get_sigla());
@@ -117,17 +171,14 @@ void RellenarDatosEmpresa(TFVDRKCoop& Formulario,
     marcar(Formulario, "lucre_si", lucro);
     marcar(Formulario, "lucre_no", !lucro);
 
-    std::optional<TXMLDistribcapType> accionistas;
-    if (empresa.Has_dadeseco()) {
-        const TXMLExerciciType ejercicio = empresa.Get_dadeseco().Get_exercici();
-        poner(Formulario, "dadesexertanc", ejercicio.Get_any());
-        ponerCifra(Formulario, "dadesfac", ejercicio.Get_facturacio());
-        ponerCifra(Formulario, "dadesact", ejercicio.Get_actiu());
-        ponerCifra(Formulario, "dadesplantilla", ejercicio.Get_plantilla());
+    if (ejercicio) {
+        poner(Formulario, "dadesexertanc", ejercicio->Get_any());
+        ponerCifra(Formulario, "dadesfac", ejercicio->Get_facturacio());
+        ponerCifra(Formulario, "dadesact", ejercicio->Get_actiu());
+        ponerCifra(Formulario, "dadesplantilla", ejercicio->Get_plantilla());
         marcar(Formulario, "acreSi", false);
         marcar(Formulario, "acreNo", false);
         dadesexportaChange(Formulario);
-        accionistas = ejercicio.Get_distribcap();
     }
 
     if (auto* grid = Formulario.Componente<praxa::StringGrid>(QStringLiteral("GridCapital"))) {
@@ -136,15 +187,13 @@ void RellenarDatosEmpresa(TFVDRKCoop& Formulario,
             datos.ClearRow(r);
         }
         datos.setRowCount(2);
-        const int n = accionistas ? accionistas->Count() : 0;
+        const int n = static_cast<int>(capital.filas.size());
         if (n > 0) {
             datos.setRowCount(n + 1);
             for (int i = 0; i < n; ++i) {
-                const TXMLAccionistaType a = accionistas->Get_Item(i);
-                datos.setCells(0, i + 1, QString::fromStdString(a.Get_anom()));
-                datos.setCells(1, i + 1, QString::fromStdString(importe(a.Get_aplant())));
-                datos.setCells(2, i + 1, QString::fromStdString(importe(a.Get_afact())));
-                datos.setCells(3, i + 1, QString::fromStdString(importe(a.Get_apercent())));
+                for (int c = 0; c < capital.filas[i].size(); ++c) {
+                    datos.setCells(c, i + 1, capital.filas[i][c]);
+                }
             }
         }
     }

@@ -13,8 +13,9 @@ class TFVDRKCoop;
 // decimal commas. The three figures then go through their fields' exit rules
 // (OnExit of dadesfac, dadesact and dadesplantilla). No reply or no company in it
 // shows "Les dades de l'empresa no s'han carregat correctament." and changes
-// nothing. A shareholder value that is no number raises praxa::PraxaError and
-// leaves what was filled before it; success ends with an information box.
+// nothing. The shareholders' figures are read before anything is filled: one
+// that is no number (or empty) changes nothing and says, in a warning, which
+// shareholder and figure it is. Success ends with an information box.
 void RellenarDatosEmpresa(TFVDRKCoop& Formulario, const std::optional<RespuestaEmpreses>& Empresas);
 
 // The accreditation boxes acreSi and acreNo (group GAcreditat) apply when the

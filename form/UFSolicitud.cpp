@@ -78,8 +78,9 @@ TFSolicitud::~TFSolicitud() = default;
 
 std::filesystem::path TFSolicitud::RutaArchivo() const {
     comprobarNombre(Nombre);
-    const praxa::IPrincipal& p = praxa::principal();
-    return std::filesystem::path(utf8(p.ObtenerRutaSolicitudes() + Nombre + p.ObtenerExtension()));
+    // The application's real file: the extension may be in any letter case.
+    return FicheroDatos::applicationFile(utf8(praxa::principal().ObtenerRutaSolicitudes()),
+                                         utf8(Nombre));
 }
 
 void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {

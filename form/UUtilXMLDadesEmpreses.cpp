@@ -2,9 +2,13 @@
 
 namespace {
 
-bool tieneBomMultibyte(std::string_view b) {
+// UTF-16 or UTF-32: a byte-order mark, or a zero byte beside the first '<'.
+bool esMultibyte(std::string_view b) {
     return b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF" ||
-           b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4);
+           b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) ||
+           b.substr(0, 2) == std::string_view("<\0", 2) ||
+           b.substr(0, 2) == std::string_view("\0<", 2) ||
+           b.substr(0, 4) == std::string_view("\0\0\0<", 4);
 }
 
 } // namespace
@@ -12,8 +16,8 @@ bool tieneBomMultibyte(std::string_view b) {
 std::optional<RespuestaEmpreses> LeerEmpreses(std::string_view respuesta) {
     try {
         auto doc = std::make_shared<pugi::xml_document>();
-        if (tieneBomMultibyte(respuesta)) {
-            // UTF-16 and UTF-32 replies: pugixml recognises them by their mark.
+        if (esMultibyte(respuesta)) {
+            // UTF-16 and UTF-32 replies: pugixml tells them by their first bytes.
             if (!doc->load_buffer(respuesta.data(), respuesta.size(), pugi::parse_default,
                                   pugi::encoding_auto)) {
                 return std::nullopt;

@@ -316,7 +316,9 @@ QString TFVDRKCoop::carpetaSolicitud() const {
 
 void TFVDRKCoop::limpiarCarpeta(const QString& keep) const {
     const QDir dir(carpetaSolicitud());
-    if (Nombre.isEmpty() || !dir.exists()) {
+    // A companion "folder" that is a link is never followed: the files it points
+    // at are not the application's.
+    if (Nombre.isEmpty() || !dir.exists() || QFileInfo(carpetaSolicitud()).isSymLink()) {
         return;
     }
     // Plain files only: links and subfolders are never followed or removed.

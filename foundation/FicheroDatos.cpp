@@ -5,6 +5,10 @@
 #include "Principal.h"
 #include "UTCrypto.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
 namespace FicheroDatos {
 
 namespace {
@@ -71,6 +75,47 @@ std::string updateHash(TXMLSolicitudType solicitud) {
     }
     solicitud.Get_cabecera().Set_hash(value);
     return value;
+}
+
+namespace {
+
+std::string extension() {
+    return praxa::principal().ObtenerExtension().toStdString();
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+} // namespace
+
+bool isApplicationFileName(const std::string& fileName) {
+    const std::string ext = extension();
+    return fileName.size() > ext.size() && endsWithNoCase(fileName, ext);
+}
+
+std::filesystem::path applicationFile(const std::filesystem::path& folder,
+                                      const std::string& name) {
+    const std::string ext = extension();
+    const std::filesystem::path exact = folder / (name + ext);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(exact, ec))) {
+        return exact;
+    }
+    std::optional<std::string> found;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() == name.size() + ext.size() && file.compare(0, name.size(), name) == 0 &&
+            isApplicationFileName(file) && (!found || file < *found)) {
+            found = file;
+        }
+    }
+    return found ? folder / *found : exact;
 }
 
 void modifyApplicationFile(const std::filesystem::path& file,

@@ -134,6 +134,15 @@ TXMLSolicitudType newDocument(pugi::xml_document& doc);
 void createApplicationFile(const std::filesystem::path& file);
 void createApplicationFile(const std::filesystem::path& file, const praxa::IPrincipal& principal);
 
+// One rule for the extension of application files, in every operation: a file
+// named with the extension in any letter case ("A.MLV", as files come from other
+// systems) is an application file, and its application's name is the part before.
+bool isApplicationFileName(const std::string& fileName);
+// The stored file of the application `name` in `folder`: name + ".mlv" when it
+// exists, else the existing file of that name whose extension differs only in
+// letter case (the first by name), else name + ".mlv" (a new file).
+std::filesystem::path applicationFile(const std::filesystem::path& folder, const std::string& name);
+
 // Reads a stored application file into `doc` and binds its root. Errors (missing,
 // truncated or never-enciphered file, not XML, wrong root) name the file.
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);

@@ -10,11 +10,22 @@
 
 namespace praxa {
 
+// The whole file. Anything that is not a complete read (a missing file, a folder,
+// an input-output error) raises.
 std::string readFileBytes(const std::filesystem::path& path);
 
 // mode: permission bits of a newly created file (an existing file keeps its own).
+// After the write, temporaries that an interrupted earlier write of the same
+// file left beside it are removed.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      unsigned mode = 0644);
+// The same for a file that holds secrets: it is 0600 after every write, whatever
+// it was before.
+void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes, in `folder` itself, the temporaries of interrupted atomic writes of files
+// whose name ends in `suffix` (any letter case); links and folders are left alone.
+void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix);
 
 // Tests: make the next `count` atomic writes fail before the rename (root ignores
 // file permissions, so a read-only folder cannot stand in for a failing disk).

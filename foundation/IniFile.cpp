@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
 #include "AppPaths.h"
+#include "FileIO.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -31,13 +31,11 @@ std::string IniFile::fold(const std::string& name) {
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
         return {};
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str());
+    return parse(readFileBytes(path));
 }
 
 IniFile IniFile::parse(const std::string& text) {
@@ -129,6 +127,14 @@ std::optional<std::string> Settings::value(const std::string& section, const std
 void Settings::reload() {
     std::lock_guard lock(gSettingsMutex);
     gSettings.reset();
+}
+
+std::string agencyWebAddress() {
+    return Settings::value("agency", "web").value_or(std::string());
+}
+
+std::string agencyDownloadAddress() {
+    return Settings::value("agency", "downloads").value_or(std::string());
 }
 
 } // namespace praxa

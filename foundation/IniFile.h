@@ -16,7 +16,8 @@ class IniFile {
 public:
     IniFile() = default;
 
-    // Reads a file; a missing or unreadable file gives an empty IniFile.
+    // Reads a file; a missing file gives an empty IniFile, one that exists but
+    // cannot be read raises PraxaError.
     static IniFile load(const std::filesystem::path& path);
     static IniFile parse(const std::string& text);
 
@@ -41,5 +42,11 @@ public:
     // Forgets the cached file, e.g. after the program folder was changed.
     static void reload();
 };
+
+// Addresses users are sent to, from the section [agency]: the agency's web site
+// (web=) and the page where a new version of the program is downloaded
+// (downloads=); empty when not set.
+std::string agencyWebAddress();
+std::string agencyDownloadAddress();
 
 } // namespace praxa

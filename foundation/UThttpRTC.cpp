@@ -131,12 +131,14 @@ bool runRequest(ThttpRTC& http, tfConexion& conexion,
         }
         if (http.error() || !http.respuesta()) {
             conexion.codigo = http.codigo();
+            conexion.fallo = http.fallo();
             if (!conexion.codigo.empty()) {
                 conexion.texto = textFor(conexion.codigo);
             }
         } else {
             conexion.respuesta = *http.respuesta();
             conexion.codigo.clear();
+            conexion.fallo.clear();
         }
     }
     return ran;
@@ -456,6 +458,7 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
     }
     error_ = false;
     codigo_.clear();
+    fallo_.clear();
     respuesta_.reset();
     Job job;
     try {
@@ -590,7 +593,10 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
                   : everyFailure     ? std::string(failure.code)
                                      : std::string("0");
-    } else if (everyFailure) {
+        return;
+    }
+    fallo_ = failure.code;
+    if (everyFailure) {
         codigo_ = failure.code;
     }
 }

@@ -36,6 +36,9 @@ public:
     std::string codigo;
     std::string texto;
     int timeout = 0; // receive time-out in seconds; 0 keeps the default
+    // The Winsock/WinINet number of a failure to connect. The main program's
+    // client leaves `codigo` empty then; this keeps the cause for its texts.
+    std::string fallo;
 };
 
 class IhttpGrafico {
@@ -99,6 +102,9 @@ public:
 
     bool error() const { return error_; }
     const std::string& codigo() const { return codigo_; }
+    // The Winsock/WinINet number of the last failure to connect, in both modes
+    // (empty after any other outcome).
+    const std::string& fallo() const { return fallo_; }
     // The body of the last complete reply (whatever its status), or null.
     const std::string* respuesta() const { return respuesta_ ? &*respuesta_ : nullptr; }
 
@@ -119,6 +125,7 @@ private:
     bool useSSL_ = false;
     bool error_ = false;
     std::string codigo_;
+    std::string fallo_;
     std::optional<std::string> respuesta_;
     std::string proxyAddress_;
     std::string proxyUser_;
@@ -148,7 +155,8 @@ void prepareClient(ThttpRTC& http, tfConexion& conexion);
 
 // Runs the record's method ("POST" or "GET", exact) on a prepared client and
 // judges the outcome into the record: the reply on success, else the client's
-// code and, when there is one, `textFor(code)` as the text. Returns false when
+// code and, when there is one, `textFor(code)` as the text, and the number of a
+// failure to connect as `fallo`. Returns false when
 // the method is neither, and then leaves the record as it was.
 bool runRequest(ThttpRTC& http, tfConexion& conexion,
                 const std::function<std::string(const std::string&)>& textFor);

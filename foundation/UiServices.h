@@ -41,6 +41,13 @@ public:
     virtual std::optional<QString> openFileName(const QString& title, const QString& dir,
                                                 const QString& filter,
                                                 QWidget* parent = nullptr) = 0;
+    // A chooser in which several files may be chosen; empty when the user cancels.
+    // By default the one-file chooser.
+    virtual QStringList openFileNames(const QString& title, const QString& dir,
+                                      const QString& filter, QWidget* parent = nullptr) {
+        const std::optional<QString> one = openFileName(title, dir, filter, parent);
+        return one ? QStringList{*one} : QStringList{};
+    }
     virtual std::optional<QString> saveFileName(const QString& title, const QString& dir,
                                                 const QString& filter,
                                                 QWidget* parent = nullptr) = 0;

@@ -1,6 +1,7 @@
 #include "Uxmlini.h"
 
 #include "AppPaths.h"
+#include "FileIO.h"
 #include "UTCrypto.h"
 
 namespace Uxmlini {
@@ -26,7 +27,8 @@ TXMLIniType readConfiguration(pugi::xml_document& doc) {
 
 void writeConfiguration(const pugi::xml_document& doc) {
     TCrypto crypto;
-    crypto.EscribirArchivoCifrado(configurationFile(), praxa::saveXml(doc));
+    // It holds the proxy password: only its owner reads it.
+    praxa::writePrivateFileAtomic(configurationFile(), crypto.CifrarStream(praxa::saveXml(doc)));
 }
 
 void modifyConfiguration(const std::function<void(TXMLIniType)>& change) {

@@ -84,7 +84,8 @@ std::filesystem::path configurationFile();
 // A missing, damaged or unparsable file raises PraxaError naming it.
 TXMLIniType readConfiguration(pugi::xml_document& doc);
 // Writes the document as "conf.bd", enciphered and atomically (a failure keeps
-// the previous file). The declaration's encoding is kept.
+// the previous file), readable by its owner only. The declaration's encoding is
+// kept.
 void writeConfiguration(const pugi::xml_document& doc);
 // Reads, lets `change` set values (other elements keep their text) and writes.
 void modifyConfiguration(const std::function<void(TXMLIniType)>& change);

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "Errors.h"
 #include "FicheroDatos.h"
+#include "IniFile.h"
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "UFSocket.h"
@@ -32,9 +33,10 @@ std::string utf8(const QString& s) {
     return s.toStdString();
 }
 
+// The "version" texts end in the download address of the settings.
 std::string textoVersion(const char* final) {
     return "Vost\u00e8 t\u00e9 instal\u00b7lada la versi\u00f3 " +
-           utf8(praxa::principal().ObtenerVersion()) + final + praxa::kWebDescargas;
+           utf8(praxa::principal().ObtenerVersion()) + final + praxa::agencyDownloadAddress();
 }
 
 const char* const kAcceso =
@@ -86,12 +88,27 @@ std::string_view recortar(std::string_view t) {
     return t;
 }
 
+// A failure to connect told as the connection window tells it, with its number.
+// Where the window's table has no text of its own for the number (or only the
+// success text that a number holding "200" finds), the general transfer text.
+std::string textoFalloConexion(const std::string& fallo) {
+    std::string texto = TFSocket::TextoError(fallo, "cat");
+    if (texto.empty() || texto == TFSocket::TextoError("200", "cat")) {
+        texto = TFSocket::TextoError("0", "cat");
+    }
+    return std::string(recortar(texto)) + " (" + fallo + ")";
+}
+
 // The reply text R; a request without reply leaves the transport's failure as the
 // last failure text. True when the reply is to be evaluated.
 bool leerRespuesta(const tfConexion& c, std::string& r) {
     r.clear();
     if (c.respuesta) {
         r = praxa::Cp1252::decode(recortar(*c.respuesta));
+    } else if (c.codigo.empty() && !c.fallo.empty()) {
+        // The connection failed: there is no reply to judge, only its cause.
+        ultimoError = textoFalloConexion(c.fallo);
+        return false;
     } else {
         ultimoError = c.texto + " (" + c.codigo + ")";
     }
@@ -291,7 +308,9 @@ std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
             }
             ultimoError = std::string(recortar(t));
         } else {
-            return LeerEmpreses(praxa::Cp1252::encode(r));
+            // The document is read from the body as it came: trimming its bytes
+            // would break a UTF-16 reply, whose last byte is a zero.
+            return LeerEmpreses(*c.respuesta);
         }
     } catch (const std::exception&) {
         // No company data.

@@ -26,8 +26,3 @@ std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif);
 // A copy of the last failure text (UTF-8); it may be a message number ("2006").
 void UltimoError(std::string& Texto);
 std::string UltimoError();
-
-namespace praxa {
-// The address named in the "version" texts.
-inline constexpr const char* kWebDescargas = "http://127.0.0.1:8718/";
-} // namespace praxa

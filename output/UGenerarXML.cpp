@@ -386,7 +386,8 @@ std::string GenerarXML(const TFVDRKCoop& Formulario) {
     escribirEmpresa(fuente, projecte.Get_empreses().Add());
     RellenarVacios(dades.node());
     const std::string xml = praxa::saveXml(doc);
-    praxa::writeFileAtomic(praxa::AppPaths::file("xml_envio.xml"), xml);
+    // A plain copy of the whole application: only its owner reads it.
+    praxa::writePrivateFileAtomic(praxa::AppPaths::file("xml_envio.xml"), xml);
     return xml;
 }
 

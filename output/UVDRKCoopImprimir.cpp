@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Principal.h"
 #include "UCodbarras.h"
+#include "ULectorPDF.h"
 #include "UPipelinePDF.h"
 #include "UTXMLKVELLS.h"
 #include "UVDRKCoop.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <filesystem>
 
 namespace {
@@ -34,11 +34,7 @@ bool catalan() {
 }
 
 void abrirPorDefecto(const QString& lector, const QString& pdf) {
-    if (lector == QLatin1String("acrobat")) {
-        praxa::ui().openWithDesktop(pdf);
-    } else if (!lector.isEmpty()) {
-        QProcess::startDetached(lector, {pdf});
-    }
+    AbrirPDF(lector, pdf);
 }
 
 QString plantillas() {

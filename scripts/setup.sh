@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-image-formats-plugins
+  qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libxkbcommon-dev
   libpugixml-dev libssl-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
   libqpdf-dev libcpp-httplib-dev

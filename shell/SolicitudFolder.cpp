@@ -23,17 +23,6 @@ QString extension() {
     return principal().ObtenerExtension();
 }
 
-bool endsWithExtension(const std::string& file) {
-    const std::string ext = extension().toStdString();
-    if (file.size() <= ext.size()) {
-        return false;
-    }
-    return std::equal(ext.rbegin(), ext.rend(), file.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
 } // namespace
 
 SolicitudFolder::SolicitudFolder(fs::path folder) : folder_(std::move(folder)) {}
@@ -57,7 +46,7 @@ fs::path SolicitudFolder::archivo(const QString& nombre) const {
     if (!nombreValido(nombre)) {
         throw PraxaError("Nom de sol\u00b7licitud no v\u00e0lid.");
     }
-    return folder_ / toPath(nombre + extension());
+    return FicheroDatos::applicationFile(folder_, nombre.toStdString());
 }
 
 fs::path SolicitudFolder::carpeta(const QString& nombre) const {
@@ -86,10 +75,15 @@ QStringList SolicitudFolder::listar() const {
                 self(self, e.path());
             }
         }
+        const std::size_t ext = extension().toStdString().size();
         for (const auto& e : entries) {
             const std::string file = e.path().filename().string();
-            if (!e.is_directory(ec) && endsWithExtension(file)) {
-                names << QString::fromStdString(file.substr(0, file.size() - 4));
+            if (!e.is_directory(ec) && FicheroDatos::isApplicationFileName(file)) {
+                const QString name = QString::fromStdString(file.substr(0, file.size() - ext));
+                // "A.mlv" and "A.MLV" are one application: one row.
+                if (!names.contains(name)) {
+                    names << name;
+                }
             }
         }
     };
@@ -150,9 +144,9 @@ void SolicitudFolder::crear(const QString& nombre) const {
     }
 }
 
-bool SolicitudFolder::dentro(const fs::path& path) const {
+bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
     // Strictly below the folder: "folder/" itself, "." and ".." never qualify.
-    const fs::path rel = path.lexically_normal().lexically_relative(folder_.lexically_normal());
+    const fs::path rel = path.lexically_normal().lexically_relative(base.lexically_normal());
     if (rel.empty() || rel == ".") {
         return false;
     }
@@ -161,8 +155,16 @@ bool SolicitudFolder::dentro(const fs::path& path) const {
     });
 }
 
+void SolicitudFolder::borrarTemporales() const {
+    removeWriteTemporaries(folder_, extension().toStdString());
+}
+
 bool SolicitudFolder::borrarCarpeta(const fs::path& path) const {
-    if (!dentro(path)) {
+    return borrarDentro(folder_, path);
+}
+
+bool SolicitudFolder::borrarDentro(const fs::path& base, const fs::path& path) {
+    if (!dentro(base, path)) {
         return false;
     }
     std::error_code ec;
@@ -252,11 +254,17 @@ void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) cons
 
 void SolicitudFolder::importar(const fs::path& source, const QString& destino) const {
     const fs::path target = archivo(destino);
-    writeFileAtomic(target, readFileBytes(source));
     std::error_code ec;
+    // A stored file chosen under its own name is already here: nothing changes
+    // (replacing its companion folder would delete what is about to be copied).
+    if (fs::equivalent(source, target, ec)) {
+        return;
+    }
+    writeFileAtomic(target, readFileBytes(source));
     const fs::path companion = source.parent_path() / source.stem();
-    if (fs::is_directory(fs::symlink_status(companion, ec))) {
-        const fs::path dir = carpeta(destino);
+    const fs::path dir = carpeta(destino);
+    if (fs::is_directory(fs::symlink_status(companion, ec)) &&
+        !fs::equivalent(companion, dir, ec)) {
         if (fs::exists(fs::symlink_status(dir, ec))) {
             borrarCarpeta(dir);
         }
@@ -270,6 +278,12 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     std::error_code ec;
     const fs::path source = carpeta(nombre);
     if (fs::is_directory(fs::symlink_status(source, ec))) {
+        // An existing companion folder is replaced, not merged into; only one
+        // inside the folder the file goes to, and a link goes as a link.
+        if (fs::exists(fs::symlink_status(targetFolder, ec)) &&
+            !borrarDentro(targetFile.parent_path(), targetFolder)) {
+            throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
+        }
         copiarCarpeta(targetFolder, source);
     }
 }

@@ -1,7 +1,7 @@
-// The applications folder: each application N is the stored file N + ".mlv" with
-// its companion folder N beside it. Every name is checked before it becomes a
-// path, deletions stay inside the folder and never follow links, and a rename
-// never loses the stored bytes.
+// The applications folder: each application N is the stored file N + ".mlv" (the
+// extension in any letter case) with its companion folder N beside it. Every name is checked before
+// it becomes a path, deletions stay inside the folder and never follow links, and a rename never
+// loses the stored bytes.
 #pragma once
 
 #include <QDateTime>
@@ -62,23 +62,31 @@ public:
     void renombrar(const QString& viejo, const QString& nuevo) const;
 
     // Copies a foreign file's bytes unchanged in as T + ".mlv" (atomic replace), and
-    // the source's companion folder when present.
+    // the source's companion folder when present. A source that is T's own stored
+    // file changes nothing.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
     // Copies the stored file to targetFile and its companion folder (when present)
-    // to targetFolder, merging into an existing folder.
+    // to targetFolder, which replaces an existing one. Only a targetFolder inside
+    // targetFile's folder is ever deleted, and a link there only as a link.
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
+    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX").
+    void borrarTemporales() const;
+
     // Deletes a folder inside this folder with its contents, never following links.
     bool borrarCarpeta(const std::filesystem::path& path) const;
+    // The same inside any base folder: path must lie strictly below base; a link
+    // is removed as a link. False when nothing was deleted.
+    static bool borrarDentro(const std::filesystem::path& base, const std::filesystem::path& path);
 
     // Copies a folder tree; links are not followed (they are skipped).
     static void copiarCarpeta(const std::filesystem::path& target,
                               const std::filesystem::path& source);
 
 private:
-    bool dentro(const std::filesystem::path& path) const;
+    static bool dentro(const std::filesystem::path& base, const std::filesystem::path& path);
     std::filesystem::path folder_;
 };
 

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Cp1252.h"
 #include "DialogParts.h"
+#include "FicheroDatos.h"
 #include "NombreEdit.h"
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
@@ -356,19 +357,18 @@ void TUPanel::ImportarExecute() {
 
 int TUPanel::ImportarSolicitudes() {
     try {
-        const auto chosen =
-            praxa::ui().openFileName(QStringLiteral("Importar"),
-                                     QString::fromStdString(praxa::AppPaths::programDir().string()),
-                                     QStringLiteral("Fitxers VARDA (*.mlv)"), this);
-        if (!chosen) {
+        // Several files may be chosen: one run per file, in order.
+        const QStringList files = praxa::ui().openFileNames(
+            QStringLiteral("Importar"),
+            QString::fromStdString(praxa::AppPaths::programDir().string()),
+            QStringLiteral("Fitxers VARDA (*.mlv *.MLV)"), this);
+        if (files.isEmpty()) {
             return 1;
         }
-        const QStringList files{*chosen};
         for (const QString& file : files) {
             const QFileInfo fi(file);
             const QString n = fi.completeBaseName();
-            const QString ext = QLatin1Char('.') + fi.suffix();
-            if (ext.toUpper() != QLatin1String(".MLV") ||
+            if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
                 !praxa::SolicitudFolder::nombreValido(n) ||
                 praxa::SolicitudFolder::comprobarVersionFichero(fs::path(file.toStdString())) ==
                     praxa::VersionCheck::Foreign) {

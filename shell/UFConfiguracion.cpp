@@ -228,8 +228,9 @@ void TFConexionInternet::FormCreate() {
             // First run: the proxy comes from the system, the marker goes.
             try {
                 const Uxmlini::TXMLIniType ini = Uxmlini::readConfiguration(doc);
-                BtobtenirClick();
+                // The mode first: the system proxy taken is the one of its scheme.
                 llenarServicio(ini.Get_servlet());
+                BtobtenirClick();
             } catch (...) {
                 std::filesystem::remove(marcador, ec);
                 throw;
@@ -289,14 +290,19 @@ void TFConexionInternet::CheckBox1Click() {
     }
 }
 
+ProxyDeSistema TFConexionInternet::ProxySistema() const {
+    // The system's proxy for the scheme the service is reached with.
+    return ProxyDeProtocolo(segur->isChecked() ? "https" : "http");
+}
+
 void TFConexionInternet::obtener_proxyClick() {
-    const ProxyDeSistema p = ProxyHttp();
+    const ProxyDeSistema p = ProxySistema();
     Edit1->setText(qs(p.host));
     Edit2->setText(p.puerto == 0 ? QString() : QString::number(p.puerto));
 }
 
 void TFConexionInternet::BtobtenirClick() {
-    const ProxyDeSistema p = ProxyHttp();
+    const ProxyDeSistema p = ProxySistema();
     if (!p.host.empty()) {
         RadioButton2->setChecked(true);
         Edit1->setText(qs(p.host));

@@ -2,6 +2,8 @@
 // credentials), and the service address kept in the configuration.
 #pragma once
 
+#include "UConfProxy.h"
+
 #include <QDialog>
 
 class QAction;
@@ -48,6 +50,8 @@ public:
     void BitBtn3Click();
 
 private:
+    // The system proxy for the scheme of the connection mode (https when `segur`).
+    ProxyDeSistema ProxySistema() const;
     void habilitarProxy(bool on);
     void habilitarCredenciales(bool on);
     QLabel* lServidor_;

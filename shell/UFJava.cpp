@@ -1,6 +1,7 @@
 #include "UFJava.h"
 
 #include "Principal.h"
+#include "UUtilidades.h"
 #include "UiServices.h"
 #include "UutilsRegistre.h"
 #include "Uxmlini.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <filesystem>
 
 namespace {
@@ -126,9 +128,10 @@ QString TFJava::MensajeSinJava(int idioma) {
 }
 
 QString TFJava::VersionMayor(const QStringList& nombres) {
+    // By number, part by part: 1.10 is above 1.8 (as text it would be below).
     QString mayor = nombres.value(0);
     for (qsizetype i = 1; i < nombres.size(); ++i) {
-        if (QString::compare(nombres[i], mayor, Qt::CaseInsensitive) > 0) {
+        if (UUtilidades::CompararVersiones(nombres[i].toStdString(), mayor.toStdString()) > 0) {
             mayor = nombres[i];
         }
     }
@@ -163,19 +166,33 @@ void TFJava::BbuscarClick() {
     }
 }
 
-void TFJava::BitBtn1Click() {
-    const QString ruta = Edit1->text();
-    if (!QFileInfo(ruta).isFile() && ruta != QLatin1String("java.exe")) {
-        praxa::ui().information(windowTitle(),
-                                QStringLiteral("Introduce una ruta completa correcta."), this);
-        return;
+bool TFJava::RutaValida(const QString& ruta) {
+    if (QFileInfo(ruta).isFile()) {
+        return true;
+    }
+    // The bare program name is run through the PATH, so it counts when found there.
+    return ruta == QLatin1String("java") && !QStandardPaths::findExecutable(ruta).isEmpty();
+}
+
+bool TFJava::GuardarRuta(const QString& ruta, QWidget* parent) {
+    if (!RutaValida(ruta)) {
+        praxa::ui().information(
+            texto(praxa::principal().Idioma() == 1, "Configuració", "Configuración"),
+            QStringLiteral("Introduce una ruta completa correcta."), parent);
+        return false;
     }
     if (!std::filesystem::exists(Uxmlini::configurationFile())) {
-        return;
+        return false;
     }
     Uxmlini::modifyConfiguration(
         [&](Uxmlini::TXMLIniType ini) { ini.Get_java().Set_valor(ruta.toStdString()); });
-    accept();
+    return true;
+}
+
+void TFJava::BitBtn1Click() {
+    if (GuardarRuta(Edit1->text(), this)) {
+        accept();
+    }
 }
 
 void TFJava::BadobeClick() {

@@ -26,8 +26,16 @@ public:
 
     // Path of the runtime's java from the registry view, or empty.
     static QString BuscarJava();
-    // The greatest name by case-insensitive comparison (the first of equals).
+    // The highest version number among the names (CompararVersiones; the first
+    // of equals).
     static QString VersionMayor(const QStringList& nombres);
+    // What the accept button takes: an existing file, or the program name "java"
+    // when the PATH holds it.
+    static bool RutaValida(const QString& ruta);
+    // The accept button's work: a path RutaValida refuses is told to the user;
+    // otherwise it is stored as java/valor when "conf.bd" exists. True when
+    // stored; a configuration that cannot be read or written raises.
+    static bool GuardarRuta(const QString& ruta, QWidget* parent);
     // The "no Java" information text in the given language (1 Catalan).
     static QString MensajeSinJava(int idioma);
 

@@ -3,6 +3,7 @@
 #include "AceptStatusBar.h"
 #include "DialogParts.h"
 #include "Errors.h"
+#include "IniFile.h"
 #include "ShellServices.h"
 #include "SolicitudHandle.h"
 #include "Tabla.h"
@@ -474,14 +475,18 @@ void TFPrincipal::ColocarBarraEstado() {
 }
 
 void TFPrincipal::ComprobarJava() {
-    TFJava java(nullptr);
-    const QString ruta = java.BuscarJava();
-    if (!ruta.isEmpty()) {
-        java.BbuscarClick();
-        java.BitBtn1Click();
-    } else {
-        praxa::ui().information(kTitulo, TFJava::MensajeSinJava(idioma_), this);
-    }
+    // A configuration that cannot be read or rewritten is reported and the program
+    // goes on, so that "Configuració" stays within reach to mend it.
+    praxa::guarded(
+        [this] {
+            const QString ruta = TFJava::BuscarJava();
+            if (ruta.isEmpty()) {
+                praxa::ui().information(kTitulo, TFJava::MensajeSinJava(idioma_), this);
+            } else {
+                TFJava::GuardarRuta(ruta, this);
+            }
+        },
+        this);
 }
 
 void TFPrincipal::showEvent(QShowEvent* event) {
@@ -818,7 +823,16 @@ void TFPrincipal::FuncajudaExecute() {
 }
 
 void TFPrincipal::WebExecute() {
-    praxa::ui().openWithDesktop(QStringLiteral("http://127.0.0.1:8718/"));
+    const QString web = QString::fromStdString(praxa::agencyWebAddress());
+    if (web.isEmpty()) {
+        praxa::ui().information(kTitulo,
+                                QStringLiteral("L'adre\u00e7a web de VARDA no est\u00e0 "
+                                               "configurada (praxa.ini, secci\u00f3 [agency], "
+                                               "web=)."),
+                                this);
+        return;
+    }
+    praxa::ui().openWithDesktop(web);
 }
 
 void TFPrincipal::WindowTileHorizontal() {

@@ -1,6 +1,8 @@
 // Praxa2018: the main window over the shell library.
+#include "ProgramSetup.h"
 #include "QtUiServices.h"
 #include "ShellWiring.h"
+#include "SolicitudFolder.h"
 #include "UFJava.h"
 #include "UFprincipal.h"
 #include "UListadosInicio.h"
@@ -15,11 +17,16 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
+    QApplication::setWindowIcon(praxa::programIcon());
+    // The standard dialogs speak the program's language.
+    praxa::installQtCatalanTranslations(app);
     // Outside a desktop session Qt knows no icon theme: use the common one.
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     praxa::QtUiServices services;
     praxa::setUi(&services);
     praxa::wireShellServices();
+    // Copies that a save cut short by a crash left in the applications folder.
+    praxa::SolicitudFolder::principalFolder().borrarTemporales();
     InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
     // The code lists are read once, before any window exists; without them the
     // program cannot run.

@@ -100,6 +100,11 @@ std::optional<QString> QtUiServices::openFileName(const QString& title, const QS
     return name;
 }
 
+QStringList QtUiServices::openFileNames(const QString& title, const QString& dir,
+                                        const QString& filter, QWidget* parent) {
+    return QFileDialog::getOpenFileNames(parentOrActive(parent), title, dir, filter);
+}
+
 std::optional<QString> QtUiServices::saveFileName(const QString& title, const QString& dir,
                                                   const QString& filter, QWidget* parent) {
     const QString name = QFileDialog::getSaveFileName(parentOrActive(parent), title, dir, filter);

@@ -12,6 +12,8 @@ public:
                          QWidget* parent = nullptr) override;
     std::optional<QString> openFileName(const QString& title, const QString& dir,
                                         const QString& filter, QWidget* parent = nullptr) override;
+    QStringList openFileNames(const QString& title, const QString& dir, const QString& filter,
+                              QWidget* parent = nullptr) override;
     std::optional<QString> saveFileName(const QString& title, const QString& dir,
                                         const QString& filter, QWidget* parent = nullptr) override;
     std::optional<QString> existingDirectory(const QString& title, const QString& dir,

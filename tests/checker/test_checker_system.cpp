@@ -14,32 +14,37 @@ namespace {
 const char* const kJre = "[SOFTWARE\\JavaSoft\\Java Runtime Environment]\n";
 const char* const kJdk = "[SOFTWARE\\JavaSoft\\Java Development Kit]\n";
 
-TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByTextComparison) {
+TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByVersionNumber) {
     struct Case {
         std::string registry;
         std::string wanted;
         std::string path;    // relative to nothing: exact expected text
         std::string version; // out
     };
+    const std::string jre10 = std::string(kJre) +
+                              "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Runtime "
+                              "Environment\\1.10]\nJavaHome=/opt/jre10\n";
+    const std::string jdk6 = std::string(kJdk) +
+                             "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development "
+                             "Kit\\1.6]\nJavaHome=/opt/jdk6\n";
     const Case cases[] = {
         // A runtime at or above the wanted version.
         {std::string(kJre) +
              "CurrentVersion=1.8\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\n"
              "JavaHome=/opt/jre8\n",
          "1.4", "/opt/jre8/bin/java", "1.8"},
-        // 1.10 is lower than 1.4 as text: the kit is tried, the runtime's path is not used.
+        // 1.10 is above 1.4 by number: the runtime itself, not the kit.
+        {jre10 + jdk6, "1.4", "/opt/jre10/bin/java", "1.10"},
+        {jre10, "1.4", "/opt/jre10/bin/java", "1.10"},
+        // A runtime below the wanted version: the kit is tried, and is lower too.
+        {jre10 + jdk6, "1.11", "", "1.6"},
         {std::string(kJre) +
-             "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\n"
-             "JavaHome=/opt/jre10\n" +
-             kJdk +
-             "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development "
-             "Kit\\1.6]\nJavaHome=/opt/jdk6\n",
-         "1.4", "/opt/jdk6/bin/java", "1.6"},
-        // Same, without a kit: no path, and the version of the failed read is empty.
-        {std::string(kJre) +
-             "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\n"
-             "JavaHome=/opt/jre10\n",
-         "1.4", "", ""},
+             "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.6]\n"
+             "JavaHome=/opt/jre6\n" +
+             std::string(kJdk) +
+             "CurrentVersion=1.10\n[SOFTWARE\\JavaSoft\\Java Development Kit\\1.10]\n"
+             "JavaHome=/opt/jdk10\n",
+         "1.8", "/opt/jdk10/bin/java", "1.10"},
         // No runtime key at all: the kit is never consulted.
         {std::string(kJdk) + "CurrentVersion=1.6\n[SOFTWARE\\JavaSoft\\Java Development Kit\\1.6]\n"
                              "JavaHome=/opt/jdk6\n",

@@ -1,7 +1,6 @@
 // Filling the company pages from a company lookup reply.
 #include "CheckBoxEx.h"
 #include "DatosEmpresa.h"
-#include "Errors.h"
 #include "FormFixture.h"
 #include "GrupoEx.h"
 #include "PBEditEx.h"
@@ -121,17 +120,61 @@ TEST_F(DatosEmpresaTest, MissingReplyOrCompanyWarnsAndChangesNothing) {
     }
 }
 
-TEST_F(DatosEmpresaTest, ShareholderValueThatIsNoNumberStopsTheFill) {
-    EXPECT_THROW(rellenar("<empresa><nom>X</nom><dadeseco><exercici><distribcap>"
-                          "<accionista><anom>A</anom><aplant>1</aplant><afact>2</afact>"
-                          "<apercent>50</apercent></accionista>"
-                          "<accionista><anom>B</anom><aplant>1,5</aplant></accionista>"
-                          "</distribcap></exercici></dadeseco></empresa>"),
-                 praxa::PraxaError);
-    EXPECT_EQ(text("solemp"), "X");
-    EXPECT_EQ(capital()->Cells(3, 1), "50,00");
-    EXPECT_EQ(capital()->Cells(0, 2), "B");
-    EXPECT_TRUE(ui.shown.empty());
+TEST_F(DatosEmpresaTest, AShareholderFigureThatIsNoNumberFillsNothingAndSaysWhich) {
+    struct Case {
+        const char* segundo; // the second shareholder's figures
+        QString aviso;
+    };
+    const QString inicio = QString::fromUtf8("Les dades de l'empresa no s'han carregat: ");
+    const Case cases[] = {
+        {"<aplant></aplant><afact>1</afact><apercent>50</apercent>",
+         inicio + QString::fromUtf8("a l'accionista 2 (B), la plantilla no té cap valor.")},
+        {"<aplant>1</aplant><afact>1,5</afact><apercent>50</apercent>",
+         inicio + QString::fromUtf8("a l'accionista 2 (B), la facturació \"1,5\" no és un "
+                                    "número.")},
+        {"<aplant>1</aplant><afact>1</afact><apercent>nan</apercent>",
+         inicio + QString::fromUtf8("a l'accionista 2 (B), el percentatge de participació "
+                                    "\"nan\" no és un número.")},
+    };
+    for (const Case& c : cases) {
+        edit("solemp")->setText("Abans");
+        capital()->setRowCount(2);
+        capital()->setCells(0, 1, "Vell");
+        ui.shown.clear();
+        rellenar(std::string("<empresa><nom>X</nom><dadeseco><exercici><facturacio>10</facturacio>"
+                             "<distribcap><accionista><anom>A</anom><aplant>1</aplant><afact>2"
+                             "</afact><apercent>50</apercent></accionista><accionista><anom>B"
+                             "</anom>") +
+                 c.segundo + "</accionista></distribcap></exercici></dadeseco></empresa>");
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].text, c.aviso);
+        EXPECT_EQ(ui.shown[0].icon, praxa::MsgIcon::Warning);
+        EXPECT_EQ(text("solemp"), "Abans");
+        EXPECT_EQ(text("dadesfac"), "");
+        EXPECT_EQ(capital()->RowCount(), 2);
+        EXPECT_EQ(capital()->Cells(0, 1), "Vell");
+    }
+}
+
+TEST_F(DatosEmpresaTest, RepliesInUtf16AreRead) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<empreses><empresa>"
+                            "<nom>Cooperativa L'Olivera</nom><comarca>Urgell</comarca></empresa>"
+                            "</empreses>\r\n";
+    auto utf16 = [&](bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char ch : xml) {
+            out += bigEndian ? std::string{'\0', ch} : std::string{ch, '\0'};
+        }
+        return out;
+    };
+    for (const auto& [big, mark] : {std::pair{false, true}, std::pair{true, true},
+                                    std::pair{false, false}, std::pair{true, false}}) {
+        SCOPED_TRACE(std::string(big ? "big" : "little") + (mark ? " with mark" : ""));
+        const auto reply = LeerEmpreses(utf16(big, mark));
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->Raiz.Get_empresa().Get_nom(), "Cooperativa L'Olivera");
+        EXPECT_EQ(reply->Raiz.Get_empresa().Get_comarca(), "Urgell");
+    }
 }
 
 TEST_F(DatosEmpresaTest, AccreditationFollowsExportShareOfTurnover) {

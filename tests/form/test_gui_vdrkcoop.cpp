@@ -290,6 +290,30 @@ TEST_F(VDRKCoop, SavingClearsStaleFilesOfTheCompanionFolder) {
     EXPECT_TRUE(QFile::exists(carpeta("app") + "/report.pdf"));
 }
 
+TEST_F(VDRKCoop, SavingAndClosingNeverFollowALinkedCompanionFolder) {
+    const QString fuera = QDir(program.path()).filePath("fuera");
+    QDir().mkpath(fuera);
+    QFile precious(fuera + "/precious.txt");
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    ASSERT_TRUE(QFile::link(fuera, carpeta("app")));
+    ASSERT_TRUE(form->Abrir("app"));
+    form->Guardar();
+    EXPECT_TRUE(QFile::exists(fuera + "/precious.txt"));
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QFile::exists(fuera + "/precious.txt"));
+}
+
+TEST_F(VDRKCoop, AFileWithTheExtensionInCapitalsOpensAndSavesInPlace) {
+    std::filesystem::rename(fichero("app"),
+                            principal.ObtenerRutaSolicitudes().toStdString() + "app.MLV");
+    ASSERT_TRUE(form->Abrir("app"));
+    c<TPBEditEx>("solemp")->setText("nou");
+    form->Guardar();
+    const QStringList files = QDir(principal.ObtenerRutaSolicitudes()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{"app.MLV"});
+}
+
 TEST_F(VDRKCoop, ValidationRows) {
     ASSERT_TRUE(form->Abrir("app"));
     auto rowsOn = [&](const char* control) {

@@ -89,6 +89,10 @@ TEST_F(ConfigurationTest, RoundTripKeepsOtherElementsAndWritesNoPlainCopy) {
         ini.Get_servlet().Set_modo("False");
     });
     EXPECT_EQ(programFiles(), (std::vector<std::string>{"conf.bd", "praxa.ini"}));
+    // It holds the proxy password: rewritten owner-only though it was readable.
+    struct stat st {};
+    ASSERT_EQ(::stat((programDir / "conf.bd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     pugi::xml_document doc;
     const Uxmlini::TXMLIniType ini = Uxmlini::readConfiguration(doc);
@@ -99,10 +103,6 @@ TEST_F(ConfigurationTest, RoundTripKeepsOtherElementsAndWritesNoPlainCopy) {
     EXPECT_EQ(ini.Get_servlet().Get_registrar(), "/praxa/registrar");
     EXPECT_EQ(ini.Get_servlet().Get_datosempresa(), "/praxa/datosempresa");
     EXPECT_EQ(ini.Get_acrobat().Get_valor(), "x");
-    // A missing element reads empty.
-    EXPECT_EQ(ini.Get_proxy().node().parent().child("nada").name(), std::string());
-    EXPECT_EQ(Uxmlini::TXMLIniType(doc.document_element()).Get_servlet().Get_procesar(),
-              "/praxa/procesar");
 
     // A failed write keeps the previous file.
     const std::string before = praxa::readFileBytes(programDir / "conf.bd");
@@ -112,6 +112,35 @@ TEST_F(ConfigurationTest, RoundTripKeepsOtherElementsAndWritesNoPlainCopy) {
                  PraxaError);
     EXPECT_EQ(praxa::readFileBytes(programDir / "conf.bd"), before);
     EXPECT_EQ(programFiles(), (std::vector<std::string>{"conf.bd", "praxa.ini"}));
+
+    // Elements the file lacks read empty through the binding.
+    storeConf("<ini><proxy><activo>si</activo></proxy></ini>");
+    pugi::xml_document sparse;
+    const Uxmlini::TXMLIniType few = Uxmlini::readConfiguration(sparse);
+    EXPECT_EQ(few.Get_proxy().Get_activo(), "si");
+    EXPECT_EQ(few.Get_proxy().Get_pwd(), "");
+    EXPECT_EQ(few.Get_servlet().Get_datosempresa(), "");
+    EXPECT_EQ(few.Get_java().Get_valor(), "");
+}
+
+TEST_F(ConfigurationTest, AgencyAddressesComeFromTheSettings) {
+    // Shipped pointing at the local agency stand-in.
+    EXPECT_EQ(praxa::agencyWebAddress(), "http://127.0.0.1:8718/");
+    EXPECT_EQ(praxa::agencyDownloadAddress(), "http://127.0.0.1:8718/");
+    praxa::writeFileAtomic(programDir / "praxa.ini", "[agency]\nweb=https://varda.example/\n"
+                                                     "downloads=https://varda.example/baixades\n");
+    praxa::Settings::reload();
+    EXPECT_EQ(praxa::agencyWebAddress(), "https://varda.example/");
+    EXPECT_EQ(praxa::agencyDownloadAddress(), "https://varda.example/baixades");
+
+    // A settings file that is there but cannot be read is an error, not no settings.
+    fs::remove(programDir / "praxa.ini");
+    fs::create_directory(programDir / "praxa.ini");
+    praxa::Settings::reload();
+    EXPECT_THROW(praxa::Settings::value("agency", "web"), PraxaError);
+    fs::remove(programDir / "praxa.ini");
+    praxa::Settings::reload();
+    EXPECT_EQ(praxa::agencyWebAddress(), "");
 }
 
 TEST_F(ConfigurationTest, SingleByteDeclarationIsKept) {

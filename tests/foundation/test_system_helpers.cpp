@@ -25,7 +25,7 @@ protected:
     void TearDown() override { clear(); }
     static void clear() {
         for (const char* v :
-             {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+             {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
             qunsetenv(v);
         }
     }
@@ -44,11 +44,14 @@ TEST(ProxyDeProtocolo, SplitsTheProxyTextForAScheme) {
         {"p0:8080", "http", "p0", 8080},
         {"http=p1:3128;https=p2:443", "http", "p1", 3128},
         {"http=p1:3128;https=p2:443", "https", "p2", 443},
-        {"https=p2:443", "http", "https=p2", 443}, // scheme missing: whole text
-        {"p0", "http", "", 0},                     // no colon
-        {"p0:abc", "http", "p0", 0},               // port not a number
-        {"", "http", "", 0},                       // direct connection
-        {"HTTP=p1:3128", "http", "HTTP=p1", 3128}, // the scheme test is case-sensitive
+        {"https=p2:443", "https", "p2", 443},
+        {"https=p2:443", "http", "", 0}, // a list without the scheme: no proxy for it
+        {"HTTP=p1:3128", "http", "", 0}, // the scheme test is case-sensitive
+        {"p0", "http", "", 0},           // no colon
+        {"p0:abc", "http", "p0", 0},     // port not a number
+        {"", "http", "", 0},             // direct connection
+        {"[::1]:3128", "http", "[::1]", 3128},
+        {"http=[fd00::5]:8080", "http", "[fd00::5]", 8080},
     };
     for (const auto& c : cases) {
         const auto r = praxa::proxyForScheme(c.text, c.scheme);
@@ -57,24 +60,41 @@ TEST(ProxyDeProtocolo, SplitsTheProxyTextForAScheme) {
     }
 }
 
-TEST_F(ProxyEnvironment, RebuildsTheSystemProxyWithoutSchemeOrCredentials) {
-    EXPECT_EQ(LeerProxySistema(), "");
-    EXPECT_EQ(ProxyHttp().host, "");
-    EXPECT_EQ(ProxyHttp().puerto, 0);
-
-    qputenv("http_proxy", "http://user:s3cret@p1:3128/");
-    qputenv("https_proxy", "http://user:s3cret@p1:3128");
-    EXPECT_EQ(LeerProxySistema(), "p1:3128");
-
-    qputenv("https_proxy", "https://p2:443/");
-    EXPECT_EQ(LeerProxySistema(), "http=p1:3128;https=p2:443");
-    EXPECT_EQ(ProxyHttp().host, "p1");
-    EXPECT_EQ(ProxyDeProtocolo("https").puerto, 443);
-
+TEST_F(ProxyEnvironment, RebuildsTheSystemProxyPerScheme) {
+    struct Case {
+        const char* http;  // http_proxy
+        const char* https; // https_proxy
+        const char* all;   // all_proxy
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {"http://user:s3cret@p1:3128/", "http://user:s3cret@p1:3128", "", "p1:3128"},
+        {"p1:3128", "https://p2:8443/", "", "http=p1:3128;https=p2:8443"},
+        {"", "p2:3128", "", "https=p2:3128"},
+        {"http://p1", "https://p2", "", "http=p1:80;https=p2:443"}, // the scheme's port
+        {"http://[::1]:3128/", "", "", "http=[::1]:3128"},
+        {"http://[::1]", "", "", "http=[::1]:80"},
+        {"socks5://s:1080", "", "", ""}, // not an HTTP proxy
+        {"", "p2:3128", "socks5h://s:1080", "https=p2:3128"},
+        {"", "", "p0:8080", "p0:8080"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        for (const auto& [name, value] :
+             {std::pair{"http_proxy", c.http}, std::pair{"https_proxy", c.https},
+              std::pair{"all_proxy", c.all}}) {
+            if (*value) {
+                qputenv(name, value);
+            }
+        }
+        EXPECT_EQ(LeerProxySistema(), c.text) << c.http << " | " << c.https << " | " << c.all;
+    }
     clear();
-    qputenv("ALL_PROXY", "socks.example:1080");
-    qputenv("https_proxy", "p2:443");
-    EXPECT_EQ(LeerProxySistema(), "http=socks.example:1080;https=p2:443");
+    qputenv("https_proxy", "p2:3128");
+    EXPECT_EQ(ProxyHttp().host, ""); // https only: nothing for http
+    EXPECT_EQ(ProxyDeProtocolo("https").host, "p2");
+    EXPECT_EQ(ProxyDeProtocolo("https").puerto, 3128);
 }
 
 TEST(Registry, ReadsValuesAndSubkeysOfTheProgramFolder) {
@@ -178,5 +198,17 @@ TEST(LeerArchivo, ReadsBytesUnchangedOrRaisesWithThePath) {
     } catch (const praxa::PraxaError& e) {
         EXPECT_EQ(std::string(e.what()), "Error leyendo archivo: " + missing);
     }
-    EXPECT_EQ(DirectorioFuentes(), DirectorioWindows() + "/fonts/");
+}
+
+TEST(DirectorioFuentes, HoldsTheFontsTheLayoutsAssume) {
+    const std::string dir = DirectorioFuentes();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '/');
+    bool liberation = false;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        liberation = liberation || it->path().filename() == "LiberationSans-Regular.ttf";
+    }
+    EXPECT_TRUE(liberation) << dir;
 }

@@ -173,8 +173,10 @@ TEST(Crypto, Digests) {
               "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
     EXPECT_EQ(TCrypto::HashSHA256(""),
               "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855");
-    // Single-byte characters are hashed as they are (Windows-1252 input).
-    EXPECT_EQ(TCrypto::HashSHA256("\xB7"), TCrypto::HashSHA256(std::string(1, '\xB7')));
+    // A single-byte character is hashed as its one byte (Windows-1252 input), not
+    // as its UTF-8 form: sha256 of the byte B7.
+    EXPECT_EQ(TCrypto::HashSHA256("\xB7"),
+              "4D6A8E90039FC9782A1BBBD3CCED923633E38EB83CF857D2E795E9EA13EF7D4D");
     EXPECT_EQ(TCrypto::HashMD5(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(TCrypto::HashMD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
     // md5("praxa59") = 007a7372fb0507e76f574250c0e86c21: both leading zeros go.

@@ -4,6 +4,7 @@
 #include "AgencyProcess.h"
 #include "AppPaths.h"
 #include "FicheroDatos.h"
+#include "IniFile.h"
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -162,6 +164,12 @@ TEST_F(Sender, ObtainsTheCodeAndSendsTheApplication) {
 }
 
 TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
+    // The download address named in the "version" text is a setting.
+    {
+        std::ofstream ini(program.filePath("praxa.ini").toStdString(), std::ios::app);
+        ini << "\n[agency]\ndownloads=https://varda.example/baixades\n";
+    }
+    praxa::Settings::reload();
     struct Caso {
         QStringList opciones;
         std::string texto; // the start of the last failure text
@@ -169,7 +177,7 @@ TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
     const Caso casos[] = {
         {{"--reply", "version"},
          "Vost\u00e8 t\u00e9 instal\u00b7lada la versi\u00f3 1.0 \u00e9s necessari que es "
-         "descarregui la darrera versi\u00f3 en http"},
+         "descarregui la darrera versi\u00f3 en https://varda.example/baixades"},
         {{"--reply", "acceso"}, "Vost\u00e8 no est\u00e0 autoritzat per a usar aquest servei."},
         {{"--reply", "ok\r\n2018"}, "S'ha produ\u00eft el seg\u00fcent error:.ok\r\n2018"},
         {{"--fail-status", "500"}, ""},
@@ -183,6 +191,23 @@ TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
     }
     EXPECT_NE(UltimoError().find(" (500)"), std::string::npos) << UltimoError();
     sinTemporales();
+
+    // Nothing listens: the cause is the connection window's text for it.
+    std::string libre;
+    {
+        auto parado = agency();
+        libre = parado->port();
+    }
+    for (const auto& [operacion, ejecutar] :
+         {std::pair<const char*, std::function<void()>>{"code", [&] { ObtenerCodigo(form.get()); }},
+          {"send", [&] { EnviarSolicitud(form.get()); }}}) {
+        SCOPED_TRACE(operacion);
+        ejecutar();
+        EXPECT_EQ(UltimoError(),
+                  "Error transferint dades amb el servidor. \u00c9s possible que el servidor no "
+                  "es trobe disponible en aquest moment. Prove a realitzar la connexi\u00f3 "
+                  "m\u00e9s tard. (10061)");
+    }
 
     // An invalid NIF still gets its code, padded to nine characters, and leaves "2006".
     auto a = agency();
@@ -214,6 +239,21 @@ TEST_F(Sender, RefusedOrBrokenSendLeavesTheWindowAsItWas) {
     EXPECT_EQ(ui.shown.size(), mensajes);
     EXPECT_TRUE(principal.ventanaEnabled);
     sinTemporales();
+}
+
+TEST_F(Sender, CompanyReplyInUtf16IsRead) {
+    QDir().mkpath(data.filePath("empreses"));
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><empreses><empresa>"
+                            "<nom>Cooperativa L'Olivera</nom></empresa></empreses>\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : xml) {
+        utf16 += std::string{ch, '\0'}; // the last byte is a zero
+    }
+    std::ofstream(data.filePath("empreses/B11111111.xml").toStdString(), std::ios::binary) << utf16;
+    auto a = agency();
+    const std::optional<RespuestaEmpreses> empresa = CargarDatosEmpresa("B11111111");
+    ASSERT_TRUE(empresa.has_value()) << UltimoError();
+    EXPECT_EQ(empresa->Raiz.Get_empresa().Get_nom(), "Cooperativa L'Olivera");
 }
 
 TEST_F(Sender, CompanyLookupRefusals) {

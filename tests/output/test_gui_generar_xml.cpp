@@ -13,6 +13,7 @@
 #include "UGenerarXML.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,8 +166,12 @@ TEST_F(GenerarXMLTest, ProjectAndCompanyInWritingOrderEmptyLeavesDashed) {
                      {"distribcapital/accionista/dcnom", "-"},
                      {"altresajuts/altreajut/codiexpaj", "-"},
                      {"altresajuts/altreajut/mateixprojaj", "S"}});
-    // The bytes returned are the file written.
+    // The bytes returned are the file written: a plain copy of the whole
+    // application, readable by its owner only.
     EXPECT_EQ(praxa::readFileBytes(praxa::AppPaths::file("xml_envio.xml")), xml);
+    struct stat st {};
+    ASSERT_EQ(::stat(praxa::AppPaths::file("xml_envio.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(GenerarXMLTest, CentreReplacesNameProjectAddressAndActivity) {

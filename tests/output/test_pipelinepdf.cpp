@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -172,22 +173,24 @@ TEST(PipelinePdf, AnswersOfTheConverterAndTheLastTool) {
     struct Caso {
         std::string resposta;
         std::string txt;
-        std::string error; // empty: success
+        bool falla;
+        std::string error; // the failure's text
         std::string avis;  // information box text
     } casos[] = {
         {"<comApp><response><state>1</state><error><code>0</code><description>Avis</description>"
          "</error></response></comApp>",
-         "", "", "Avis"},
+         "", false, "", "Avis"},
         {"<comApp><response><state>1</state><error><code>7</code><description>Malament</"
          "description>"
          "</error></response></comApp>",
-         "", "Malament", ""},
-        {"<comApp/>", "", "", ""},
-        {"no xml", "", "No s'ha pogut llegir la resposta del convertidor de PDF.", ""},
+         "", true, "Malament", ""},
+        // An empty state is no success: a failure whose description is empty.
+        {"<comApp/>", "", true, "", ""},
+        {"no xml", "", true, "No s'ha pogut llegir la resposta del convertidor de PDF.", ""},
         {"<comApp><response><state>0</state></response></comApp>",
-         "Error: El proceso no tiene acceso al archivo",
+         "Error: El proceso no tiene acceso al archivo", true,
          "Comprovi que l'arxiu\r'" + pdf + "'\rno estiga sent utilitzat.", ""},
-        {"<comApp><response><state>0</state></response></comApp>", "Plantilla \xE0",
+        {"<comApp><response><state>0</state></response></comApp>", "Plantilla \xE0", true,
          "Plantilla \xC3\xA0", ""},
     };
     for (const auto& c : casos) {
@@ -198,17 +201,14 @@ TEST(PipelinePdf, AnswersOfTheConverterAndTheLastTool) {
         } else {
             qputenv("PRAXA_FAKE_TXT", QByteArray::fromStdString(c.txt));
         }
-        std::string error;
+        std::optional<std::string> error;
         try {
             GenerarPDF({pagina(1)}, java.string(), tools.raiz.string(), pdf, "PRAXA 1");
         } catch (const std::exception& e) {
             error = e.what();
         }
-        // "<comApp/>" has an empty state: a failure with an empty text.
-        EXPECT_EQ(error, c.resposta == "<comApp/>" ? "" : c.error) << c.resposta;
-        if (c.resposta == "<comApp/>") {
-            EXPECT_FALSE(fs::exists(pdf + ".txt"));
-        }
+        EXPECT_EQ(error.has_value(), c.falla) << c.resposta;
+        EXPECT_EQ(error.value_or(""), c.error) << c.resposta;
         ASSERT_EQ(ui.shown.size(), c.avis.empty() ? 0u : 1u) << c.resposta;
         if (!c.avis.empty()) {
             EXPECT_EQ(ui.shown[0].text.toStdString(), c.avis);

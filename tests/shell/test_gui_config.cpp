@@ -121,6 +121,19 @@ TEST_F(ConfigTest, FirstRunTakesTheSystemProxyAndDeletesTheMarker) {
     EXPECT_EQ(again.Edit1->text(), QStringLiteral("system.proxy"));
 }
 
+TEST_F(ConfigTest, SystemProxyIsTheOneOfTheConnectionModesScheme) {
+    // Only an HTTPS proxy is set: it serves an HTTPS service, never as "https=..." text.
+    qputenv("https_proxy", "http://secure.proxy:3128/");
+    TFConexionInternet d;
+    d.RadioButton2->setChecked(true); // fills the proxy from the system
+    EXPECT_EQ(d.Edit1->text(), QString());
+    d.segur->setChecked(true);
+    d.obtener_proxyClick();
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("secure.proxy"));
+    EXPECT_EQ(d.Edit2->text(), QStringLiteral("3128"));
+    qunsetenv("https_proxy");
+}
+
 TEST_F(ConfigTest, MissingConfigurationShowsTheReadError) {
     fs::remove(program / "conf.bd");
     TFConexionInternet d;
@@ -135,11 +148,11 @@ TEST_F(ConfigTest, JavaSearchTable) {
         std::string expected;
     } cases[] = {
         {"no JavaSoft", "[SOFTWARE\\Other]\nx=1\n", ""},
-        {"runtime, greatest name",
+        {"runtime, highest version by number",
          "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.4]\nJavaHome=/jre/1.4\n"
-         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\nJavaHome=/jre/1.8/\n"
-         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\nJavaHome=/jre/1.10\n",
-         "/jre/1.8/bin/java"},
+         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.10]\nJavaHome=/jre/1.10\n"
+         "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\nJavaHome=/jre/1.8/\n",
+         "/jre/1.10/bin/java"},
         {"development kit only",
          "[SOFTWARE\\JavaSoft\\Java Development Kit\\1.6]\nJavaHome=/jdk/1.6\n",
          "/jdk/1.6/bin/java"},
@@ -158,8 +171,15 @@ TEST_F(ConfigTest, JavaSearchTable) {
             EXPECT_EQ(TFJava::BuscarJava().toStdString(), c.expected);
         }
     }
-    EXPECT_EQ(TFJava::VersionMayor({QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("b")}),
-              QStringLiteral("B"));
+    const std::pair<QStringList, QString> mayores[] = {
+        {{"1.8", "1.10", "1.4"}, "1.10"},
+        {{"9", "10.0", "1.8.0_292"}, "10.0"},
+        {{"1.8", "1.8.0"}, "1.8"}, // equal by number: the first
+        {{"1.6.0_20", "1.6.0_3"}, "1.6.0_20"},
+    };
+    for (const auto& [nombres, mayor] : mayores) {
+        EXPECT_EQ(TFJava::VersionMayor(nombres), mayor) << nombres.join(' ').toStdString();
+    }
 }
 
 TEST_F(ConfigTest, JavaPathIsCheckedAndStored) {
@@ -169,11 +189,25 @@ TEST_F(ConfigTest, JavaPathIsCheckedAndStored) {
     d.BitBtn1Click();
     EXPECT_EQ(ui.lastText(), QStringLiteral("Introduce una ruta completa correcta."));
     EXPECT_EQ(value("java/valor"), "");
-    d.Edit1->setText(QStringLiteral("java.exe")); // accepted although no such file exists
+    // The bare program name goes through the PATH: taken when found there.
+    const fs::path bin = program / "bin";
+    fs::create_directories(bin);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()));
+    d.Edit1->setText(QStringLiteral("java"));
     d.BitBtn1Click();
-    EXPECT_EQ(value("java/valor"), "java.exe");
+    EXPECT_EQ(value("java/valor"), "");
+    d.Edit1->setText(QStringLiteral("java.exe")); // not this platform's name
+    d.BitBtn1Click();
+    EXPECT_EQ(value("java/valor"), "");
+    writeFileAtomic(bin / "java", "#!/bin/sh\n", 0755);
+    d.Edit1->setText(QStringLiteral("java"));
+    d.BitBtn1Click();
+    qputenv("PATH", path);
+    EXPECT_EQ(value("java/valor"), "java");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
     TFJava again;
-    EXPECT_EQ(again.Edit1->text(), QStringLiteral("java.exe"));
+    EXPECT_EQ(again.Edit1->text(), QStringLiteral("java"));
 }
 
 } // namespace

@@ -195,6 +195,40 @@ TEST_F(PanelTest, ImportTable) {
     EXPECT_EQ(readFileBytes(apps / "A.mlv"), oldA);
 }
 
+TEST_F(PanelTest, ImportTakesSeveralFilesAndABadOneStopsTheRun) {
+    fs::create_directories(program / "in");
+    auto source = [&](const std::string& name, const std::string& form) {
+        writeFileAtomic(program / "in" / name, praxa::test::enciphered(header(form, "31/05/2018")));
+        return QString::fromStdString((program / "in" / name).string());
+    };
+    ui.fileListAnswers = {{source("U.MLV", "PRAXA18"), source("D.mlv", "PRAXA18"),
+                           source("X.mlv", "OTRO"), source("T.mlv", "PRAXA18")}};
+    auto p = panel();
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
+                                            "l'aplicaci\u00f3 PRAXA 2018."));
+    // The files before the bad one stay; the run stops there.
+    EXPECT_TRUE(fs::exists(apps / "U.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "D.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "X.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "T.mlv"));
+}
+
+TEST_F(PanelTest, ImportingAnApplicationOntoItselfKeepsItsReport) {
+    stored("A");
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    auto p = panel();
+    ui.fileAnswers = {QString::fromStdString((apps / "A.mlv").string())};
+    ui.answers = {MsgButton::Yes};
+    p->ImportarExecute();
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+    EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(ui.shown.size(), 1u); // the overwrite question, and no error
+}
+
 TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     stored("A");
     fs::create_directories(apps / "A");

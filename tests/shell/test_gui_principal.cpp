@@ -1,3 +1,4 @@
+#include "IniFile.h"
 #include "ShellFixture.h"
 #include "UFprincipal.h"
 #include "UInfoErrores2.h"
@@ -215,6 +216,58 @@ TEST_F(PrincipalTest, ConfigurationCheckRunsTheCheckerWithTheWindowDisabled) {
     w.ProvalixExecute();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(w.isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, StartUpGoesOnWhenTheConfigurationCannotBeReadOrStored) {
+    // A Java runtime is found, so start-up stores its path in the configuration.
+    fs::create_directories(program / "jre" / "bin");
+    writeFileAtomic(program / "jre" / "bin" / "java", "", 0755);
+    writeFileAtomic(program / "registry.ini",
+                    "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\n"
+                    "JavaHome=%PROGRAMDIR%/jre\n");
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"damaged", [&] { writeFileAtomic(program / "conf.bd", "no stored file"); }},
+        {"cannot be rewritten",
+         [&] {
+             writeFileAtomic(program / "conf.bd", test::enciphered("<ini><java><valor/></java>"
+                                                                   "</ini>"));
+             failNextWritesForTesting(1);
+         }},
+    };
+    for (const auto& [name, prepare] : cases) {
+        SCOPED_TRACE(name);
+        prepare();
+        ui.shown.clear();
+        TFPrincipal w;
+        w.ComprobarJava(); // returns instead of ending the program
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("conf.bd")))
+            << ui.lastText().toStdString();
+        // "Configuració" is there to mend it.
+        w.accion(QStringLiteral("ConfigCentral"))->trigger();
+        EXPECT_EQ(count(QStringLiteral("FConfcentral")), 1);
+        dialogs.clear();
+    }
+}
+
+TEST_F(PrincipalTest, WebActionOpensTheConfiguredAddress) {
+    TFPrincipal w;
+    w.accion(QStringLiteral("Web"))->trigger();
+    EXPECT_EQ(ui.opened, std::vector<QString>{QStringLiteral("http://127.0.0.1:8718/")});
+    writeFileAtomic(program / "praxa.ini", "[agency]\nweb=https://varda.example/\n");
+    Settings::reload();
+    w.accion(QStringLiteral("Web"))->trigger();
+    EXPECT_EQ(ui.opened.back(), QStringLiteral("https://varda.example/"));
+    writeFileAtomic(program / "praxa.ini", "[agency]\n");
+    Settings::reload();
+    w.accion(QStringLiteral("Web"))->trigger();
+    EXPECT_EQ(ui.opened.size(), 2u);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("web=")));
 }
 
 } // namespace

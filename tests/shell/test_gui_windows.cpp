@@ -1,3 +1,4 @@
+#include "ProgramSetup.h"
 #include "ShellFixture.h"
 #include "UAyuda00.h"
 #include "UBarraEspera.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTranslator>
 
 using namespace praxa;
 using praxa::test::ShellTest;
@@ -98,3 +100,19 @@ TEST(BarraEspera, ShowsAnimatesAndStops) {
 }
 
 } // namespace
+
+TEST(ProgramSetup, StandardDialogsSpeakCatalanAndTheIconIsOurs) {
+    ASSERT_TRUE(praxa::installQtCatalanTranslations(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca a:"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimeix"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&S\u00ed"));
+    for (auto* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    // The program's own drawing: its blue title band over a cream sheet.
+    const QImage image = praxa::programIcon().pixmap(64, 64).toImage();
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(image.pixelColor(12, 6), QColor(0x1f, 0x4e, 0x79));
+    EXPECT_EQ(image.pixelColor(30, 42), QColor(0xff, 0xfb, 0xf0));
+}

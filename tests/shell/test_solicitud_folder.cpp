@@ -145,4 +145,82 @@ TEST_F(FolderTest, RenameMovesFileAndFolderAndRefusesATakenName) {
     EXPECT_FALSE(fs::exists(apps / "A"));
 }
 
+TEST_F(FolderTest, ExtensionInAnyLetterCaseIsOneApplicationOnItsRealFile) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(apps / "A.MLV", readFileBytes(apps / "A.mlv"));
+    writeFileAtomic(apps / "W.MLV", readFileBytes(apps / "A.mlv")); // from another system
+    EXPECT_EQ(folder().listar(), (QStringList{QStringLiteral("A"), QStringLiteral("W")}));
+    EXPECT_EQ(folder().archivo(QStringLiteral("A")), apps / "A.mlv"); // the exact name first
+    EXPECT_EQ(folder().archivo(QStringLiteral("W")), apps / "W.MLV");
+    EXPECT_EQ(folder().comprobarVersion(QStringLiteral("W")), VersionCheck::Same);
+    EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("W")).isValid());
+    EXPECT_THROW(folder().crear(QStringLiteral("W")), PraxaError);
+    EXPECT_EQ(folder().duplicar(QStringLiteral("W")), QStringLiteral("Copia de W"));
+
+    folder().renombrar(QStringLiteral("W"), QStringLiteral("V"));
+    EXPECT_FALSE(fs::exists(apps / "W.MLV"));
+    EXPECT_TRUE(fs::exists(apps / "V.mlv"));
+
+    // Deleting A takes A.mlv; the other file of that name is still there, not lost.
+    EXPECT_TRUE(folder().eliminar(QStringLiteral("A")));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_TRUE(folder().listar().contains(QStringLiteral("A")));
+    EXPECT_TRUE(folder().eliminar(QStringLiteral("A")));
+    EXPECT_FALSE(fs::exists(apps / "A.MLV"));
+}
+
+TEST_F(FolderTest, ImportingAStoredFileOntoItselfChangesNothing) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    folder().importar(apps / "A.mlv", QStringLiteral("A"));
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+    // Under another name it is a copy with its report.
+    folder().importar(apps / "A.mlv", QStringLiteral("B"));
+    EXPECT_EQ(readFileBytes(apps / "B.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "B" / "informe.pdf"), "pdf");
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+}
+
+TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "nou.pdf", "new");
+    const fs::path out = program / "out";
+    fs::create_directories(out / "A");
+    writeFileAtomic(out / "A" / "vell.pdf", "old");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
+    EXPECT_FALSE(fs::exists(out / "A" / "vell.pdf")); // replaced, not merged
+
+    // A link in the destination goes as a link; what it points at stays.
+    fs::create_directories(program / "outside");
+    writeFileAtomic(program / "outside" / "precious.txt", "keep");
+    fs::remove_all(out / "A");
+    fs::create_directory_symlink(program / "outside", out / "A");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_FALSE(fs::is_symlink(out / "A"));
+    EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
+    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+    EXPECT_FALSE(fs::exists(program / "outside" / "nou.pdf"));
+
+    // A folder outside the destination is never deleted.
+    EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", program / "outside"),
+                 PraxaError);
+    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeft) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(apps / ".A.mlv.k3J9qZ", "enciphered copy");
+    writeFileAtomic(apps / ".B.MLV.a1b2c3", "enciphered copy");
+    folder().borrarTemporales();
+    EXPECT_FALSE(fs::exists(apps / ".A.mlv.k3J9qZ"));
+    EXPECT_FALSE(fs::exists(apps / ".B.MLV.a1b2c3"));
+    EXPECT_TRUE(fs::exists(apps / "A.mlv"));
+}
+
 } // namespace

@@ -26,6 +26,8 @@ public:
 
     std::deque<MsgButton> answers;
     std::deque<std::optional<QString>> fileAnswers;
+    // Answers of the several-files chooser; when empty it takes one of fileAnswers.
+    std::deque<QStringList> fileListAnswers;
     std::vector<ShownMessage> shown;
     std::vector<QString> opened;
     bool openSucceeds = true;
@@ -48,6 +50,15 @@ public:
     std::optional<QString> openFileName(const QString&, const QString&, const QString&,
                                         QWidget*) override {
         return nextFile();
+    }
+    QStringList openFileNames(const QString&, const QString&, const QString&, QWidget*) override {
+        if (fileListAnswers.empty()) {
+            const std::optional<QString> one = nextFile();
+            return one ? QStringList{*one} : QStringList{};
+        }
+        QStringList a = fileListAnswers.front();
+        fileListAnswers.pop_front();
+        return a;
     }
     std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
                                         QWidget*) override {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,9 @@ TEST_F(XifraTest, EncipherAndDecipherBothVariants) {
     EXPECT_EQ(c.LeerArchivoCifrado(p("stored")), plain);
     ASSERT_EQ(xifra({"decipher", file("stored"), file("back")}).exitCode, 0);
     EXPECT_EQ(praxa::readFileBytes(p("back")), plain);
+    struct stat st {};
+    ASSERT_EQ(::stat(p("back").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // the plain form is the owner's only
 
     ASSERT_EQ(xifra({"encipher", "--padded", file("plain"), file("padded")}).exitCode, 0);
     const std::string padded = praxa::readFileBytes(p("padded"));
@@ -71,6 +75,7 @@ TEST_F(XifraTest, ErrorsExitNonZeroWithAMessage) {
         {{"decipher", file("short"), file("b")}, 1, "short"},
         {{"decipher", "--padded", file("odd"), file("b")}, 1, "odd"},
         {{"encipher", file("short"), file("nofolder/b")}, 1, "nofolder"},
+        {{"encipher", dir.path(), file("b")}, 1, "Is a directory"}, // no empty success
     };
     for (const auto& k : cases) {
         const XifraRun r = xifra(k.args);
@@ -105,4 +110,10 @@ TEST_F(XifraTest, ShippedConfigurationPointsAtTheLocalAgency) {
     EXPECT_EQ(ini.Get_servlet().Get_registrar(), "/praxa/registrar");
     EXPECT_EQ(ini.Get_servlet().Get_datosempresa(), "/praxa/datosempresa");
     EXPECT_EQ(ini.Get_java().Get_valor(), "");
+    // The proxy password and the pass phrase that enciphers it: owner only.
+    for (const char* secret : {"conf.bd", "praxa.ini"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((fs::path(PRAXA_PROGRAM_DIR) / secret).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << secret;
+    }
 }

@@ -1,6 +1,7 @@
 // praxa-xifra encipher|decipher [--padded] IN OUT
 // Turns files into the stored form of the program and back, with the pass phrase
-// of praxa.ini beside this executable. OUT is replaced atomically.
+// of praxa.ini beside this executable. OUT is replaced atomically; a deciphered
+// OUT is readable by its owner only.
 #include "FileIO.h"
 #include "UTCrypto.h"
 
@@ -53,7 +54,12 @@ int main(int argc, char** argv) {
         } else {
             result = crypto.LeerArchivoCifrado(in);
         }
-        praxa::writeFileAtomic(out, result);
+        if (encipher) {
+            praxa::writeFileAtomic(out, result);
+        } else {
+            // A plain copy may hold what the cipher protected (the proxy password).
+            praxa::writePrivateFileAtomic(out, result);
+        }
     } catch (const std::exception& e) {
         std::cerr << "praxa-xifra: " << e.what() << "\n";
         return 1;
