@@ -307,6 +307,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         }
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
+    recordarApertura();
     return true;
 }
 
@@ -348,7 +349,7 @@ void TFVDRKCoop::Guardar() {
     FicheroDatos::writeApplicationFile(*doc, file);
     Documento = std::move(doc);
     Solicitud = root;
-    Hash = hash;
+    recordarGuardado(hash);
     limpiarCarpeta(Componente<TPBEditEx>("ruta")->text());
 }
 

@@ -250,6 +250,29 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     EXPECT_TRUE(form->SinCambios());
 }
 
+TEST_F(VDRKCoop, TheDeMinimisBoxesAreHiddenAndOpeningChangesNothingTheUserSees) {
+    // A file that still holds a tick of the de minimis declaration (which the user
+    // cannot set) loses it on opening without counting as a change.
+    FicheroDatos::modifyApplicationFile(fichero("app"), [](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const char* name : {"sol4", "sol1"}) {
+            auto campo = campos.Add();
+            campo.Set_nombre(name);
+            campo.Set_valor("S");
+        }
+        FicheroDatos::updateHash(s);
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    form->show();
+    EXPECT_FALSE(c<TCheckBoxEx>("sol3")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isVisible());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isChecked());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isChecked());
+    EXPECT_TRUE(form->SinCambios());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(VDRKCoop, SavingKeepsTheOpenCodeAndHashesTheWrittenState) {
     estadoEnDisco("", "A1");
     ASSERT_TRUE(form->Abrir("app"));
