@@ -350,9 +350,15 @@ TEST_F(VDRKCoop, ValidationRows) {
     EXPECT_TRUE(rowsOn("mesura1")[0].contains("adoptats  per prevenir"));
     EXPECT_EQ(rowsOn("ruta"),
               QStringList{"El arxiu informe.pdf no es troba al directori de treball."});
-    // Mandatory fields of the pages are checked too, hidden pages included.
+    // Mandatory fields of the pages are checked too, hidden pages included, and so
+    // is the month of a new application, filled only through its picker.
     EXPECT_FALSE(rowsOn("solemp").isEmpty());
-    EXPECT_FALSE(rowsOn("ind12017").isEmpty());
+    EXPECT_EQ(rowsOn("BitBtnMes"), QStringList{"El camp \"mes\" no pot estar buit."});
+    // Indicator rows name the indicator and the year.
+    EXPECT_EQ(rowsOn("ind32018"),
+              QStringList{QString::fromUtf8("El camp \"Inversió privada, any 2018, dins de la "
+                                            "taula d'indicadors\" no pot estar buit.")});
+    EXPECT_NE(rowsOn("ind32017"), rowsOn("ind32018"));
 
     principal.errores.LimpiarErrores();
     c<praxa::StringGrid>("mem2_5")->setCells(2, 1, "Projecte");
