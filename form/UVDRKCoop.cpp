@@ -149,6 +149,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
         auto* e = Componente<TPBEditEx>(name);
         ponerEstado(e, *e, false, praxa::kColorWhite);
     }
+    ocultarSelectoresDeCamposOcultos();
     conectarReglas();
     conectarReglasCampos();
     conectarReglasEmpresa();
@@ -157,6 +158,24 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
     new praxa::AidSheets(this);
+}
+
+void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
+    // A picker belongs to its field: one that only fills hidden fields (the year
+    // of the signature date, the technology) has nothing to show the user.
+    std::set<QString> visibles;
+    std::set<QString> ocultos;
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        if (!d.compoFoco.empty()) {
+            (d.oculto ? ocultos : visibles).insert(QString::fromStdString(d.compoFoco));
+        }
+    }
+    for (const QString& boton : ocultos) {
+        if (!visibles.count(boton)) {
+            Componente<QWidget>(boton)->hide();
+        }
+    }
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {

@@ -335,11 +335,25 @@ TEST_F(Reglas, PickersAndHelpButtons) {
     EXPECT_EQ(pedida, ListaCodigos::IAE);
     EXPECT_EQ(c("dadesiae")->text(), "6201");
 
+    // Pickers that only fill hidden fields are hidden with them.
+    for (const auto& [button, hidden] :
+         {std::pair{"btnAny", true}, std::pair{"Btecnologies", true}, std::pair{"BitBtnMes", false},
+          std::pair{"bt_ruta", false}}) {
+        EXPECT_EQ(c<QWidget>(button)->isHidden(), hidden) << button;
+    }
+
     principal.ayudas.clear();
-    click("BitBtn2");
-    click("btnQuirel");
-    EXPECT_EQ(principal.ayudas, (std::vector<std::tuple<QString, int, int>>{
-                                    {"ajuda35.rvf", 410, 600}, {"Ajuda28.rvf", 400, 500}}));
+    for (const char* button :
+         {"BitBtn2", "btnQuirel", "BitBtn20", "BitBtn9", "BitBtn19", "BitBtn10"}) {
+        click(button);
+    }
+    EXPECT_EQ(principal.ayudas,
+              (std::vector<std::tuple<QString, int, int>>{{"ajuda35.rvf", 410, 600},
+                                                          {"Ajuda28.rvf", 400, 500},
+                                                          {"Ajuda119.rvf", 300, 350},
+                                                          {"Ajuda120.rvf", 250, 350},
+                                                          {"Ajuda116.rvf", 250, 350},
+                                                          {"ajuda30.rvf", 475, 650}}));
 }
 
 TEST_F(Reglas, ShippedListsBehindThePickers) {
