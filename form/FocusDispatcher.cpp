@@ -4,7 +4,9 @@
 #include "UiServices.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
+#include <utility>
 
 namespace praxa {
 
@@ -32,20 +34,36 @@ FocusDispatcher::FocusDispatcher(QWidget* window) : QObject(window), window_(win
         actual_ = owner(focused);
     }
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { cambio(now); });
+            [this](QWidget* old, QWidget* now) { cambio(old, now); });
+}
+
+void FocusDispatcher::deseleccionar(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->deselect();
+    }
 }
 
 bool FocusDispatcher::dentro(const QWidget* widget) const {
     return widget && (widget == window_ || window_->isAncestorOf(widget));
 }
 
-void FocusDispatcher::cambio(QWidget* now) {
+void FocusDispatcher::cambio(QWidget* old, QWidget* now) {
     // A rule that moves the focus (back to its field, or to a message box) must not
     // start another round; where the focus ends up is looked at afterwards.
     if (despachando_ || !dentro(now)) {
         return;
     }
     now = owner(now);
+    QPointer<QWidget> retenido = std::exchange(retenido_, nullptr);
+    QPointer<QWidget> pasado = std::exchange(pasado_, nullptr);
+    if (retenido && now == pasado && !dentro(old)) {
+        // The focus came back from the box to where it was when the box opened.
+        despachando_ = true;
+        retenido->setFocus(Qt::OtherFocusReason);
+        despachando_ = false;
+        deseleccionar(now);
+        return;
+    }
     if (now == actual_) {
         return;
     }
@@ -58,6 +76,12 @@ void FocusDispatcher::cambio(QWidget* now) {
     QWidget* focused = window_->focusWidget();
     QWidget* target = dentro(focused) ? owner(focused) : now;
     actual_ = target;
+    if (target != now) {
+        retenido_ = target;
+        pasado_ = now;
+        // Nothing may look as if the focus were still there.
+        deseleccionar(now);
+    }
     if (ControlFoco* c = controlFoco(target)) {
         guarded([c] { c->entrar(); }, window_);
     }
@@ -68,7 +92,7 @@ void FocusDispatcher::enfocar(QWidget* widget) {
     widget->setFocus(Qt::OtherFocusReason);
     // An inactive window gets no focus change from Qt: dispatch it here.
     if (!despachando_ && owner(window_->focusWidget()) != actual_) {
-        cambio(window_->focusWidget());
+        cambio(window_, window_->focusWidget());
     }
 }
 

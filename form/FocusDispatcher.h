@@ -29,12 +29,19 @@ public:
     void olvidar() { actual_ = nullptr; }
 
 private:
-    void cambio(QWidget* now);
+    void cambio(QWidget* old, QWidget* now);
     bool dentro(const QWidget* widget) const;
+    static void deseleccionar(QWidget* widget);
 
     QWidget* window_;
     QPointer<QWidget> actual_;
     bool despachando_ = false;
+    // An exit rule that refused its value kept the focus in `retenido_` while the
+    // focus had already reached `pasado_`. A box the rule showed may make the
+    // window system hand the focus back to `pasado_` once the window is active
+    // again; that return is undone.
+    QPointer<QWidget> retenido_;
+    QPointer<QWidget> pasado_;
 };
 
 } // namespace praxa

@@ -94,7 +94,7 @@ void addIndicators(std::vector<DescripcionComponente>& out, const std::string& p
             d.padre = parent;
             d.maxLength = longitudMaximaIndicador(tipo);
             d.obligado = true;
-            d.nombreCampo = nombreCampoIndicador(n);
+            d.nombreCampo = nombreCampoIndicador(n, anyo);
             d.calculado = d.deshabilitado = tipo == TipoIndicador::Derivado;
             d.derecha = true;
             out.push_back(std::move(d));

@@ -100,12 +100,22 @@ std::string nombreAcumuladoIndicador(int numero, int anyo) {
     return "acumind" + std::to_string(numero) + std::to_string(anyo);
 }
 
-std::string nombreCampoIndicador(int numero) {
+namespace {
+constexpr const char* kDinsTaula = ", dins de la taula d'indicadors";
+
+std::string nombreSolo(int numero) {
     const Indicador& ind = indicador(numero);
-    const std::string nombre =
-        ind.nombre ? ind.nombre
-                   : std::string(kReduir) + kReduirQue[static_cast<std::size_t>(numero - 30)];
-    return nombre + ", dins de la taula d'indicadors";
+    return ind.nombre ? ind.nombre
+                      : std::string(kReduir) + kReduirQue[static_cast<std::size_t>(numero - 30)];
+}
+} // namespace
+
+std::string nombreCampoIndicador(int numero) {
+    return nombreSolo(numero) + kDinsTaula;
+}
+
+std::string nombreCampoIndicador(int numero, int anyo) {
+    return nombreSolo(numero) + ", any " + std::to_string(anyo) + kDinsTaula;
 }
 
 void calcularAcumulat(const FieldTexts& campos) {

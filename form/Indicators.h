@@ -33,8 +33,12 @@ int longitudMaximaIndicador(TipoIndicador tipo);
 bool esBandera(TipoIndicador tipo);                         // any of the three flag kinds
 std::string nombreIndicador(int numero, int anyo);          // "ind52017"
 std::string nombreAcumuladoIndicador(int numero, int anyo); // "acumind52017"
-// The NombreCampo of the indicator's edits.
+// The indicator's name as the table labels it, with the ", dins de la taula
+// d'indicadors" ending.
 std::string nombreCampoIndicador(int numero);
+// The NombreCampo of the indicator's edit of one year: its name and the year, so
+// that the mandatory check's rows tell the 231 edits apart.
+std::string nombreCampoIndicador(int numero, int anyo);
 
 // Access to the texts of the form's fields by name.
 struct FieldTexts {

@@ -2,9 +2,11 @@
 
 #include "UiServices.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace praxa {
 
@@ -36,6 +38,8 @@ QStringList lineasMostradas(const QString& text, const QFont& font, qreal width)
 } // namespace praxa
 
 TMemoEx::TMemoEx(QWidget* parent) : QPlainTextEdit(parent) {
+    // Tab leaves the memo as it leaves every other field; it never types a tab.
+    setTabChangesFocus(true);
     setColor(praxa::kColorIdle);
     connect(this, &QPlainTextEdit::textChanged, this,
             [this] { praxa::runHandler(OnChange, this); });
@@ -71,8 +75,13 @@ void TMemoEx::insertarLimitado(const QString& text) {
 }
 
 void TMemoEx::keyPressEvent(QKeyEvent* event) {
-    QString typed = event->text();
+    const QString typed = event->text();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        // With Ctrl the platform edit would type a tab; the memo never stores one.
+        event->ignore();
+        return;
+    }
     if (typed.size() == 1 && (typed[0].isPrint() || enter)) {
         QChar key = enter ? QChar(13) : typed[0];
         if (OnKeyPress) {
@@ -86,7 +95,34 @@ void TMemoEx::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Any other text a key brings (a character outside the basic plane) obeys the
+    // same limits; keys without text (arrows, deletions, shortcuts) work as usual.
+    if (!typed.isEmpty() &&
+        std::ranges::all_of(typed, [](QChar ch) { return ch.isPrint() || ch.isSurrogate(); })) {
+        insertarLimitado(typed);
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemoEx::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // What the commit replaces (the selection, or the range the input method
+    // names) leaves room for it.
+    const QTextCursor cursor = textCursor();
+    const qsizetype replaced = cursor.hasSelection()
+                                   ? cursor.selectionEnd() - cursor.selectionStart()
+                                   : event->replacementLength();
+    const QString kept =
+        praxa::textoInsertable(event->commitString(), toPlainText().size() - replaced, maxLength_);
+    QInputMethodEvent limited(event->preeditString(), event->attributes());
+    limited.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&limited);
+    event->accept();
 }
 
 void TMemoEx::insertFromMimeData(const QMimeData* source) {

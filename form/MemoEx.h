@@ -30,6 +30,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    // Text composed by an input method obeys the same limits as typed text.
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     // Inserts typed or pasted text within MaxLength and Windows-1252.

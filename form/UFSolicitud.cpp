@@ -197,6 +197,7 @@ bool TFSolicitud::Abrir(const QString& nombre) {
     Estado = QString::fromStdString(Solicitud.Get_cabecera().Get_estado());
     LeerCampos(datos.Get_campos());
     LeerTablas(datos.Get_tablas());
+    recordarApertura();
     return true;
 }
 
@@ -223,7 +224,26 @@ void TFSolicitud::Guardar() {
     // Only a written file changes what counts as saved.
     Documento = std::move(doc);
     Solicitud = root;
+    recordarGuardado(hash);
+}
+
+std::string TFSolicitud::hashControles() {
+    escribirDatos(Solicitud);
+    return FicheroDatos::computeHash(Solicitud);
+}
+
+void TFSolicitud::recordarApertura() {
+    try {
+        hashApertura_ = Documento ? hashControles() : std::string();
+    } catch (const std::exception&) {
+        hashApertura_.clear();
+    }
+}
+
+void TFSolicitud::recordarGuardado(const std::string& hash) {
     Hash = hash;
+    // What the opening showed is no longer what the file holds.
+    hashApertura_ = hash;
 }
 
 bool TFSolicitud::SinCambios() {
@@ -232,8 +252,8 @@ bool TFSolicitud::SinCambios() {
     }
     bool igual = false;
     try {
-        escribirDatos(Solicitud);
-        igual = FicheroDatos::computeHash(Solicitud) == Hash;
+        const std::string actual = hashControles();
+        igual = actual == Hash || (!hashApertura_.empty() && actual == hashApertura_);
     } catch (const std::exception&) {
         igual = false;
     }

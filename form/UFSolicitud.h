@@ -102,6 +102,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The controls as an opening left them count as unchanged too, so that an
+    // application opened and closed untouched asks nothing (a new one has no
+    // stored fields yet). Called at the end of every opening.
+    void recordarApertura();
+    // After a save: the stored hash is the one to compare with.
+    void recordarGuardado(const std::string& hash);
 
 private:
     enum class Cierre { Cerrar, Mantener, Minimizar };
@@ -109,6 +115,10 @@ private:
     // Controls and grids into the document (campos and tablas cleared first).
     void escribirDatos(FicheroDatos::TXMLSolicitudType solicitud);
 
+    // Rebuilds the document's data from the controls and hashes it.
+    std::string hashControles();
+
     praxa::FocusDispatcher* dispatcher_;
     bool mostrado_ = false;
+    std::string hashApertura_;
 };

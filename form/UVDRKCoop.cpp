@@ -42,6 +42,13 @@ const QString kPrefijoCodigo = QStringLiteral("codMELVA_S_");
 const QString kPresentada = QStringLiteral("Presentada");
 const QString kPresentadaM = QStringLiteral("PresentadaM");
 
+// Fields that are never typed in: filled by the program or through a picker, they
+// stay disabled and white, so that the mandatory check still reports them empty.
+const std::set<QString> kSiempreBloqueados = {
+    "dadesdni",    "dadesnom",    "dadescnae",   "dadesiae",    "solinvpre",
+    "projdurada",  "mem2_5_11_4", "mem2_5_11_6", "mem2_5_11_7", "mem2_5_11_8",
+    "mem2_5_11_9", "mem2_6_11_2", "mem2_6_11_3", "solmesf"};
+
 // Scroll boxes in component order, as validation walks them.
 const char* const kScrollBoxes[] = {"sc1", "sc2", "sc10", "sc9", "ScrollBox10", "ScrollBox1", "sc3",
                                     "sc4", "sc8", "sc5",  "sc6", "sc6b",        "sc7"};
@@ -136,6 +143,13 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     setWindowTitle(QString::fromUtf8("Sol·licitud"));
     setWindowState(windowState() | Qt::WindowMaximized);
     componentes_.AdvPageControl1->setCurrentIndex(0);
+    // A new application starts as an unlocked one does (the company fields among
+    // them follow the applicant type on opening).
+    for (const QString& name : kSiempreBloqueados) {
+        auto* e = Componente<TPBEditEx>(name);
+        ponerEstado(e, *e, false, praxa::kColorWhite);
+    }
+    ocultarSelectoresDeCamposOcultos();
     conectarReglas();
     conectarReglasCampos();
     conectarReglasEmpresa();
@@ -144,6 +158,24 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
     new praxa::AidSheets(this);
+}
+
+void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
+    // A picker belongs to its field: one that only fills hidden fields (the year
+    // of the signature date, the technology) has nothing to show the user.
+    std::set<QString> visibles;
+    std::set<QString> ocultos;
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        if (!d.compoFoco.empty()) {
+            (d.oculto ? ocultos : visibles).insert(QString::fromStdString(d.compoFoco));
+        }
+    }
+    for (const QString& boton : ocultos) {
+        if (!visibles.count(boton)) {
+            Componente<QWidget>(boton)->hide();
+        }
+    }
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -307,6 +339,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         }
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
+    recordarApertura();
     return true;
 }
 
@@ -350,7 +383,7 @@ void TFVDRKCoop::Guardar() {
     FicheroDatos::writeApplicationFile(*doc, file);
     Documento = std::move(doc);
     Solicitud = root;
-    Hash = hash;
+    recordarGuardado(hash);
     limpiarCarpeta(Componente<TPBEditEx>("ruta")->text());
 }
 
@@ -467,10 +500,6 @@ void TFVDRKCoop::comprobarRuta(praxa::IErrores& errores) {
 }
 
 void TFVDRKCoop::DesbloquearFormulario() {
-    static const std::set<QString> siempreBloqueados = {
-        "dadesdni",    "dadesnom",    "dadescnae",   "dadesiae",    "solinvpre",
-        "projdurada",  "mem2_5_11_4", "mem2_5_11_6", "mem2_5_11_7", "mem2_5_11_8",
-        "mem2_5_11_9", "mem2_6_11_2", "mem2_6_11_3", "solmesf"};
     for (const ComponenteConstruido& c : componentes_.componentes) {
         const DescripcionComponente& d = *c.descripcion;
         QObject* o = c.objeto;
@@ -481,7 +510,7 @@ void TFVDRKCoop::DesbloquearFormulario() {
             if (QWidget* master = e->ObligadoSi()) {
                 const bool on = maestroActivo(master);
                 ponerEstado(e, *e, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
-            } else if (d.calculado || siempreBloqueados.count(e->objectName())) {
+            } else if (d.calculado || kSiempreBloqueados.count(e->objectName())) {
                 ponerEstado(e, *e, false, praxa::kColorWhite);
             } else {
                 // As designed: fields filled through a picker stay closed to typing.

@@ -88,6 +88,7 @@ protected:
 
 private:
     void ponerEncabezadosGrids();
+    void ocultarSelectoresDeCamposOcultos();
     void conectarReglas();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     void conectarReglasCampos();

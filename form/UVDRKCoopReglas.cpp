@@ -625,7 +625,13 @@ void TFVDRKCoop::conectarReglasCampos() {
                                 BotonAyuda{"BitBtnas1", "ajuda59.rvf", 250, 450},
                                 BotonAyuda{"BitBtn6", "ajuda60.rvf", 250, 450},
                                 BotonAyuda{"BitBtn5", "ajuda58.rvf", 250, 450},
-                                BotonAyuda{"btnQuirel", "Ajuda28.rvf", 400, 500}}) {
+                                BotonAyuda{"btnQuirel", "Ajuda28.rvf", 400, 500},
+                                // The indicator and financing pages and the report page.
+                                BotonAyuda{"BitBtn20", "Ajuda119.rvf", 300, 350},
+                                BotonAyuda{"BitBtn9", "Ajuda120.rvf", 250, 350},
+                                BotonAyuda{"BitBtn19", "Ajuda116.rvf", 250, 350},
+                                // No page of its own is known: the help of its page.
+                                BotonAyuda{"BitBtn10", "ajuda30.rvf", 475, 650}}) {
         alPulsar(b.boton,
                  [b] { reglas::mostrarAyuda(QString::fromLatin1(b.pagina), b.alto, b.ancho); });
     }

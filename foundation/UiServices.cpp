@@ -1,5 +1,7 @@
 #include "UiServices.h"
 
+#include "Errors.h"
+
 #include <exception>
 
 namespace praxa {
@@ -41,6 +43,7 @@ public:
 
 HeadlessUi gHeadless;
 UiServices* gCurrent = &gHeadless;
+TextoMensaje gTextoMensaje;
 
 } // namespace
 
@@ -52,12 +55,27 @@ void setUi(UiServices* services) {
     gCurrent = services ? services : &gHeadless;
 }
 
+void setTextoMensaje(TextoMensaje lookup) {
+    gTextoMensaje = std::move(lookup);
+}
+
+QString textoError(const std::exception& error) {
+    const auto* numero = dynamic_cast<const MessageNumberError*>(&error);
+    if (numero && gTextoMensaje) {
+        const std::string texto = gTextoMensaje(numero->number());
+        if (!texto.empty()) {
+            return QString::fromStdString(texto);
+        }
+    }
+    return QString::fromUtf8(error.what());
+}
+
 bool guarded(const std::function<void()>& handler, QWidget* parent) {
     try {
         handler();
         return true;
     } catch (const std::exception& e) {
-        ui().error(QStringLiteral("Error"), QString::fromUtf8(e.what()), parent);
+        ui().error(QStringLiteral("Error"), textoError(e), parent);
     } catch (...) {
         ui().error(QStringLiteral("Error"), QStringLiteral("Error desconegut"), parent);
     }

@@ -6,8 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -75,8 +77,18 @@ UiServices& ui();
 // Installs services (not owned); nullptr restores the previous default.
 void setUi(UiServices* services);
 
+// How a message number ("1001") becomes the user's text. The main program installs
+// the message lookup; the checker, which has no message library, does not, and
+// shows the number.
+using TextoMensaje = std::function<std::string(const std::string& numero)>;
+void setTextoMensaje(TextoMensaje lookup);
+
+// The text an exception shows the user: a message number's text through the
+// installed lookup, else the exception's own text.
+QString textoError(const std::exception& error);
+
 // Runs a handler; an exception that would leave it is shown as an error box
-// (its text, title "Error") instead. Returns false when the handler raised.
+// (textoError, title "Error") instead. Returns false when the handler raised.
 bool guarded(const std::function<void()>& handler, QWidget* parent = nullptr);
 
 } // namespace praxa

@@ -8,11 +8,13 @@
 #include "UFJava.h"
 #include "UFprincipal.h"
 #include "UGenerarXML.h"
+#include "UMenErr.h"
 #include "UPresentar.h"
 #include "UVDRKCoop.h"
 #include "UVDRKCoopImprimir.h"
 #include "UVDRKCoopReglas.h"
 #include "UVDRKCoopSalida.h"
+#include "UiServices.h"
 
 #include <QFile>
 #include <QPrintDialog>
@@ -32,6 +34,9 @@ std::optional<RespuestaEmpreses> ultimaEmpresa;
 void wireShellServices() {
     ShellServices& s = shellServices();
     s.createApplicationForm = crearFormularioConHandle;
+    // An error raised as a message number reaches the user as its text.
+    setTextoMensaje(
+        [](const std::string& numero) { return UMenErr::ObtenerMensaje(numero, "cat"); });
     // Printing checks the PDF reader and the Java runtime; the final package
     // carries the submission document.
     ServiciosImpresion impresion;

@@ -93,7 +93,7 @@ TEST(FormDescription, CodeFieldsAndIndicators) {
     const auto& ind3 = *names.at("ind32017");
     EXPECT_EQ(ind3.maxLength, 13);
     EXPECT_TRUE(ind3.obligado);
-    EXPECT_EQ(ind3.nombreCampo, "Inversió privada, dins de la taula d'indicadors");
+    EXPECT_EQ(ind3.nombreCampo, "Inversió privada, any 2017, dins de la taula d'indicadors");
     EXPECT_EQ(names.at("ind12023")->maxLength, 1);
     EXPECT_EQ(names.at("ind52020")->maxLength, 9);
     EXPECT_TRUE(names.at("ind72019")->calculado);

@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -236,21 +238,84 @@ TEST(Controls, MemoKeepsCrLfAndCountsDisplayedLines) {
     EXPECT_EQ(lines[4], "end");
 }
 
-TEST(Controls, MemoLimitsTypingToMaxLength) {
-    auto w = std::make_unique<QWidget>();
-    auto* memo = new TMemoEx(w.get());
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    memo->setMaxLength(5);
+// Every way text comes from the user (typed keys, a key bringing a character
+// outside the basic plane, an input method's commit) keeps the field's maximum
+// length and drops what Windows-1252 cannot hold, in memos as in single-line edits.
+TEST(Controls, MemosAndEditsLimitEveryUserInput) {
+    Window win(1);
+    auto* memo = new TMemoEx(win.w.get());
+    win.w->layout()->addWidget(memo);
+    memo->show();
+    const auto commit = [](QWidget* f, const QString& text) {
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(text);
+        QApplication::sendEvent(f, &event);
+    };
+    const auto keyText = [](QWidget* f, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(f, &press);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> input;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"typed", [](QWidget* f) { teclear(f, QStringLiteral("12→34567")); }, "12345"},
+        {"key outside the basic plane",
+         [&](QWidget* f) {
+             keyText(f, QStringLiteral("a"));
+             keyText(f, QString::fromUtf8("\U0001F600"));
+             keyText(f, QStringLiteral("b"));
+         },
+         "ab"},
+        {"input method", [&](QWidget* f) { commit(f, QStringLiteral("x€y→zŁ123")); }, "x€yz1"},
+        {"input method on a full field",
+         [&](QWidget* f) {
+             commit(f, QStringLiteral("abcde"));
+             commit(f, QStringLiteral("f"));
+         },
+         "abcde"},
+    };
+    TPBEditEx* edit = win.edits[0];
+    for (QWidget* field : {static_cast<QWidget*>(memo), static_cast<QWidget*>(edit)}) {
+        memo->setMaxLength(5);
+        edit->setMaxLength(5);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(field->metaObject()->className() + std::string(" ") + k.what);
+            memo->setText(QString());
+            edit->setText(QString());
+            field->setFocus();
+            k.input(field);
+            EXPECT_EQ(praxa::textoControl(field).toStdString(), k.kept.toStdString());
+        }
+    }
     memo->setText(QStringLiteral("abcdefg")); // program text is kept whole
-    memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     teclear(memo, "xy");
     EXPECT_EQ(memo->Text(), "abcdefg");
-    memo->setText(QString());
-    teclear(memo, QStringLiteral("12→34567"));
-    EXPECT_EQ(memo->Text(), "12345");
+}
+
+TEST(Controls, TabLeavesAMemoAndNeverTypesATab) {
+    Window win(2);
+    auto* memo = new TMemoEx(win.w.get());
+    static_cast<QVBoxLayout*>(win.w->layout())->insertWidget(1, memo);
+    memo->show();
+    QWidget::setTabOrder(win.edits[0], memo);
+    QWidget::setTabOrder(memo, win.edits[1]);
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    int exits = 0;
+    memo->OnExit = [&] { ++exits; };
+    memo->setFocus();
+    memo->setText(QStringLiteral("text"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), win.edits[1]);
+    EXPECT_EQ(exits, 1);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), win.edits[0]);
+    EXPECT_EQ(memo->Text(), "text");
 }
 
 TEST(Controls, ComboIgnoresTheWheelUnlessFocused) {

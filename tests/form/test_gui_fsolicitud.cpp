@@ -207,13 +207,19 @@ TEST_F(FSolicitudTest, OpeningFailures) {
 TEST_F(FSolicitudTest, ChangeTest) {
     crear("canvis");
     std::unique_ptr<FormaPrueba> f(abrir("canvis"));
-    EXPECT_FALSE(f->SinCambios()); // never saved: no hash yet
+    EXPECT_TRUE(f->SinCambios()); // a new application, untouched
+    f->nom->setText("primer");
+    EXPECT_FALSE(f->SinCambios());
     f->Guardar();
     EXPECT_TRUE(f->SinCambios());
+    // Once saved, what the opening showed is a change like any other.
+    f->nom->clear();
+    EXPECT_FALSE(f->SinCambios());
+    f->nom->setText("primer");
     f->nom->setFocus();
     QTest::keyClicks(f->nom, "x");
     EXPECT_FALSE(f->SinCambios());
-    f->nom->clear();
+    f->nom->setText("primer");
     EXPECT_TRUE(f->SinCambios());
 
     // An application with a code never counts as changed.

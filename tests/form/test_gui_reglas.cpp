@@ -14,11 +14,15 @@
 #include "UVDRKCoop.h"
 #include "UVDRKCoopReglas.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -135,6 +139,57 @@ TEST_F(Reglas, ExitRulesRunWhenTheFocusLeavesTheField) {
     dni->setText("X");
     EXPECT_FALSE(form->ConfirmarEdicion());
     EXPECT_EQ(ui.shown.size(), 2u);
+}
+
+// A box of the desktop: once it closes, the window is activated again and the
+// focus handed back to the widget that had it when the box opened.
+struct DesktopBox : praxa::test::ScriptedUi {
+    praxa::MsgButton messageBox(const QString& title, const QString& text, praxa::MsgIcon icon,
+                                praxa::MsgButtons buttons, praxa::MsgButton defaultButton,
+                                QWidget* parent) override {
+        QPointer<QWidget> had = QApplication::focusWidget();
+        QTimer::singleShot(0, [had] {
+            if (QWidget* now = QApplication::focusWidget()) {
+                now->clearFocus();
+            }
+            if (had) {
+                had->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        });
+        return ScriptedUi::messageBox(title, text, icon, buttons, defaultButton, parent);
+    }
+};
+
+TEST_F(Reglas, ARefusedValueKeepsTheFocusAfterTheDesktopsBox) {
+    DesktopBox box;
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    c<TCheckBoxEx>("pj1")->setChecked(true);
+    struct Case {
+        const char *field, *refused, *next, *nextText;
+    };
+    for (const Case& k : {Case{"dadescp", "28001", "dadesmunici", "Girona"},
+                          Case{"dadescorreo", "nope", "dadestel", "931234567"},
+                          Case{"dginiral", "15/03/2021", "dgfinral", "01/03/2020"}}) {
+        SCOPED_TRACE(k.field);
+        auto* field = c(k.field);
+        auto* next = c(k.next);
+        next->setText(k.nextText);
+        form->Dispatcher().enfocar(field);
+        field->setText(k.refused);
+        box.shown.clear();
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_EQ(box.shown.size(), 1u);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_FALSE(next->hasSelectedText());
+        // The correction goes into the refused field.
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        EXPECT_EQ(field->text(), "1");
+        EXPECT_EQ(next->text(), k.nextText);
+        field->clear();
+    }
 }
 
 TEST_F(Reglas, ProjectDatesAndDuration) {
@@ -335,11 +390,25 @@ TEST_F(Reglas, PickersAndHelpButtons) {
     EXPECT_EQ(pedida, ListaCodigos::IAE);
     EXPECT_EQ(c("dadesiae")->text(), "6201");
 
+    // Pickers that only fill hidden fields are hidden with them.
+    for (const auto& [button, hidden] :
+         {std::pair{"btnAny", true}, std::pair{"Btecnologies", true}, std::pair{"BitBtnMes", false},
+          std::pair{"bt_ruta", false}}) {
+        EXPECT_EQ(c<QWidget>(button)->isHidden(), hidden) << button;
+    }
+
     principal.ayudas.clear();
-    click("BitBtn2");
-    click("btnQuirel");
-    EXPECT_EQ(principal.ayudas, (std::vector<std::tuple<QString, int, int>>{
-                                    {"ajuda35.rvf", 410, 600}, {"Ajuda28.rvf", 400, 500}}));
+    for (const char* button :
+         {"BitBtn2", "btnQuirel", "BitBtn20", "BitBtn9", "BitBtn19", "BitBtn10"}) {
+        click(button);
+    }
+    EXPECT_EQ(principal.ayudas,
+              (std::vector<std::tuple<QString, int, int>>{{"ajuda35.rvf", 410, 600},
+                                                          {"Ajuda28.rvf", 400, 500},
+                                                          {"Ajuda119.rvf", 300, 350},
+                                                          {"Ajuda120.rvf", 250, 350},
+                                                          {"Ajuda116.rvf", 250, 350},
+                                                          {"ajuda30.rvf", 475, 650}}));
 }
 
 TEST_F(Reglas, ShippedListsBehindThePickers) {

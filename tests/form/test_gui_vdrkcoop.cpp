@@ -250,6 +250,29 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     EXPECT_TRUE(form->SinCambios());
 }
 
+TEST_F(VDRKCoop, TheDeMinimisBoxesAreHiddenAndOpeningChangesNothingTheUserSees) {
+    // A file that still holds a tick of the de minimis declaration (which the user
+    // cannot set) loses it on opening without counting as a change.
+    FicheroDatos::modifyApplicationFile(fichero("app"), [](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const char* name : {"sol4", "sol1"}) {
+            auto campo = campos.Add();
+            campo.Set_nombre(name);
+            campo.Set_valor("S");
+        }
+        FicheroDatos::updateHash(s);
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    form->show();
+    EXPECT_FALSE(c<TCheckBoxEx>("sol3")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isVisible());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isChecked());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isChecked());
+    EXPECT_TRUE(form->SinCambios());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(VDRKCoop, SavingKeepsTheOpenCodeAndHashesTheWrittenState) {
     estadoEnDisco("", "A1");
     ASSERT_TRUE(form->Abrir("app"));
@@ -351,9 +374,15 @@ TEST_F(VDRKCoop, ValidationRows) {
     EXPECT_TRUE(rowsOn("mesura1")[0].contains("adoptats  per prevenir"));
     EXPECT_EQ(rowsOn("ruta"),
               QStringList{"El arxiu informe.pdf no es troba al directori de treball."});
-    // Mandatory fields of the pages are checked too, hidden pages included.
+    // Mandatory fields of the pages are checked too, hidden pages included, and so
+    // is the month of a new application, filled only through its picker.
     EXPECT_FALSE(rowsOn("solemp").isEmpty());
-    EXPECT_FALSE(rowsOn("ind12017").isEmpty());
+    EXPECT_EQ(rowsOn("BitBtnMes"), QStringList{"El camp \"mes\" no pot estar buit."});
+    // Indicator rows name the indicator and the year.
+    EXPECT_EQ(rowsOn("ind32018"),
+              QStringList{QString::fromUtf8("El camp \"Inversió privada, any 2018, dins de la "
+                                            "taula d'indicadors\" no pot estar buit.")});
+    EXPECT_NE(rowsOn("ind32017"), rowsOn("ind32018"));
 
     principal.errores.LimpiarErrores();
     c<praxa::StringGrid>("mem2_5")->setCells(2, 1, "Projecte");

@@ -5,14 +5,17 @@
 #include "ShellWiring.h"
 #include "Tabla.h"
 #include "UFprincipal.h"
+#include "UMenErr.h"
 #include "UNsolicitud.h"
 #include "UVDRKCoop.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -27,6 +30,10 @@ protected:
         const auto exec = shellServices().execDialog;
         wireShellServices();
         shellServices().execDialog = exec;
+    }
+    void TearDown() override {
+        setTextoMensaje({});
+        ShellTest::TearDown();
     }
 };
 
@@ -57,6 +64,25 @@ TEST_F(FlowTest, CreateOpenSaveCloseReopenDelete) {
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Nombre, QStringLiteral("Empresa"));
 
+    // Opened and closed untouched, an application asks nothing.
+    const auto cerrarSinPregunta = [&] {
+        ui.shown.clear();
+        w.CerrarSolicitudes();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+        EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+    };
+    const auto reabrir = [&w] {
+        TUPanel panel(&w);
+        panel.CargarLista();
+        panel.Seleccionar({QStringLiteral("Empresa")});
+        panel.ObrirExecute();
+        return qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(0)->widget());
+    };
+    cerrarSinPregunta();
+    form = reabrir();
+    ASSERT_NE(form, nullptr);
+
     // Save through the main window, then close the window.
     const std::string before = readFileBytes(apps / "Empresa.mlv");
     w.accion(QStringLiteral("Guardar"))->trigger();
@@ -65,14 +91,22 @@ TEST_F(FlowTest, CreateOpenSaveCloseReopenDelete) {
     QApplication::processEvents();
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 
-    // Reopen from the manager.
-    {
-        TUPanel panel(&w);
-        panel.CargarLista();
-        panel.Seleccionar({QStringLiteral("Empresa")});
-        panel.ObrirExecute();
-    }
-    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    // Reopened from the manager, saved, it is closed untouched without a question.
+    ASSERT_NE(reabrir(), nullptr);
+    cerrarSinPregunta();
+
+    // An error raised as a message number shows that number's text: a comma typed
+    // first into a yearly expense is no amount yet.
+    ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/libTervola.so",
+                            QString::fromStdString((program / "libTervola.so").string())));
+    form = reabrir();
+    ASSERT_NE(form, nullptr);
+    ui.shown.clear();
+    QTest::keyClick(form->Componente<QWidget>(QStringLiteral("despesa2019")), Qt::Key_Comma);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown[0].text.toStdString(), UMenErr::ObtenerMensaje("1001", "cat"));
+    EXPECT_NE(ui.shown[0].text, "1001");
+    ui.answers = {MsgButton::No};
     w.CerrarSolicitudes();
     QApplication::processEvents();
 
