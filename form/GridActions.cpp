@@ -101,7 +101,9 @@ void DibujarCelda(const StringGrid& grid, const DibujoGrid& estilo, QPainter& pa
     painter.setPen(Qt::black);
     if (estado.fija) {
         r.setTop(r.top() + 1);
-        font.setFamily(QStringLiteral("Tahoma"));
+        // Where Tahoma is missing, a face as narrow, so the heading fits the row
+        // height its column width gives it.
+        font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
         font.setBold(true);
         painter.setFont(font);
         painter.fillRect(r, colorFromWindows(15790320));
