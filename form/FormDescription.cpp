@@ -282,6 +282,11 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto,
                 d.texto = value;
             } else if (key == "items") {
                 d.items = split(value, ';');
+            } else if (key == "right" || key == "center") {
+                std::vector<int>& cols = key == "right" ? d.columnasDerecha : d.columnasCentro;
+                for (const std::string& c : split(value, ';')) {
+                    cols.push_back(number(c, lineNo));
+                }
             } else if (key == "cols") {
                 d.columnas = number(value, lineNo);
             } else if (key == "head") {

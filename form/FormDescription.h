@@ -47,12 +47,14 @@ struct DescripcionComponente {
     std::string despues;     // laid out right after this component of its section
     std::string respuestaSi; // a yes/no group: its "Sí" box and its "No" box
     std::string respuestaNo;
-    std::string obligadoSi;         // name of the master field
-    std::string compoFoco;          // name of the picker button
-    std::string grupo;              // group of a check box
-    std::string texto;              // initial text, caption, ImagenPDF
-    std::vector<std::string> items; // list items
-    int columnas = 0;               // grid columns
+    std::string obligadoSi;           // name of the master field
+    std::string compoFoco;            // name of the picker button
+    std::string grupo;                // group of a check box
+    std::string texto;                // initial text, caption, ImagenPDF
+    std::vector<std::string> items;   // list items
+    int columnas = 0;                 // grid columns
+    std::vector<int> columnasDerecha; // grid columns drawn right-aligned (amounts)
+    std::vector<int> columnasCentro;  // grid columns drawn centred
     // Grid headings and widths set on every opening; one past the last column may
     // be "ID" (width ignored).
     std::vector<std::pair<std::string, int>> encabezados;

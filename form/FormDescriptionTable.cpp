@@ -4,7 +4,8 @@
 // hidden, disabled, upper (tcMayusculas), nofocus (ColorActivo False), right.
 // Keys: max, nom (NombreCampo, or Nombre of a group / code block), si (ObligadoSi),
 // foco (CompoFoco), group, text (initial text, caption, ImagenPDF), items ("a;b"),
-// cols, head ("heading:width|..."), label (the words shown where NombreCampo is
+// cols, head ("heading:width|..."), right / center (grid columns drawn so,
+// "1;2"), label (the words shown where NombreCampo is
 // missing or does not say what the field holds), yes / no (a group's "Sí" and "No"
 // boxes), sec (section; "-" = top of the page), after (placed right after that
 // component of its section). The line "indicators ScrollBox10" stands for the
@@ -206,7 +207,7 @@ check ep2 sc2 group="ep" sec=empresa
 group innovacio - oblig nom="L’empresa compta amb un departament propi d’innovació?" yes="innovacio_si" no="innovacio_no"
 check innovacio_si sc2 group="innovacio" sec=empresa
 check innovacio_no sc2 group="innovacio" sec=empresa
-grid GridCapital sc2 cols=4 head="Nom de l'accionista:351|Plantilla:100|Facturació (€):175|% Participació:100" sec=capital
+grid GridCapital sc2 cols=4 head="Nom de l'accionista:351|Plantilla:100|Facturació (€):175|% Participació:100" sec=capital right="1;2;3"
 button btnCapitalAfegir sc2 sec=capital
 button btnCapitalEliminar sc2 sec=capital
 button btnCapitalEditar sc2 sec=capital
@@ -239,8 +240,8 @@ edit total_costsubv sc10 nom="import total de la taula de desglossament de despe
 edit Imp3 sc10 nom="import total de la taula de desglossament de despeses de col·laboracions externes de l'organisme intermedi sol·licitant (difusió)" computed disabled right text="0,00" sec=colaboracions after=dcd2 label="Import total sense IVA (€)"
 group Gofertes - oblig nom="es compromet a presentar les tres o més ofertes del diferents proveïdors"
 check ofertes sc10 group="Gofertes" sec=colaboracions after=Imp3
-grid dpc sc10 cols=7 head="Nom de la persona:222|Càrrec que ocupa a l'empresa:222|:0|:0|Hores dedicades:70|Cost / hora (€):70|Import (€):117|ID:0" sec=personal
-grid dcd2 sc10 cols=7 head="Descripció despesa:390|:0|:0|:0|Hores dedicades:70|Import sense IVA (€):120|Import amb IVA (€):120|ID:0" sec=colaboracions
+grid dpc sc10 cols=7 head="Nom de la persona:222|Càrrec que ocupa a l'empresa:222|:0|:0|Hores dedicades:70|Cost / hora (€):70|Import (€):117|ID:0" sec=personal right="4;5;6" center="2;3"
+grid dcd2 sc10 cols=7 head="Descripció despesa:390|:0|:0|:0|Hores dedicades:70|Import sense IVA (€):120|Import amb IVA (€):120|ID:0" sec=colaboracions right="4;5;6" center="2;3"
 button BitBtn8 sc10 text="AJUDA" sec=resum
 button BitBtn10 sc10 text="AJUDA" sec=personal
 button btn2 sc10 text="AJUDA" sec=colaboracions
@@ -250,7 +251,7 @@ scroll sc9 AdvTabSheet2
 section lloguer sc9 text="Desglossament de les despeses en lloguer d'espais de l'entitat sol·licitant"
 edit codMELVA_S_14 sc9 disabled nofocus sec=- label="Codi de la sol·licitud"
 edit Imp_ae sc9 nom="import total de la taula de desglossament de despeses de col·laboracions externes de l'organisme intermedi sol·licitant (difusió)" computed disabled right text="0,00" after=dae label="Import total sense IVA (€)"
-grid dae sc9 cols=4 head="Descripció despesa:467|:0|Import sense IVA (€):117|Import amb IVA (€):117|ID:0"
+grid dae sc9 cols=4 head="Descripció despesa:467|:0|Import sense IVA (€):117|Import amb IVA (€):117|ID:0" right="2;3" center="1"
 
 page AdvTabSheet3 AdvPageControl2 text=" Indicadors "
 scroll ScrollBox10 AdvTabSheet3
@@ -309,7 +310,7 @@ scroll sc8 pagina8
 section quirel sc8 text="Relació de projectes del pla d'actuacions de la comunitat QUIREL"
 edit codMELVA_S_8 sc8 disabled nofocus sec=- label="Codi de la sol·licitud"
 edit Imp_dp sc8 nom="import total de la taula de projectes del pla d'actuacions de la comunitat QUIREL" computed disabled right text="0,00" after=dp
-grid dp sc8 cols=3 head="Núm.:50|Títol projecte:500|Cost subvencionable (€):151|ID:0"
+grid dp sc8 cols=3 head="Núm.:50|Títol projecte:500|Cost subvencionable (€):151|ID:0" right="2"
 button btnQuirel sc8 text="AJUDA"
 
 page pagina5 AdvPageControl1 hidden text=" Decl.altres ajuts "
@@ -321,7 +322,7 @@ edit mem2_5_11_6 sc5 disabled right text="0,00" after=mem2_5_11_4 label="Total c
 edit mem2_5_11_7 sc5 disabled right text="0,00" after=mem2_5_11_6 label="Total import subvenció atorgat"
 edit mem2_5_11_8 sc5 disabled right text="0,00" after=mem2_5_11_7 label="Total cost crèdit atorgat"
 edit mem2_5_11_9 sc5 disabled right text="0,00" after=mem2_5_11_8 label="Total import crèdit atorgat"
-grid mem2_5 sc5 cols=11 head="Organisme atorgant:76|Núm Expedient:95|Títol projecte:109|Data sol·licitud:82|Cost previst:95|Data concessió:82|Cost subvencionable atorgat:95|Import subvenció atorgat:95|Cost crèdit atorgat:95|Import crèdit atorgat:95|Observacions:109"
+grid mem2_5 sc5 cols=11 head="Organisme atorgant:76|Núm Expedient:95|Títol projecte:109|Data sol·licitud:82|Cost previst:95|Data concessió:82|Cost subvencionable atorgat:95|Import subvenció atorgat:95|Cost crèdit atorgat:95|Import crèdit atorgat:95|Observacions:109" right="4;6;7;8;9" center="3;5"
 speed SpeedButton1 sc5 hidden
 speed SpeedButton2 sc5 hidden
 speed SpeedButton3 sc5 hidden
@@ -335,7 +336,7 @@ edit mem2_6_11_2 sc6 disabled right text="0,00" after=btnAction1 label="Total co
 edit mem2_6_11_3 sc6 disabled right text="0,00" after=mem2_6_11_2 label="Total import ajut atorgat"
 edit mem2_6_11_4 sc6 computed disabled right text="0,00" after=mem2_6_11_3 label="Total import crèdit atorgat"
 edit mem2_6_11_5 sc6 computed disabled right text="0,00" after=mem2_6_11_4 label="Total subvenció bruta equivalent (SBE)"
-grid mem2_6 sc6 cols=11 head="Núm Expedient:143|Títol projecte:201|Tipus ajut:0|Cost subvencionable sol·licitat/atorgat:105|Import ajut atorgat:105|Import crèdit atorgat:105|Subvenció Bruta Equivalent (SBE):105|Data sol·licitud:80|Data concessió:80|Organisme atorgant:130|Observacions:158"
+grid mem2_6 sc6 cols=11 head="Núm Expedient:143|Títol projecte:201|Tipus ajut:0|Cost subvencionable sol·licitat/atorgat:105|Import ajut atorgat:105|Import crèdit atorgat:105|Subvenció Bruta Equivalent (SBE):105|Data sol·licitud:80|Data concessió:80|Organisme atorgant:130|Observacions:158" right="3;4;5;6" center="7;8"
 button btnAction1 sc6
 button btnAction2 sc6
 button btnAction3 sc6
