@@ -93,7 +93,9 @@ TMemoEx* crearMemo(const DescripcionComponente& d, QWidget* parent) {
     ponerPropiedadesCampo(*m, d);
     m->setMaxLength(d.maxLength);
     m->setText(q(d.texto));
-    m->setFixedSize(560, 90);
+    // Tall enough for every line of a memo whose lines are counted.
+    const int alto = d.lineas > 0 ? d.lineas * m->fontMetrics().lineSpacing() + 12 : 90;
+    m->setFixedSize(560, std::max(90, alto));
     m->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return m;
 }

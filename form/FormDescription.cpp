@@ -287,6 +287,8 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto,
                 for (const std::string& c : split(value, ';')) {
                     cols.push_back(number(c, lineNo));
                 }
+            } else if (key == "lines") {
+                d.lineas = number(value, lineNo);
             } else if (key == "cols") {
                 d.columnas = number(value, lineNo);
             } else if (key == "head") {

@@ -52,6 +52,7 @@ struct DescripcionComponente {
     std::string grupo;                // group of a check box
     std::string texto;                // initial text, caption, ImagenPDF
     std::vector<std::string> items;   // list items
+    int lineas = 0;                   // memo: the lines it shows at once (0 = a few)
     int columnas = 0;                 // grid columns
     std::vector<int> columnasDerecha; // grid columns drawn right-aligned (amounts)
     std::vector<int> columnasCentro;  // grid columns drawn centred

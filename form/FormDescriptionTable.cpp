@@ -5,7 +5,7 @@
 // Keys: max, nom (NombreCampo, or Nombre of a group / code block), si (ObligadoSi),
 // foco (CompoFoco), group, text (initial text, caption, ImagenPDF), items ("a;b"),
 // cols, head ("heading:width|..."), right / center (grid columns drawn so,
-// "1;2"), label (the words shown where NombreCampo is
+// "1;2"), lines (the lines a memo shows at once), label (the words shown where NombreCampo is
 // missing or does not say what the field holds), yes / no (a group's "Sí" and "No"
 // boxes), sec (section; "-" = top of the page), after (placed right after that
 // component of its section). The line "indicators ScrollBox10" stands for the
@@ -151,7 +151,7 @@ edit CodiSIC sc2 max=50 nom="Codi SIC del projecte" hidden disabled
 edit dginiral sc2 max=10 oblig nom="data d'inici del projecte"
 edit dgfinral sc2 max=10 oblig nom="data d'acabament del projecte"
 edit projdurada sc2 max=10 nom="Durada (mesos)" disabled
-memo dadgmem sc2 max=4000 oblig nom="breu resum del projecte"
+memo dadgmem sc2 max=4000 oblig nom="breu resum del projecte" lines=15
 use centre
 edit dadesnom_2 sc2 max=80 oblig nom="nom del centre" si="pj2"
 edit dadessigla_1 sc2 max=25 nom="sigla del centre"
@@ -259,8 +259,8 @@ section indicadors ScrollBox10 text="Indicadors"
 edit codMELVA_S_18 ScrollBox10 disabled nofocus sec=- label="Codi de la sol·licitud"
 indicators ScrollBox10
 section observacionsindicadors ScrollBox10 text="Observacions"
-memo memris ScrollBox10 max=4000 nom="Observacions Indicadors QUIREL, dins de la taula d'indicadors"
-memo memfeder ScrollBox10 max=4000 nom="Observacions Indicadors de productivitat i financer FEDER, dins de la taula d'indicadors"
+memo memris ScrollBox10 max=4000 nom="Observacions Indicadors QUIREL, dins de la taula d'indicadors" label="Observacions Indicadors QUIREL" lines=5
+memo memfeder ScrollBox10 max=4000 nom="Observacions Indicadors de productivitat i financer FEDER, dins de la taula d'indicadors" label="Observacions Indicadors de productivitat i financer FEDER" lines=5
 button BitBtn20 ScrollBox10 text="AJUDA" sec=indicadors
 
 page AdvTabSheet4 AdvPageControl2 text=" Pla de finançament "
