@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -121,12 +122,13 @@ praxa::StringGrid* crearGrid(const DescripcionComponente& d, QWidget* parent) {
     g->setColCount(d.columnas);
     g->setRowCount(2);
     ponerEncabezados(g, d);
-    int width = 4;
+    // Every column and its separating line, the frame and a vertical scroll bar.
+    int width = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < d.columnas; ++c) {
-        width += g->Datos().ColWidths(c);
+        width += g->Datos().ColWidths(c) + 1;
     }
-    g->setMinimumSize(std::min(width + 20, 1240), 140);
-    g->setMaximumWidth(std::max(width + 20, 200));
+    g->setMinimumSize(std::min(width, 1240), 140);
+    g->setMaximumWidth(std::max(width, 200));
     g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return g;
 }
