@@ -473,7 +473,8 @@ std::vector<SeccionPagina> disposicionPagina(const std::vector<DescripcionCompon
             v.insert(ancla + 1, e);
         }
     }
-    std::erase_if(out, [](const SeccionPagina& s) { return s.elementos.empty(); });
+    std::erase_if(out,
+                  [](const SeccionPagina& s) { return s.elementos.empty() && s.ayudas.empty(); });
     return out;
 }
 

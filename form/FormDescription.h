@@ -105,7 +105,7 @@ struct SeccionPagina {
     std::vector<ElementoPagina> elementos;
 };
 // The visible components of one scroll box; hidden ones (and the pickers of
-// hidden fields) have no place. Sections without anything visible are left out.
+// hidden fields) have no place. Sections with nothing to show are left out.
 std::vector<SeccionPagina> disposicionPagina(const std::vector<DescripcionComponente>& componentes,
                                              const std::vector<DescripcionSeccion>& secciones,
                                              const std::string& scroll);
