@@ -97,7 +97,6 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
                          const std::vector<CampoFila>& campos)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -115,6 +114,7 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
     connect(Cancelar, &QAction::triggered, this,
             [this] { guarded([this] { CancelarExecute(); }, this); });
     layout->addWidget(ToolBar1);
+    setWindowTitle(caption);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -302,6 +302,18 @@ void DialogoFila::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void DialogoFila::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && ToolBar1) {
+        // Room for the title bar's icon and buttons beside the text.
+        constexpr int kBotonesTitulo = 120;
+        QFont font = this->font();
+        font.setBold(true);
+        ToolBar1->setMinimumWidth(QFontMetrics(font).horizontalAdvance(windowTitle()) +
+                                  kBotonesTitulo);
+    }
 }
 
 void DialogoFila::showEvent(QShowEvent* event) {

@@ -87,6 +87,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The dialog is as wide as its caption, so the title bar shows all of it.
+    void changeEvent(QEvent* event) override;
     // The close box and Esc cancel like the cancel action.
     void reject() override;
     // The first visible field that takes the focus.

@@ -10,60 +10,56 @@
 #include "StringGrid.h"
 #include "UFuncion.h"
 
-#include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <map>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 using T = TipoComponente;
+using E = ElementoPagina::Tipo;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The inside of one scroll area: field rows, group boxes, grids and, at the
-// bottom, the buttons that belong to no field.
-struct Pagina {
-    QWidget* contenido = nullptr;
-    QVBoxLayout* vertical = nullptr;
-    QFormLayout* filas = nullptr; // the current block of field rows
-    QHBoxLayout* botones = nullptr;
-    QGridLayout* indicadores = nullptr;
-    std::map<std::string, QGridLayout*> grupos;
-    std::vector<QWidget*> ordenTab;
-    std::vector<QWidget*> botonesSueltos; // placed at the bottom unless a field takes them
+constexpr int kAnchoEtiqueta = 300;
+constexpr int kAnchoPregunta = 760;   // the question column of the declarations
+constexpr int kColumnasRespuesta = 3; // more boxes than this go on rows of their own
 
-    QFormLayout* bloqueFilas() {
-        if (!filas) {
-            filas = new QFormLayout;
-            filas->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-            filas->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            vertical->addLayout(filas);
-        }
-        return filas;
+// A label that ticks its check box when clicked: the statement of a one-box
+// declaration reads as the box's own text but wraps.
+class EtiquetaCasilla : public QLabel {
+public:
+    EtiquetaCasilla(const QString& text, QAbstractButton* box, QWidget* parent)
+        : QLabel(text, parent), box_(box) {
+        setWordWrap(true);
+        setBuddy(box);
     }
-    void cerrarFilas() { filas = nullptr; }
-};
 
-QLabel* etiqueta(const DescripcionComponente& d, QWidget* parent) {
-    auto* label = new QLabel(q(d.nombreCampo.empty() ? d.nombre : d.nombreCampo), parent);
-    label->setWordWrap(true);
-    label->setFixedWidth(320);
-    label->setToolTip(q(d.nombre));
-    return label;
-}
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && box_->isEnabled()) {
+            box_->click();
+        }
+    }
+
+private:
+    QAbstractButton* box_;
+};
 
 int anchoCampo(const QWidget* w, int maxLength) {
     const int chars = maxLength <= 0 ? 20 : std::min(maxLength, 60);
@@ -97,7 +93,10 @@ TMemoEx* crearMemo(const DescripcionComponente& d, QWidget* parent) {
     ponerPropiedadesCampo(*m, d);
     m->setMaxLength(d.maxLength);
     m->setText(q(d.texto));
-    m->setFixedSize(560, 90);
+    // Tall enough for every line of a memo whose lines are counted.
+    const int alto = d.lineas > 0 ? d.lineas * m->fontMetrics().lineSpacing() + 12 : 90;
+    m->setFixedSize(560, std::max(90, alto));
+    m->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return m;
 }
 
@@ -114,60 +113,269 @@ TComboBoxExt* crearLista(const DescripcionComponente& d, QWidget* parent) {
 praxa::StringGrid* crearGrid(const DescripcionComponente& d, QWidget* parent) {
     auto* g = new praxa::StringGrid(parent);
     g->Datos().Nombre = q(d.nombre);
+    // Sized so that a line of a cell holds as many characters as the row-height
+    // rule counts (7.2 pixels each): wrapped text is never cut.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    g->setFont(font);
     g->setColCount(d.columnas);
     g->setRowCount(2);
     ponerEncabezados(g, d);
-    int width = 4;
+    // Every column and its separating line, the frame and a vertical scroll bar.
+    int width = 2 * g->frameWidth() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < d.columnas; ++c) {
-        width += g->Datos().ColWidths(c);
+        width += g->Datos().ColWidths(c) + 1;
     }
-    g->setMinimumSize(std::min(width, 900), 140);
-    g->setMaximumWidth(std::max(width + 20, 200));
+    g->setMinimumSize(std::min(width, 1240), 140);
+    g->setMaximumWidth(std::max(width, 200));
+    g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return g;
 }
 
-// The indicator table: a row of years, then per indicator its yearly values and,
-// below them, their running values.
-void colocarIndicador(Pagina& p, const DescripcionComponente& d, QWidget* w) {
-    if (!p.indicadores) {
-        p.cerrarFilas();
-        p.indicadores = new QGridLayout;
-        p.indicadores->setHorizontalSpacing(4);
-        for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
-            auto* year = new QLabel(QString::number(anyo), p.contenido);
-            year->setAlignment(Qt::AlignCenter);
-            p.indicadores->addWidget(year, 0, anyo - kPrimerAnyIndicador + 1);
-        }
-        p.vertical->addLayout(p.indicadores);
-    }
-    const bool acumulado = d.nombre.rfind("acumind", 0) == 0;
-    const std::string resto = d.nombre.substr(acumulado ? 7 : 3);
-    const int numero = std::stoi(resto.substr(0, resto.size() - 4));
-    const int anyo = std::stoi(resto.substr(resto.size() - 4));
-    const int fila = 1 + (numero - 1) * 2 + (acumulado ? 1 : 0);
-    if (anyo == kPrimerAnyIndicador) {
-        QString texto =
-            acumulado ? QStringLiteral("acumulat")
-                      : QString::number(numero) + ". " +
-                            q(nombreCampoIndicador(numero)).section(QStringLiteral(", dins"), 0, 0);
-        auto* label = new QLabel(texto, p.contenido);
-        label->setWordWrap(true);
-        label->setMaximumWidth(320);
-        if (acumulado) {
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        p.indicadores->addWidget(label, fila, 0);
-    }
-    w->setFixedWidth(96);
-    p.indicadores->addWidget(w, fila, anyo - kPrimerAnyIndicador + 1);
-}
+// Lays the elements of one page out and keeps the order a person reads them in,
+// which is also the tab order.
+class Maquetador {
+public:
+    Maquetador(const FormularioConstruido& built, QWidget* contenido)
+        : built_(built), contenido_(contenido), vertical_(new QVBoxLayout(contenido)) {}
 
-bool esIndicador(const DescripcionComponente& d) {
-    return d.tipo == T::Edit &&
-           (d.nombre.rfind("acumind", 0) == 0 ||
-            (d.nombre.rfind("ind", 0) == 0 && d.nombre.size() > 7 &&
-             d.nombre.find_first_not_of("0123456789", 3) == std::string::npos));
-}
+    void pagina(const std::vector<SeccionPagina>& secciones) {
+        for (const SeccionPagina& s : secciones) {
+            if (!s.seccion) {
+                cabecera(s);
+            } else {
+                seccion(s);
+            }
+        }
+        vertical_->addStretch();
+        for (std::size_t i = 1; i < orden_.size(); ++i) {
+            QWidget::setTabOrder(orden_[i - 1], orden_[i]);
+        }
+    }
+    const QSet<QWidget*>& colocados() const { return colocados_; }
+
+private:
+    QWidget* w(const DescripcionComponente* d) const {
+        auto* widget = qobject_cast<QWidget*>(built_.buscar(q(d->nombre)));
+        if (!widget) {
+            throw std::runtime_error("form description: no widget for " + d->nombre);
+        }
+        return widget;
+    }
+    QWidget* colocar(const DescripcionComponente* d) {
+        QWidget* widget = w(d);
+        colocados_.insert(widget);
+        orden_.push_back(widget);
+        return widget;
+    }
+    QLabel* etiqueta(const DescripcionComponente* d, QWidget* parent, QWidget* campo) {
+        auto* label = new QLabel(q(d->etiqueta), parent);
+        label->setWordWrap(true);
+        label->setBuddy(campo);
+        return label;
+    }
+
+    // The code of the application (and its picture), and the page's help buttons.
+    void cabecera(const SeccionPagina& s) {
+        auto* row = new QHBoxLayout;
+        for (const ElementoPagina& e : s.elementos) {
+            if (e.tipo == E::Imagen) {
+                row->addWidget(colocar(e.componente));
+            } else if (e.tipo == E::Campo) {
+                QWidget* campo = colocar(e.componente);
+                QLabel* label = etiqueta(e.componente, contenido_, campo);
+                label->setWordWrap(false);
+                row->addWidget(label);
+                row->addWidget(campo);
+            }
+        }
+        row->addStretch();
+        for (const DescripcionComponente* a : s.ayudas) {
+            row->addWidget(colocar(a));
+        }
+        vertical_->addLayout(row);
+    }
+
+    // A bold title over a rule, the help buttons at its right, then the elements.
+    // Everything stays a child of the page itself: the stored order of the
+    // components is their order among the page's children, and the grid actions
+    // put their tool bars right below the grid in the page's layout.
+    void seccion(const SeccionPagina& s) {
+        vertical_->addSpacing(10);
+        auto* head = new QHBoxLayout;
+        auto* title = new QLabel(q(s.seccion->titulo), contenido_);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        head->addWidget(title, 1);
+        for (const DescripcionComponente* a : s.ayudas) {
+            head->addWidget(colocar(a), 0, Qt::AlignBottom);
+        }
+        vertical_->addLayout(head);
+        auto* rule = new QFrame(contenido_);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setFrameShadow(QFrame::Sunken);
+        vertical_->addWidget(rule);
+        campos_ = nullptr;
+        declaraciones_ = nullptr;
+        for (const ElementoPagina& e : s.elementos) {
+            elemento(e);
+        }
+    }
+
+    void elemento(const ElementoPagina& e) {
+        if (e.tipo != E::Campo) {
+            campos_ = nullptr;
+        }
+        if (e.tipo != E::Declaracion) {
+            declaraciones_ = nullptr;
+        }
+        switch (e.tipo) {
+        case E::Campo:
+            campo(e);
+            break;
+        case E::Declaracion:
+            declaracion(e);
+            break;
+        case E::Tabla:
+        case E::Imagen:
+            vertical_->addWidget(colocar(e.componente), 0, Qt::AlignLeft);
+            break;
+        case E::Indicadores:
+            indicadores();
+            break;
+        case E::Botones: {
+            auto* row = new QHBoxLayout;
+            for (const DescripcionComponente* b : e.componentes) {
+                row->addWidget(colocar(b));
+            }
+            row->addStretch();
+            vertical_->addLayout(row);
+            break;
+        }
+        }
+    }
+
+    void campo(const ElementoPagina& e) {
+        if (!campos_) {
+            campos_ = new QGridLayout;
+            campos_->setColumnMinimumWidth(0, kAnchoEtiqueta);
+            campos_->setColumnStretch(1, 1);
+            vertical_->addLayout(campos_);
+        }
+        QWidget* campo = colocar(e.componente);
+        QLabel* label = etiqueta(e.componente, contenido_, campo);
+        label->setFixedWidth(kAnchoEtiqueta);
+        auto* row = new QHBoxLayout;
+        row->addWidget(campo);
+        if (e.selector) {
+            // A picker reads as the field's drop-down button.
+            QWidget* picker = colocar(e.selector);
+            picker->setFixedWidth(std::max(28, picker->fontMetrics().horizontalAdvance(
+                                                   qobject_cast<QAbstractButton*>(picker)->text()) +
+                                                   16));
+            row->addWidget(picker);
+        }
+        row->addStretch();
+        const int r = campos_->rowCount();
+        const bool memo = e.componente->tipo == T::Memo;
+        campos_->addWidget(label, r, 0, memo ? Qt::AlignTop : Qt::AlignVCenter);
+        campos_->addLayout(row, r, 1);
+    }
+
+    // The question, then its answer boxes on the same row; a one-box declaration is
+    // its statement and its box. Long lists of boxes go on rows of their own.
+    void declaracion(const ElementoPagina& e) {
+        if (!declaraciones_) {
+            // The answers stay close to their question, however wide the window.
+            declaraciones_ = new QGridLayout;
+            declaraciones_->setColumnMinimumWidth(0, kAnchoPregunta);
+            declaraciones_->setColumnStretch(kColumnasRespuesta + 1, 1);
+            declaraciones_->setHorizontalSpacing(18);
+            vertical_->addLayout(declaraciones_);
+        }
+        const int r = declaraciones_->rowCount();
+        const auto& boxes = e.componentes;
+        if (boxes.size() == 1) {
+            auto* box = qobject_cast<QAbstractButton*>(colocar(boxes.front()));
+            box->setText(QString());
+            box->setAccessibleName(q(boxes.front()->etiqueta));
+            box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto* statement = new EtiquetaCasilla(box->accessibleName(), box, contenido_);
+            statement->setMaximumWidth(kAnchoPregunta);
+            declaraciones_->addWidget(statement, r, 0);
+            declaraciones_->addWidget(box, r, 1, Qt::AlignLeft);
+            return;
+        }
+        auto* question = new QLabel(q(e.componente->etiqueta), contenido_);
+        question->setWordWrap(true);
+        if (boxes.size() <= static_cast<std::size_t>(kColumnasRespuesta)) {
+            question->setMaximumWidth(kAnchoPregunta);
+            declaraciones_->addWidget(question, r, 0);
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                auto* box = qobject_cast<QAbstractButton*>(colocar(boxes[i]));
+                box->setText(q(boxes[i]->etiqueta));
+                box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                declaraciones_->addWidget(box, r, static_cast<int>(i) + 1, Qt::AlignLeft);
+            }
+            return;
+        }
+        question->setWordWrap(false);
+        declaraciones_->addWidget(question, r, 0, 1, -1);
+        auto* list = new QGridLayout;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            auto* box = qobject_cast<QAbstractButton*>(colocar(boxes[i]));
+            box->setText(q(boxes[i]->etiqueta));
+            list->addWidget(box, static_cast<int>(i / 5), static_cast<int>(i % 5));
+        }
+        list->setColumnStretch(5, 1);
+        declaraciones_->addLayout(list, r + 1, 0, 1, -1);
+    }
+
+    // A row of years, then per indicator its yearly values and, below them, their
+    // running values.
+    void indicadores() {
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(4);
+        for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
+            auto* year = new QLabel(QString::number(anyo), contenido_);
+            year->setAlignment(Qt::AlignCenter);
+            grid->addWidget(year, 0, anyo - kPrimerAnyIndicador + 1);
+        }
+        for (int n = 1; n <= kNumIndicadores; ++n) {
+            auto* label =
+                new QLabel(QString::number(n) + QStringLiteral(". ") +
+                               q(nombreCampoIndicador(n)).section(QStringLiteral(", dins"), 0, 0),
+                           contenido_);
+            label->setWordWrap(true);
+            label->setFixedWidth(kAnchoEtiqueta);
+            auto* acumulado = new QLabel(QStringLiteral("Acumulat"), contenido_);
+            acumulado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const int fila = 1 + (n - 1) * 2;
+            grid->addWidget(label, fila, 0);
+            grid->addWidget(acumulado, fila + 1, 0);
+            for (int acum = 0; acum < 2; ++acum) {
+                for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
+                    DescripcionComponente d;
+                    d.nombre = acum ? nombreAcumuladoIndicador(n, anyo) : nombreIndicador(n, anyo);
+                    QWidget* edit = colocar(&d);
+                    edit->setFixedWidth(96);
+                    grid->addWidget(edit, fila + acum, anyo - kPrimerAnyIndicador + 1);
+                }
+            }
+        }
+        grid->setColumnStretch(kUltimoAnyIndicador - kPrimerAnyIndicador + 2, 1);
+        vertical_->addLayout(grid);
+    }
+
+    const FormularioConstruido& built_;
+    QWidget* contenido_;
+    QVBoxLayout* vertical_;
+    QGridLayout* campos_ = nullptr;
+    QGridLayout* declaraciones_ = nullptr;
+    std::vector<QWidget*> orden_;
+    QSet<QWidget*> colocados_;
+};
 
 } // namespace
 
@@ -193,13 +401,12 @@ void ponerEncabezados(praxa::StringGrid* grid, const DescripcionComponente& d) {
 }
 
 FormularioConstruido construirFormulario(QWidget* form,
-                                         const std::vector<DescripcionComponente>& descripcion) {
+                                         const std::vector<DescripcionComponente>& descripcion,
+                                         const std::vector<DescripcionSeccion>& secciones) {
     FormularioConstruido out;
     out.componentes.reserve(descripcion.size());
-    std::map<std::string, Pagina> paginas; // by scroll box name
     QHash<QString, QWidget*> contenedores;
-    QHash<QWidget*, QHBoxLayout*> filas; // the row of each labelled field
-    QSet<QObject*> junto;                // picker buttons placed beside their field
+    std::vector<std::pair<std::string, QWidget*>> paginas; // scroll box, its contents
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -263,12 +470,10 @@ FormularioConstruido construirFormulario(QWidget* form,
             auto* layout = new QVBoxLayout(parent);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(scroll);
-            Pagina& p = paginas[d.nombre];
-            p.contenido = new QWidget;
-            p.vertical = new QVBoxLayout(p.contenido);
-            p.botones = new QHBoxLayout;
-            scroll->setWidget(p.contenido);
-            contenedores.insert(q(d.nombre), p.contenido);
+            auto* contenido = new QWidget;
+            scroll->setWidget(contenido);
+            contenedores.insert(q(d.nombre), contenido);
+            paginas.emplace_back(d.nombre, contenido);
             continue;
         }
         case T::Group: {
@@ -292,7 +497,7 @@ FormularioConstruido construirFormulario(QWidget* form,
             break;
         }
 
-        // A visible control of a page, or a hidden one of the form itself.
+        // A control of a page (laid out below), or a hidden one of the form itself.
         QWidget* w = nullptr;
         switch (d.tipo) {
         case T::Edit:
@@ -306,17 +511,16 @@ FormularioConstruido construirFormulario(QWidget* form,
             break;
         case T::Check:
             w = new TCheckBoxEx(parent);
-            static_cast<TCheckBoxEx*>(w)->setText(q(d.nombre));
+            static_cast<TCheckBoxEx*>(w)->setText(q(d.etiqueta));
             break;
         case T::Grid:
             w = crearGrid(d, parent);
             break;
         case T::Button:
-            w = new QPushButton(q(d.texto.empty() ? d.nombre : d.texto), parent);
+            w = new QPushButton(q(d.etiqueta), parent);
             break;
         case T::SpeedButton:
             w = new QToolButton(parent);
-            static_cast<QToolButton*>(w)->setText(q(d.nombre));
             break;
         case T::Image:
             w = new QLabel(parent);
@@ -327,63 +531,11 @@ FormularioConstruido construirFormulario(QWidget* form,
         }
         registrar(d, w);
         w->setEnabled(!d.deshabilitado);
-        if (d.padre.empty()) {
+        if (d.padre.empty() || d.oculto) {
             w->setVisible(false);
-            continue;
-        }
-        auto pit = paginas.find(d.padre);
-        if (pit == paginas.end()) {
+        } else if (std::none_of(paginas.begin(), paginas.end(),
+                                [parent](const auto& p) { return p.second == parent; })) {
             throw std::runtime_error("form description: control outside a scroll box " + d.nombre);
-        }
-        Pagina& p = pit->second;
-        p.ordenTab.push_back(w);
-        if (d.oculto) {
-            w->setVisible(false);
-            // The code picture appears in its place when the form shows a code.
-            if (d.tipo == T::Image) {
-                p.cerrarFilas();
-                p.vertical->addWidget(w, 0, Qt::AlignHCenter);
-            }
-            continue;
-        }
-        if (esIndicador(d)) {
-            colocarIndicador(p, d, w);
-        } else if (d.tipo == T::Check) {
-            QGridLayout*& box = p.grupos[d.grupo];
-            if (!box) {
-                p.cerrarFilas();
-                auto* frame = new QGroupBox(p.contenido);
-                auto* v = new QVBoxLayout(frame);
-                const QObject* group = out.buscar(q(d.grupo));
-                auto* title = new QLabel(
-                    group ? static_cast<const TGrupoEx*>(group)->Nombre : q(d.grupo), frame);
-                title->setWordWrap(true);
-                v->addWidget(title);
-                box = new QGridLayout;
-                box->setColumnStretch(5, 1);
-                v->addLayout(box);
-                p.vertical->addWidget(frame);
-            }
-            const int n = box->count();
-            w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            box->addWidget(w, n / 5, n % 5);
-        } else if (d.tipo == T::Grid) {
-            p.cerrarFilas();
-            auto* title = new QLabel(q(d.nombre), p.contenido);
-            p.vertical->addWidget(title);
-            p.vertical->addWidget(w);
-        } else if (d.tipo == T::Button || d.tipo == T::SpeedButton) {
-            p.botonesSueltos.push_back(w);
-        } else if (d.tipo == T::Image) {
-            p.cerrarFilas();
-            p.vertical->addWidget(w);
-        } else {
-            // A labelled row; the picker buttons of the field join it below.
-            auto* row = new QHBoxLayout;
-            row->addWidget(w);
-            row->addStretch();
-            p.bloqueFilas()->addRow(etiqueta(d, p.contenido), row);
-            filas.insert(w, row);
         }
     }
 
@@ -417,24 +569,20 @@ FormularioConstruido construirFormulario(QWidget* form,
                 throw std::runtime_error("form description: bad picker of " + d.nombre);
             }
             edit->setCompoFoco(button);
-            // The picker sits beside its field (the first field that names it).
-            if (QHBoxLayout* row = filas.value(edit); row && !junto.contains(button)) {
-                row->insertWidget(1, button);
-                junto.insert(button);
-            }
         }
     }
-    for (auto& [name, p] : paginas) {
-        for (QWidget* button : p.botonesSueltos) {
-            if (!junto.contains(button)) {
-                p.botones->addWidget(button);
+
+    // Each page in its titled sections; a control without a place (a hidden field's
+    // picker) is not shown.
+    for (const auto& [scroll, contenido] : paginas) {
+        Maquetador maquetador(out, contenido);
+        maquetador.pagina(disposicionPagina(descripcion, secciones, scroll));
+        for (const ComponenteConstruido& c : out.componentes) {
+            auto* widget = qobject_cast<QWidget*>(c.objeto);
+            if (widget && c.descripcion->padre == scroll &&
+                !maquetador.colocados().contains(widget)) {
+                widget->setVisible(false);
             }
-        }
-        p.botones->addStretch();
-        p.vertical->addLayout(p.botones);
-        p.vertical->addStretch();
-        for (std::size_t i = 1; i < p.ordenTab.size(); ++i) {
-            QWidget::setTabOrder(p.ordenTab[i - 1], p.ordenTab[i]);
         }
     }
     return out;

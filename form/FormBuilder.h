@@ -1,7 +1,8 @@
 // Makes the widgets of the application form from its description: pages as tabs
-// holding scroll areas, a labelled row per field, a box per check-box group and
-// grids with their headings. The page pictures of the printed form are not
-// reproduced; the rows follow the component order.
+// holding scroll areas, each page in its titled sections (disposicionPagina): a
+// labelled row per field, a declaration's question with its answer boxes on one
+// row, grids with their headings. The page pictures of the printed form are not
+// reproduced. No component name is ever shown; it stays the widget's objectName.
 #pragma once
 
 #include "FormDescription.h"
@@ -41,8 +42,9 @@ struct FormularioConstruido {
 
 // Builds every component under `form` (which receives a layout holding
 // AdvPageControl1). Raises std::runtime_error when a reference does not resolve.
-FormularioConstruido construirFormulario(QWidget* form,
-                                         const std::vector<DescripcionComponente>& descripcion);
+FormularioConstruido
+construirFormulario(QWidget* form, const std::vector<DescripcionComponente>& descripcion,
+                    const std::vector<DescripcionSeccion>& secciones = seccionesFormulario());
 
 // Sets a heading grid's headings and column widths (width 0 hides the column).
 void ponerEncabezados(praxa::StringGrid* grid, const DescripcionComponente& d);

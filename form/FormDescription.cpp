@@ -2,8 +2,11 @@
 
 #include "Indicators.h"
 
+#include <QString>
+#include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 extern const char* const kTablaFormulario;
@@ -84,7 +87,8 @@ int number(std::string_view s, int lineNo) {
     return value;
 }
 
-void addIndicators(std::vector<DescripcionComponente>& out, const std::string& parent) {
+void addIndicators(std::vector<DescripcionComponente>& out, const std::string& parent,
+                   const std::string& seccion) {
     for (int n = 1; n <= kNumIndicadores; ++n) {
         const TipoIndicador tipo = indicador(n).tipo;
         for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
@@ -92,6 +96,7 @@ void addIndicators(std::vector<DescripcionComponente>& out, const std::string& p
             d.tipo = TipoComponente::Edit;
             d.nombre = nombreIndicador(n, anyo);
             d.padre = parent;
+            d.seccion = seccion;
             d.maxLength = longitudMaximaIndicador(tipo);
             d.obligado = true;
             d.nombreCampo = nombreCampoIndicador(n, anyo);
@@ -104,6 +109,7 @@ void addIndicators(std::vector<DescripcionComponente>& out, const std::string& p
             d.tipo = TipoComponente::Edit;
             d.nombre = nombreAcumuladoIndicador(n, anyo);
             d.padre = parent;
+            d.seccion = seccion;
             d.calculado = d.deshabilitado = true;
             d.derecha = true;
             out.push_back(std::move(d));
@@ -111,10 +117,76 @@ void addIndicators(std::vector<DescripcionComponente>& out, const std::string& p
     }
 }
 
+// The words of every component that has none of its own: a field reads its
+// NombreCampo, a group its Nombre, a box of a yes/no group "Sí" or "No", the only
+// box of a group the group's statement, a button its caption.
+void ponerEtiquetas(std::vector<DescripcionComponente>& componentes) {
+    std::map<std::string, const DescripcionComponente*> grupos;
+    std::map<std::string, int> casillas;
+    for (const DescripcionComponente& d : componentes) {
+        if (d.tipo == TipoComponente::Group) {
+            grupos[d.nombre] = &d;
+        } else if (d.tipo == TipoComponente::Check) {
+            ++casillas[d.grupo];
+        }
+    }
+    for (DescripcionComponente& d : componentes) {
+        if (!d.etiqueta.empty()) {
+            continue;
+        }
+        switch (d.tipo) {
+        case TipoComponente::Check:
+            if (auto g = grupos.find(d.grupo); g != grupos.end()) {
+                if (g->second->respuestaSi == d.nombre) {
+                    d.etiqueta = "Sí";
+                } else if (g->second->respuestaNo == d.nombre) {
+                    d.etiqueta = "No";
+                } else if (casillas[d.grupo] == 1) {
+                    d.etiqueta = g->second->etiqueta.empty() ? enFrase(g->second->nombreCampo)
+                                                             : g->second->etiqueta;
+                }
+            }
+            break;
+        case TipoComponente::Button:
+        case TipoComponente::Page:
+            d.etiqueta = d.texto;
+            break;
+        default:
+            d.etiqueta = enFrase(d.nombreCampo);
+            break;
+        }
+    }
+}
+
 } // namespace
 
-std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
+std::string enFrase(const std::string& texto) {
+    QString s = QString::fromStdString(texto).simplified();
+    if (!s.isEmpty()) {
+        s[0] = s[0].toUpper();
+    }
+    return s.toStdString();
+}
+
+std::vector<DescripcionComponente> leerDescripcion(const std::string& texto,
+                                                   std::vector<DescripcionSeccion>* secciones) {
     std::vector<DescripcionComponente> out;
+    std::vector<DescripcionSeccion> seccionesLeidas;
+    std::map<std::string, std::string> seccionActual; // by scroll box
+    struct Referencia {
+        int linea;
+        std::string seccion;
+        std::string scroll;
+    };
+    std::vector<Referencia> referencias;
+    auto scrollDeSeccion = [&](const std::string& id) -> const std::string* {
+        for (const DescripcionSeccion& s : seccionesLeidas) {
+            if (s.id == id) {
+                return &s.scroll;
+            }
+        }
+        return nullptr;
+    };
     int lineNo = 0;
     for (const std::string& line : split(texto, '\n')) {
         ++lineNo;
@@ -123,7 +195,26 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
             continue;
         }
         if (parts[0] == "indicators" && parts.size() == 2) {
-            addIndicators(out, parts[1]);
+            addIndicators(out, parts[1], seccionActual[parts[1]]);
+            continue;
+        }
+        if (parts[0] == "use" && parts.size() == 2) {
+            const std::string* scroll = scrollDeSeccion(parts[1]);
+            if (!scroll) {
+                malformed(lineNo, "unknown section " + parts[1]);
+            }
+            seccionActual[*scroll] = parts[1];
+            continue;
+        }
+        if (parts[0] == "section") {
+            if (parts.size() != 4 || parts[3].rfind("text=", 0) != 0) {
+                malformed(lineNo, "section id scroll text=\"title\" expected");
+            }
+            if (scrollDeSeccion(parts[1])) {
+                malformed(lineNo, "section declared twice: " + parts[1]);
+            }
+            seccionesLeidas.push_back({parts[1], parts[2], parts[3].substr(5)});
+            seccionActual[parts[2]] = parts[1];
             continue;
         }
         if (parts.size() < 3) {
@@ -137,6 +228,7 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
         d.tipo = kind->second;
         d.nombre = parts[1];
         d.padre = parts[2] == "-" ? std::string() : parts[2];
+        d.seccion = seccionActual[d.padre];
         for (std::size_t i = 3; i < parts.size(); ++i) {
             const std::string& p = parts[i];
             const auto eq = p.find('=');
@@ -166,6 +258,20 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
                 d.maxLength = number(value, lineNo);
             } else if (key == "nom") {
                 d.nombreCampo = value;
+            } else if (key == "label") {
+                d.etiqueta = value;
+            } else if (key == "sec") {
+                // May name a section declared further down; checked at the end.
+                d.seccion = value == "-" ? std::string() : value;
+                if (!d.seccion.empty()) {
+                    referencias.push_back({lineNo, d.seccion, d.padre});
+                }
+            } else if (key == "after") {
+                d.despues = value;
+            } else if (key == "yes") {
+                d.respuestaSi = value;
+            } else if (key == "no") {
+                d.respuestaNo = value;
             } else if (key == "si") {
                 d.obligadoSi = value;
             } else if (key == "foco") {
@@ -176,6 +282,13 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
                 d.texto = value;
             } else if (key == "items") {
                 d.items = split(value, ';');
+            } else if (key == "right" || key == "center") {
+                std::vector<int>& cols = key == "right" ? d.columnasDerecha : d.columnasCentro;
+                for (const std::string& c : split(value, ';')) {
+                    cols.push_back(number(c, lineNo));
+                }
+            } else if (key == "lines") {
+                d.lineas = number(value, lineNo);
             } else if (key == "cols") {
                 d.columnas = number(value, lineNo);
             } else if (key == "head") {
@@ -193,12 +306,180 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto) {
         }
         out.push_back(std::move(d));
     }
+    for (const Referencia& r : referencias) {
+        const std::string* scroll = scrollDeSeccion(r.seccion);
+        if (!scroll || *scroll != r.scroll) {
+            malformed(r.linea, "no section " + r.seccion + " on " + r.scroll);
+        }
+    }
+    ponerEtiquetas(out);
+    if (secciones) {
+        *secciones = std::move(seccionesLeidas);
+    }
     return out;
 }
 
+namespace {
+
+struct Formulario {
+    std::vector<DescripcionSeccion> secciones;
+    std::vector<DescripcionComponente> componentes;
+};
+
+const Formulario& formulario() {
+    static const Formulario f = [] {
+        Formulario out;
+        out.componentes = leerDescripcion(kTablaFormulario, &out.secciones);
+        return out;
+    }();
+    return f;
+}
+
+} // namespace
+
 const std::vector<DescripcionComponente>& descripcionFormulario() {
-    static const std::vector<DescripcionComponente> description = leerDescripcion(kTablaFormulario);
-    return description;
+    return formulario().componentes;
+}
+
+const std::vector<DescripcionSeccion>& seccionesFormulario() {
+    return formulario().secciones;
+}
+
+bool esEditIndicador(const DescripcionComponente& d) {
+    const std::string& n = d.nombre;
+    const std::size_t digits = n.rfind("acumind", 0) == 0 ? 7 : n.rfind("ind", 0) == 0 ? 3 : 0;
+    return d.tipo == TipoComponente::Edit && digits != 0 && n.size() > digits + 4 &&
+           n.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+std::vector<SeccionPagina> disposicionPagina(const std::vector<DescripcionComponente>& componentes,
+                                             const std::vector<DescripcionSeccion>& secciones,
+                                             const std::string& scroll) {
+    using E = ElementoPagina::Tipo;
+    std::vector<SeccionPagina> out(1); // the top of the page first
+    std::map<std::string, std::size_t> indice{{"", 0}};
+    for (const DescripcionSeccion& s : secciones) {
+        if (s.scroll == scroll) {
+            indice[s.id] = out.size();
+            out.push_back({&s, {}, {}});
+        }
+    }
+    std::map<std::string, const DescripcionComponente*> porNombre;
+    std::set<std::string> selectores;
+    for (const DescripcionComponente& d : componentes) {
+        porNombre[d.nombre] = &d;
+        if (!d.compoFoco.empty()) {
+            selectores.insert(d.compoFoco);
+        }
+    }
+    std::set<std::string> colocados;
+    const DescripcionComponente* anterior = nullptr;
+    for (const DescripcionComponente& d : componentes) {
+        if (d.padre != scroll || (d.oculto && d.tipo != TipoComponente::Image)) {
+            continue;
+        }
+        SeccionPagina& seccion = out.at(indice.at(d.seccion));
+        auto& elementos = seccion.elementos;
+        switch (d.tipo) {
+        case TipoComponente::Image:
+            elementos.push_back({E::Imagen, &d, nullptr, {}});
+            break;
+        case TipoComponente::Check: {
+            const DescripcionComponente* grupo = porNombre.at(d.grupo);
+            auto it = std::find_if(elementos.begin(), elementos.end(), [&](const auto& e) {
+                return e.tipo == E::Declaracion && e.componente == grupo;
+            });
+            if (it == elementos.end()) {
+                elementos.push_back({E::Declaracion, grupo, nullptr, {}});
+                it = elementos.end() - 1;
+            }
+            // The "Sí" box comes first, whatever the order of the group.
+            auto& boxes = it->componentes;
+            boxes.insert(grupo->respuestaSi == d.nombre ? boxes.begin() : boxes.end(), &d);
+            break;
+        }
+        case TipoComponente::Button:
+        case TipoComponente::SpeedButton:
+            if (selectores.count(d.nombre)) {
+                break; // beside its field, or nowhere when the field is hidden
+            }
+            if (d.texto == "AJUDA") {
+                seccion.ayudas.push_back(&d);
+            } else if (anterior && anterior->tipo == d.tipo && !elementos.empty() &&
+                       elementos.back().tipo == E::Botones && anterior->seccion == d.seccion) {
+                elementos.back().componentes.push_back(&d);
+            } else {
+                elementos.push_back({E::Botones, &d, nullptr, {&d}});
+            }
+            break;
+        case TipoComponente::Grid:
+            elementos.push_back({E::Tabla, &d, nullptr, {}});
+            break;
+        case TipoComponente::Edit:
+        case TipoComponente::Memo:
+        case TipoComponente::List:
+            if (esEditIndicador(d)) {
+                if (std::none_of(elementos.begin(), elementos.end(),
+                                 [](const auto& e) { return e.tipo == E::Indicadores; })) {
+                    elementos.push_back({E::Indicadores, &d, nullptr, {}});
+                }
+                break;
+            }
+            {
+                const DescripcionComponente* selector = nullptr;
+                if (auto b = porNombre.find(d.compoFoco);
+                    b != porNombre.end() && !colocados.count(d.compoFoco)) {
+                    selector = b->second;
+                    colocados.insert(d.compoFoco);
+                }
+                elementos.push_back({E::Campo, &d, selector, {}});
+            }
+            break;
+        default:
+            break;
+        }
+        anterior = &d;
+    }
+    // Components that belong right after another one of their section.
+    auto contiene = [](const ElementoPagina& e, const std::string& nombre) {
+        return (e.componente && e.componente->nombre == nombre) ||
+               std::any_of(e.componentes.begin(), e.componentes.end(),
+                           [&](const auto* c) { return c->nombre == nombre; });
+    };
+    for (const DescripcionComponente& d : componentes) {
+        if (d.padre != scroll || d.despues.empty()) {
+            continue;
+        }
+        for (SeccionPagina& s : out) {
+            auto& v = s.elementos;
+            auto movido = std::find_if(v.begin(), v.end(), [&](const ElementoPagina& e) {
+                const DescripcionComponente* primero =
+                    e.tipo == E::Declaracion && !e.componentes.empty() ? e.componentes.front()
+                                                                       : e.componente;
+                return primero == &d || (e.tipo == E::Declaracion && contiene(e, d.nombre));
+            });
+            if (movido == v.end()) {
+                continue;
+            }
+            const ElementoPagina e = *movido;
+            v.erase(movido);
+            auto ancla = std::find_if(v.begin(), v.end(), [&](const ElementoPagina& x) {
+                return contiene(x, d.despues);
+            });
+            if (ancla == v.end()) {
+                throw std::runtime_error("form description: " + d.nombre + " after unknown " +
+                                         d.despues);
+            }
+            v.insert(ancla + 1, e);
+        }
+    }
+    std::erase_if(out,
+                  [](const SeccionPagina& s) { return s.elementos.empty() && s.ayudas.empty(); });
+    return out;
+}
+
+std::vector<SeccionPagina> disposicionPagina(const std::string& scroll) {
+    return disposicionPagina(descripcionFormulario(), seccionesFormulario(), scroll);
 }
 
 const std::vector<std::string>& camposCodigo() {

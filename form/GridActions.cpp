@@ -1,6 +1,7 @@
 #include "GridActions.h"
 
 #include "FieldBase.h"
+#include "FormDescription.h"
 #include "FormNumbers.h"
 #include "PBEditEx.h"
 #include "UFCapital.h"
@@ -59,19 +60,18 @@ DibujoGrid estiloDe(const QString& grid) {
     DibujoGrid e;
     e.fuente = QStringLiteral("Arial");
     e.colorSeleccion = 16507878;
-    if (grid == QLatin1String("dp")) {
-        e.derecha = {2};
-    } else if (grid == QLatin1String("dpc") || grid == QLatin1String("dcd2")) {
-        e.derecha = {4, 5, 6};
-        e.centro = {2, 3};
-    } else if (grid == QLatin1String("dae")) {
-        e.derecha = {2, 3};
-        e.centro = {1};
-    } else if (grid == QLatin1String("GridCapital")) {
+    // Which columns are amounts is written once, in the form's description,
+    // for the screens and the printed pages alike.
+    for (const DescripcionComponente& d : descripcionFormulario()) {
+        if (QString::fromStdString(d.nombre) == grid) {
+            e.derecha = QSet<int>(d.columnasDerecha.begin(), d.columnasDerecha.end());
+            e.centro = QSet<int>(d.columnasCentro.begin(), d.columnasCentro.end());
+        }
+    }
+    if (grid == QLatin1String("GridCapital")) {
         e.fuente = QStringLiteral("Courier New");
         e.tituloCentrado = false;
         e.colorSeleccion = kColorFoco;
-        e.derecha = {1, 2, 3};
         e.margenScrollDerecha = 20;
     }
     return e;
@@ -101,7 +101,9 @@ void DibujarCelda(const StringGrid& grid, const DibujoGrid& estilo, QPainter& pa
     painter.setPen(Qt::black);
     if (estado.fija) {
         r.setTop(r.top() + 1);
-        font.setFamily(QStringLiteral("Tahoma"));
+        // Where Tahoma is missing, a face as narrow, so the heading fits the row
+        // height its column width gives it.
+        font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans")});
         font.setBold(true);
         painter.setFont(font);
         painter.fillRect(r, colorFromWindows(15790320));

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
 
@@ -123,8 +125,13 @@ void TPBEditEx::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QColor back = praxa::colorFromWindows(Color());
     if (hasFrame()) {
-        p.fillRect(rect(), Qt::black);
-        p.fillRect(rect().adjusted(1, 1, -1, -1), back);
+        // The frame of an editable field, so a read-only one looks like it.
+        QStyleOptionFrame frame;
+        initStyleOption(&frame);
+        frame.state |= QStyle::State_Enabled;
+        frame.palette.setCurrentColorGroup(QPalette::Active);
+        frame.palette.setColor(QPalette::Base, back);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &p, this);
     } else {
         p.fillRect(rect(), back);
     }
@@ -137,7 +144,8 @@ void TPBEditEx::paintEvent(QPaintEvent* event) {
     const int textWidth = fm.horizontalAdvance(shown);
     const int x =
         praxa::posicionTextoDeshabilitado(width(), textWidth, alignment(), hasFrame(), fits);
-    const QRect textRect(x, 1, textWidth, fm.height());
+    // Vertically where an editable field has its text.
+    const QRect textRect(x, std::max(1, (height() - fm.height()) / 2), textWidth, fm.height());
     if (!fits) {
         p.fillRect(textRect, back);
     }

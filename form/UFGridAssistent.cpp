@@ -5,7 +5,9 @@
 #include "Principal.h"
 #include "UiServices.h"
 
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 
@@ -30,6 +32,10 @@ TFGridAssistent::TFGridAssistent(QWidget* owner)
         if (auto* box = qobject_cast<TCheckBoxEx*>(w)) {
             box->setGrupo(Gjornades2);
         }
+    }
+    // The boxes answer the group's question, shown above them.
+    if (auto* filas = qobject_cast<QFormLayout*>(GroupBox1->layout())) {
+        filas->insertRow(2, new QLabel(Gjornades2->Nombre, GroupBox1));
     }
     BitBtnas2 = new QPushButton(QStringLiteral("AJUDA"), GroupBox1);
     BitBtnas2->setObjectName(QStringLiteral("BitBtnas2"));

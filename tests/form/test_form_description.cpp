@@ -54,6 +54,32 @@ TEST(FormDescription, NamesAreUniqueAndEveryReferenceResolves) {
     }
 }
 
+// Every visible control of every page has words to show, and a yes/no group
+// names two of its own boxes.
+TEST(FormDescription, EveryShownControlHasItsWords) {
+    const auto names = byName();
+    for (const auto& d : descripcionFormulario()) {
+        if (d.tipo == T::Group && !d.respuestaSi.empty()) {
+            EXPECT_EQ(names.at(d.respuestaSi)->grupo, d.nombre);
+            EXPECT_EQ(names.at(d.respuestaNo)->grupo, d.nombre);
+        }
+        if (d.tipo != T::ScrollBox) {
+            continue;
+        }
+        for (const SeccionPagina& s : disposicionPagina(d.nombre)) {
+            for (const ElementoPagina& e : s.elementos) {
+                if (e.tipo == ElementoPagina::Tipo::Campo ||
+                    e.tipo == ElementoPagina::Tipo::Declaracion) {
+                    EXPECT_FALSE(e.componente->etiqueta.empty()) << e.componente->nombre;
+                }
+                for (const DescripcionComponente* c : e.componentes) {
+                    EXPECT_TRUE(!c->etiqueta.empty() || c->tipo != T::Check) << c->nombre;
+                }
+            }
+        }
+    }
+}
+
 TEST(FormDescription, CountsPerKind) {
     std::map<T, int> count;
     std::map<std::string, int> boxesPerGroup;
@@ -106,9 +132,56 @@ TEST(FormDescription, CodeFieldsAndIndicators) {
     EXPECT_EQ(names.at("dpc")->encabezados.back().first, "ID");
 }
 
+// Sections in their order, the "Sí" box first, a one-box group read as its
+// statement, a field moved after the grid it totals, pickers beside their field
+// and none for a hidden one, help buttons by the title.
+TEST(FormDescription, PageLayoutAndWords) {
+    std::vector<DescripcionSeccion> secciones;
+    const auto d = leerDescripcion(R"(
+section a sc text="Primera"
+section b sc text="Segona"
+use a
+edit e1 sc nom="adreça  web de l'empresa" foco="p1"
+edit amagat sc hidden foco="p2"
+group g - nom="té previst" yes="y" no="n"
+check n sc group="g"
+check y sc group="g"
+group s - nom="s'adhereix al codi"
+check unica sc group="s"
+edit total sc sec=b after=t label="Total"
+grid t sc sec=b cols=1 head="T:10"
+button p1 sc text="V"
+button p2 sc text="V"
+button ajuda sc text="AJUDA"
+)",
+                                   &secciones);
+    const auto pagina = disposicionPagina(d, secciones, "sc");
+    ASSERT_EQ(pagina.size(), 2u); // the empty top of the page is left out
+    using E = ElementoPagina::Tipo;
+    const SeccionPagina& a = pagina[0];
+    EXPECT_EQ(a.seccion->titulo, "Primera");
+    ASSERT_EQ(a.elementos.size(), 3u);
+    EXPECT_EQ(a.elementos[0].componente->etiqueta, "Adreça web de l'empresa");
+    EXPECT_EQ(a.elementos[0].selector->nombre, "p1");
+    const auto& g = a.elementos[1];
+    EXPECT_EQ(g.tipo, E::Declaracion);
+    EXPECT_EQ(g.componente->etiqueta, "Té previst");
+    ASSERT_EQ(g.componentes.size(), 2u);
+    EXPECT_EQ(g.componentes[0]->etiqueta, "Sí");
+    EXPECT_EQ(g.componentes[1]->etiqueta, "No");
+    ASSERT_EQ(a.elementos[2].componentes.size(), 1u);
+    EXPECT_EQ(a.elementos[2].componentes[0]->etiqueta, "S'adhereix al codi");
+    ASSERT_EQ(a.ayudas.size(), 1u);
+    EXPECT_EQ(a.ayudas[0]->nombre, "ajuda");
+    const SeccionPagina& b = pagina[1];
+    ASSERT_EQ(b.elementos.size(), 2u);
+    EXPECT_EQ(b.elementos[0].tipo, E::Tabla);
+    EXPECT_EQ(b.elementos[1].componente->nombre, "total");
+}
+
 TEST(FormDescription, MalformedLinesNameTheirLine) {
     for (const char* text : {"edit a", "\nwidget a sc1", "edit a sc1 max=x", "edit a sc1 nom=\"x",
-                             "edit a sc1 shiny"}) {
+                             "edit a sc1 shiny", "edit a sc1 sec=nowhere", "section s sc1"}) {
         try {
             leerDescripcion(text);
             ADD_FAILURE() << "accepted: " << text;

@@ -33,8 +33,25 @@ QString html(const QString& pagina) {
     return pagina;
 }
 
+// The rich-text engine ignores display:none: elements of a class the page's style
+// hides are left out here (a draft hides the print button's paragraph).
+QString sinOcultos(QString pagina) {
+    static const QRegularExpression oculta(
+        QStringLiteral(R"(\.([\w-]+)\s*\{[^}]*display\s*:\s*none)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = oculta.globalMatch(pagina); it.hasNext();) {
+        const QString clase = QRegularExpression::escape(it.next().captured(1));
+        const QRegularExpression elemento(
+            QStringLiteral(R"(<(\w+)[^>]*\bclass\s*=\s*"%1"[^>]*>.*?</\1\s*>)").arg(clase),
+            QRegularExpression::CaseInsensitiveOption |
+                QRegularExpression::DotMatchesEverythingOption);
+        pagina.remove(elemento);
+    }
+    return pagina;
+}
+
 void convertir(const std::string& origen, const std::string& destino) {
-    const QString pagina = praxa::Cp1252::decodeToQString(LeerBytes(origen));
+    const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
     QTextDocument doc;
     static const QRegularExpression recurso(
         QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));

@@ -76,6 +76,42 @@ void escribirQpdf(QPDF& pdf, const std::string& destino) {
     }
 }
 
+// The watermark across the page, light grey.
+void dibujarMarca(QPainter& pintor, const QSizeF& tam, const QString& marca) {
+    pintor.save();
+    QFont gran(QStringLiteral("Helvetica"));
+    gran.setPointSizeF(72);
+    gran.setBold(true);
+    pintor.setFont(gran);
+    pintor.setPen(QColor(225, 225, 225));
+    pintor.translate(tam.width() / 2, tam.height() / 2);
+    pintor.rotate(-45);
+    pintor.drawText(QRectF(-tam.height(), -60, 2 * tam.height(), 120), Qt::AlignCenter, marca);
+    pintor.restore();
+}
+
+// One layer page onto a page of the document: under its content or over it.
+void colocarCapa(QPDF& pdf, QPDFPageObjectHelper& pagina, QPDFPageObjectHelper& capa, bool debajo) {
+    QPDFObjectHandle forma = pdf.copyForeignObject(capa.getFormXObjectForPage());
+    QPDFObjectHandle recursos = pagina.getAttribute("/Resources", true);
+    int sufijo = 1;
+    const std::string nombre = recursos.getUniqueResourceName("/Fx", sufijo);
+    const std::string contenido =
+        pagina.placeFormXObject(forma, nombre, pagina.getTrimBox().getArrayAsRectangle());
+    if (contenido.empty()) {
+        return;
+    }
+    recursos.mergeResources(QPDFObjectHandle::parse("<< /XObject << >> >>"));
+    recursos.getKey("/XObject").replaceKey(nombre, forma);
+    if (debajo) {
+        pagina.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n" + contenido + "\nQ\n"),
+                               true);
+    } else {
+        pagina.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+        pagina.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + contenido), false);
+    }
+}
+
 } // namespace
 
 int UnirPaginas(const Argumentos& args) {
@@ -138,7 +174,9 @@ int CabecerasPies(const Argumentos& args) {
         std::vector<QPDFPageObjectHelper> paginas = QPDFPageDocumentHelper(pdf).getAllPages();
         const int total = static_cast<int>(paginas.size());
 
-        // One layer page per page, drawn in points.
+        // Two layer pages per page, drawn in points: the watermark, which goes
+        // under the page's own content so every value stays legible, and the
+        // header and footer, which go over it.
         QByteArray capaBytes;
         {
             QBuffer buffer(&capaBytes);
@@ -157,7 +195,12 @@ int CabecerasPies(const Argumentos& args) {
                 } else {
                     capa.newPage();
                 }
-                if (i < saltar) {
+                const bool estampar = i >= saltar;
+                if (estampar && !borrador.marca.isEmpty()) {
+                    dibujarMarca(pintor, tam, borrador.marca);
+                }
+                capa.newPage();
+                if (!estampar) {
                     continue;
                 }
                 const int numeroPagina = primera + i;
@@ -175,19 +218,6 @@ int CabecerasPies(const Argumentos& args) {
                                 rellenar(p.cabecera));
                 pintor.drawText(QRectF(0, tam.height() - banda, tam.width(), banda),
                                 Qt::AlignCenter, rellenar(p.pie));
-                if (!borrador.marca.isEmpty()) {
-                    pintor.save();
-                    QFont gran = letra;
-                    gran.setPointSizeF(72);
-                    gran.setBold(true);
-                    pintor.setFont(gran);
-                    pintor.setPen(QColor(200, 200, 200));
-                    pintor.translate(tam.width() / 2, tam.height() / 2);
-                    pintor.rotate(-45);
-                    pintor.drawText(QRectF(-tam.height(), -60, 2 * tam.height(), 120),
-                                    Qt::AlignCenter, borrador.marca);
-                    pintor.restore();
-                }
             }
             pintor.end();
         }
@@ -196,20 +226,9 @@ int CabecerasPies(const Argumentos& args) {
         capaPdf.processMemoryFile("capa", capaBytes.constData(),
                                   static_cast<std::size_t>(capaBytes.size()));
         std::vector<QPDFPageObjectHelper> capas = QPDFPageDocumentHelper(capaPdf).getAllPages();
-        for (std::size_t i = 0; i < paginas.size() && i < capas.size(); ++i) {
-            QPDFPageObjectHelper& ph = paginas[i];
-            QPDFObjectHandle forma = pdf.copyForeignObject(capas[i].getFormXObjectForPage());
-            QPDFObjectHandle recursos = ph.getAttribute("/Resources", true);
-            int sufijo = 1;
-            const std::string nombre = recursos.getUniqueResourceName("/Fx", sufijo);
-            const std::string contenido =
-                ph.placeFormXObject(forma, nombre, ph.getTrimBox().getArrayAsRectangle());
-            if (!contenido.empty()) {
-                recursos.mergeResources(QPDFObjectHandle::parse("<< /XObject << >> >>"));
-                recursos.getKey("/XObject").replaceKey(nombre, forma);
-                ph.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
-                ph.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + contenido), false);
-            }
+        for (std::size_t i = 0; i < paginas.size() && 2 * i + 1 < capas.size(); ++i) {
+            colocarCapa(pdf, paginas[i], capas[2 * i], true);
+            colocarCapa(pdf, paginas[i], capas[2 * i + 1], false);
         }
         escribirQpdf(pdf, destino);
         return 0;
