@@ -167,7 +167,13 @@ void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
     }
     EstablecerDibujoCodigoBarras([](const QString& texto) {
         QImage imagen(300, 37, QImage::Format_RGB32);
-        DibujarCodigoBarras(imagen, texto);
+        imagen.fill(Qt::white);
+        try {
+            DibujarCodigoBarras(imagen, texto);
+        } catch (const std::exception& e) {
+            // The form still opens and shows the code as text; printing refuses it.
+            qWarning("%s", e.what());
+        }
         return imagen;
     });
     EstablecerOperacionesSalida(OperacionesSalida{

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,29 @@ TEST_F(Salida, FailuresReachTheCaller) {
     EXPECT_THROW(form->GenerarPaquete(true, QString()), praxa::PraxaError);
     std::string copia = "<name>a_1</name><name>b_x#</name>";
     EXPECT_THROW(RenombrarCampos(copia, 2), praxa::PraxaError);
+}
+
+TEST_F(Salida, ACodeFromTheFileIsCheckedBeforeItIsDrawn) {
+    // An imported file may carry any code: no barcode is printed for one that is not a
+    // code, and the form still opens showing it as text.
+    for (const std::string& codigo :
+         {std::string("18ab"), std::string(2000, '7'), std::string("1<&>")}) {
+        form->Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
+        EXPECT_THROW(form->GenerarPaquete(false, QString()), praxa::PraxaError) << codigo;
+
+        FicheroDatos::modifyApplicationFile(
+            (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString(),
+            [&](FicheroDatos::TXMLSolicitudType s) {
+                s.Get_cabecera().Set_estado("Presentada");
+                s.Get_cabecera().Set_codigoMELVA(codigo);
+            });
+        TFVDRKCoop abierto;
+        ASSERT_TRUE(abierto.Abrir("app"));
+        const QImage dibujo = abierto.findChild<QLabel*>("IcodMELVA_S_1")->pixmap().toImage();
+        EXPECT_EQ(dibujo.pixel(1, 15), qRgb(255, 255, 255)) << codigo;
+    }
+    form->Solicitud.Get_cabecera().Set_codigoMELVA("2018000001");
+    EXPECT_NO_THROW(form->GenerarPaquete(false, QString()));
 }
 
 namespace {
