@@ -131,6 +131,20 @@ void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string&
     }
     const pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    // The parser also takes a declaration after other bytes; its encoding was not
+    // applied then, and a save in that encoding would not open again.
+    const bool declarationFirst =
+        bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0, 5) == "<?xml";
+    const auto children = doc.children();
+    const bool declaration = std::any_of(children.begin(), children.end(), [](pugi::xml_node n) {
+        return n.type() == pugi::node_declaration;
+    });
+    if (r && declaration && !declarationFirst) {
+        doc.reset();
+        throw PraxaError(
+            "El fitxer \"" + source +
+            "\" no és un document XML vàlid (la declaració XML no és al començament).");
+    }
     if (!r || !doc.document_element()) {
         doc.reset();
         throw PraxaError("El fitxer \"" + source + "\" no és un document XML vàlid (" +

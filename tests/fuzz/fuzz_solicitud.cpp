@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -79,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         return 0; // refused with a message: the program shows it
     }
-    // No catch here: a saved file that does not open again is a finding.
-    leer(carpeta->filePath("guardada.mlv").toStdString());
+    try {
+        leer(carpeta->filePath("guardada.mlv").toStdString());
+    } catch (const std::exception& e) {
+        // A saved file that does not open again is a finding.
+        std::fprintf(stderr, "The saved file does not open again: %s\n", e.what());
+        std::abort();
+    }
     return 0;
 }
