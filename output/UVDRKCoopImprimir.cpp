@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Principal.h"
 #include "UCodbarras.h"
+#include "ULectorPDF.h"
 #include "UPipelinePDF.h"
 #include "UTXMLKVELLS.h"
 #include "UVDRKCoop.h"
@@ -12,7 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
+#include <QPointer>
 #include <filesystem>
 
 namespace {
@@ -27,18 +28,22 @@ void generarPDFPaquete(TXMLKVELLS& paquete, const std::string& java, const std::
     GenerarPDF(paginas, java, dirApp, pdf, codigo);
 }
 
-ServiciosImpresion servicios{{}, {}, generarPDFPaquete, {}};
+ServiciosImpresion servicios{{}, {}, generarPDFPaquete, AbrirPDF};
 
 bool catalan() {
     return praxa::principal().Idioma() == 1;
 }
 
-void abrirPorDefecto(const QString& lector, const QString& pdf) {
-    if (lector == QLatin1String("acrobat")) {
-        praxa::ui().openWithDesktop(pdf);
-    } else if (!lector.isEmpty()) {
-        QProcess::startDetached(lector, {pdf});
-    }
+// The PDF was made but no viewer shows it: say where it is.
+void avisarSinVisor(QPointer<QWidget> formulario, const QString& pdf) {
+    praxa::ui().information(
+        QString(),
+        (catalan() ? QStringLiteral("No s'ha pogut obrir el PDF: no hi ha cap visor de PDF "
+                                    "disponible.\rEl PDF s'ha desat a:\r")
+                   : QStringLiteral("No se ha podido abrir el PDF: no hay ningún visor de PDF "
+                                    "disponible.\rEl PDF se ha guardado en:\r")) +
+            pdf,
+        formulario.data());
 }
 
 QString plantillas() {
@@ -123,8 +128,10 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
         Paquete.reset();
         Formulario.OcultarEspera();
         QApplication::beep();
-        (servicios.abrirPDF ? servicios.abrirPDF : abrirPorDefecto)(lector,
-                                                                    QString::fromStdString(pdf));
+        const QString ruta = QString::fromStdString(pdf);
+        servicios.abrirPDF(lector, ruta, [formulario = QPointer<QWidget>(&Formulario), ruta] {
+            avisarSinVisor(formulario, ruta);
+        });
         limpiar();
     } catch (const std::filesystem::filesystem_error&) {
         Paquete.reset();

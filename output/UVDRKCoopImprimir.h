@@ -24,9 +24,10 @@ struct ServiciosImpresion {
     std::function<void(TXMLKVELLS& Paquete, const std::string& Java, const std::string& DirApp,
                        const std::string& PDF, const std::string& Codigo)>
         generarPDF;
-    // Opens the PDF with the reader (see comprobarAcrobat); the default opens
-    // "acrobat" with the desktop and starts any other reader with the PDF.
-    std::function<void(const QString& Lector, const QString& PDF)> abrirPDF;
+    // Opens the PDF with the reader (see comprobarAcrobat) and calls `siFalla`
+    // when it could not be shown; the default is AbrirPDF (ULectorPDF.h).
+    std::function<void(const QString& Lector, const QString& PDF, std::function<void()> siFalla)>
+        abrirPDF;
 };
 
 // Installs the services (missing ones keep what was installed before) and hooks

@@ -1,4 +1,5 @@
 // Praxa2018: the main window over the shell library.
+#include "AppPaths.h"
 #include "QtUiServices.h"
 #include "ShellWiring.h"
 #include "UFJava.h"
@@ -7,6 +8,7 @@
 #include "UVDRKCoopImprimir.h"
 #include "UiServices.h"
 #include "Upobl.h"
+#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     praxa::setUi(&services);
     praxa::wireShellServices();
     InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
+    // Print runs that were killed left the application's pages behind.
+    praxa::removeStaleWorkFolders(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
     // The code lists are read once, before any window exists; without them the
     // program cannot run.
     try {

@@ -41,7 +41,9 @@ TEST(ImprimirE2E, DraftAndFinalPdfFromTheShippedTemplates) {
         return 0;
     };
     s.buscarJava = [&] { return shipped + "jre/bin/java"; };
-    s.abrirPDF = [&](const QString&, const QString& pdf) { opened.push_back(pdf); };
+    s.abrirPDF = [&](const QString&, const QString& pdf, const std::function<void()>&) {
+        opened.push_back(pdf);
+    };
     InstalarSalidaFormulario(std::move(s));
     {
         TFVDRKCoop form;

@@ -242,8 +242,12 @@ protected:
                 throw praxa::PraxaError(fallo);
             }
         };
-        s.abrirPDF = [this](const QString& l, const QString& pdf) {
+        s.abrirPDF = [this](const QString& l, const QString& pdf,
+                            const std::function<void()>& siFalla) {
             abiertos.push_back(l + "|" + pdf);
+            if (sinVisor) {
+                siFalla();
+            }
         };
         InstalarSalidaFormulario(std::move(s));
     }
@@ -258,6 +262,7 @@ protected:
     int respuestaLector = 0;
     QString java = QStringLiteral("/jre/bin/java");
     std::string fallo;
+    bool sinVisor = false;
     std::vector<Llamada> llamadas;
     std::vector<QString> abiertos;
 };
@@ -317,4 +322,14 @@ TEST_F(Impresion, PipelineFailureIsShownAndNothingOpens) {
                              "Comprovi que l'arxiu");
     EXPECT_TRUE(abiertos.empty());
     EXPECT_TRUE(principal.ventanaEnabled);
+}
+
+TEST_F(Impresion, WithoutAViewerTheUserIsToldWhereThePdfIs) {
+    sinVisor = true;
+    form->Imprimir(true, nullptr);
+    ASSERT_EQ(abiertos.size(), 1u);
+    EXPECT_EQ(ui.lastText(),
+              QString::fromStdString("No s'ha pogut obrir el PDF: no hi ha cap visor "
+                                     "de PDF disponible.\rEl PDF s'ha desat a:\r" +
+                                     dir("PDF") + "Esborrany_app.pdf"));
 }
