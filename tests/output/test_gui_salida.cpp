@@ -185,6 +185,15 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
 }
 
 TEST_F(Salida, FailuresReachTheCaller) {
+    // A stored report name that leads out of the companion folder is refused.
+    c<TPBEditEx>("ruta")->setText("../app.mlv");
+    try {
+        form->GenerarPaquete(false, QStringLiteral("9"));
+        FAIL();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_STREQ(e.what(), "El nom de l'arxiu adjunt no és vàlid.");
+    }
+    c<TPBEditEx>("ruta")->clear();
     // A value that breaks the page is refused by the package with the parser's reason.
     TCrypto().EscribirArchivoCifrado(
         praxa::AppPaths::file(std::string("Plantillas/") + kPlantillasFormulario[2] + ".bd"),
