@@ -3,8 +3,6 @@
 #include "Cp1252.h"
 #include "Errors.h"
 
-#include <algorithm>
-
 namespace praxa {
 
 namespace {
@@ -125,21 +123,22 @@ void newXmlDocument(pugi::xml_document& doc, const char* root) {
 
 void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string& source) {
     std::string utf8;
-    if (isSingleByte(declaredEncoding(bytes))) {
+    const bool singleByte = isSingleByte(declaredEncoding(bytes));
+    if (singleByte) {
         utf8 = Cp1252::decode(bytes);
         bytes = utf8;
     }
     const pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
-    // The parser also takes a declaration after other bytes; its encoding was not
-    // applied then, and a save in that encoding would not open again.
-    const bool declarationFirst =
-        bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0, 5) == "<?xml";
-    const auto children = doc.children();
-    const bool declaration = std::any_of(children.begin(), children.end(), [](pugi::xml_node n) {
-        return n.type() == pugi::node_declaration;
-    });
-    if (r && declaration && !declarationFirst) {
+    // The parser also takes a declaration that does not stand first (after other
+    // bytes, a byte-order mark, a comment); its encoding was not applied then, and
+    // a save in that encoding would not open again.
+    pugi::xml_node declaration;
+    for (pugi::xml_node n : doc.children()) {
+        declaration = n.type() == pugi::node_declaration ? n : declaration;
+    }
+    if (r && declaration &&
+        isSingleByte(declaration.attribute("encoding").as_string()) != singleByte) {
         doc.reset();
         throw PraxaError(
             "El fitxer \"" + source +

@@ -44,6 +44,7 @@ TEST(FuzzFindings, AFileThatOpensIsSavedSoThatItOpensAgain) {
         // save then wrote a declaration that no longer parsed.
         {"\x8D\x8D" + w1252 + body, refused},
         {"<!-- x -->" + w1252 + body, refused},
+        {"\xEF\xBB\xBF" + w1252 + body, refused},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, "Mem\xF2ria"},
     };
     for (const auto& [plain, expected] : cases) {
