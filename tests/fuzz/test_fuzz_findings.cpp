@@ -37,18 +37,19 @@ TEST(FuzzFindings, AFileThatOpensIsSavedSoThatItOpensAgain) {
     const std::string body = "<solicitud><datos><campos><campo><nombre>a</nombre><valor>Mem\xF2ria"
                              "</valor></campo></campos></datos></solicitud>";
     const std::string w1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
-    const std::string refused = "la declaració XML no és al començament";
+    const std::string accent = "Mem\xC3\xB2ria";
     const std::pair<std::string, std::string> cases[] = {
-        {w1252 + body, "Mem\xC3\xB2ria"},
-        // Bytes before the declaration hid its encoding from the reader, and the
-        // save then wrote a declaration that no longer parsed.
-        {"\x8D\x8D" + w1252 + body, refused},
-        {"<!-- x -->" + w1252 + body, refused},
-        {"\xEF\xBB\xBF" + w1252 + body, refused},
+        {w1252 + body, accent},
+        // Bytes before the declaration, a byte-order mark or an odd attribute used to
+        // hide its encoding from the reader, and the save then wrote a declaration
+        // that no longer parsed.
+        {"\x8D\x8D" + w1252 + body, accent},
+        {"\xEF\xBB\xBF" + w1252 + body, accent},
+        {"<?xml version=\"1.0\" encoding\xFF=\"windows-1252\"?>" + body, "Mem\xF2ria"},
+        {"<!-- x -->" + w1252 + body, accent},
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body, "Mem\xF2ria"},
     };
     for (const auto& [plain, expected] : cases) {
-        EXPECT_NE(abrirGuardarAbrir(plain).find(expected), std::string::npos)
-            << abrirGuardarAbrir(plain);
+        EXPECT_EQ(abrirGuardarAbrir(plain), expected) << plain.substr(0, 60);
     }
 }
