@@ -114,7 +114,8 @@ void GenerarPDF(const std::vector<std::string>& paginas, const std::string& Ruta
         // Nothing of an earlier print may pass for this one's result.
         std::error_code ec;
         for (const std::string& viejo : {FicheroPDF, errores}) {
-            if (fs::remove(viejo, ec), fs::exists(fs::symlink_status(viejo, ec))) {
+            fs::remove(viejo, ec);
+            if (fs::exists(fs::symlink_status(viejo, ec))) {
                 fitxerEnUs(FicheroPDF);
             }
         }
