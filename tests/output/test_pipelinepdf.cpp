@@ -198,14 +198,14 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
     struct Caso {
         std::string resposta;
         std::string txt;
-        const char* falla; // the tool that exits 3
-        bool sinPdf;       // the last tool writes no PDF
-        std::string error; // empty: success
-        std::string avis;  // information box text
+        const char* falla;                // the tool that exits 3
+        bool sinPdf;                      // the last tool writes no PDF
+        std::optional<std::string> error; // the failure's text; none: success
+        std::string avis;                 // information box text
     } casos[] = {
         {"<comApp><response><state>1</state><error><code>0</code><description>Avis</description>"
          "</error></response></comApp>",
-         "", "", false, "", "Avis"},
+         "", "", false, std::nullopt, "Avis"},
         {"<comApp><response><state>1</state><error><code>7</code><description>Malament</"
          "description></error></response></comApp>",
          "", "Vessor", false, "Malament", ""},
@@ -213,6 +213,8 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         {bien, "Error: El proceso no tiene acceso al archivo", "PostProcesoCabsPies", false,
          "Comprovi que l'arxiu\r'" + pdf + "'\rno estiga sent utilitzat.", ""},
         {bien, "Plantilla \xE0", "", false, "Plantilla \xC3\xA0", ""},
+        // An empty state is no success: a failure whose description is empty.
+        {"<comApp/>", "", "", false, "", ""},
         // A tool that fails without a word, or a run that ends without a PDF, fails.
         {"<comApp/>", "", "Vessor", false,
          pas + "conversió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3).",
@@ -237,14 +239,14 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         // The PDF and error file of an earlier print never pass for this one's.
         escribir(pdf, "%PDF antic");
         escribir(pdf + ".txt", "error antic");
-        std::string error;
+        std::optional<std::string> error;
         try {
             GenerarPDF({pagina(1)}, java.string(), tools.raiz.string(), pdf, "PRAXA 1");
         } catch (const std::exception& e) {
             error = e.what();
         }
         EXPECT_EQ(error, c.error) << c.resposta << c.falla;
-        EXPECT_EQ(fs::exists(pdf) ? leer(pdf) : "", c.error.empty() ? "%PDF\n" : "")
+        EXPECT_EQ(fs::exists(pdf) ? leer(pdf) : "", c.error ? "" : "%PDF\n")
             << c.resposta << c.falla;
         ASSERT_EQ(ui.shown.size(), c.avis.empty() ? 0u : 1u) << c.resposta;
         if (!c.avis.empty()) {
