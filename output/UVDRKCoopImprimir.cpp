@@ -10,6 +10,7 @@
 #include "UVDRKCoop.h"
 #include "UVDRKCoopSalida.h"
 #include "UiServices.h"
+#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -192,4 +193,8 @@ void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
         },
         [](TFVDRKCoop& f) { ImprimirFormulario(f, false, nullptr, false); },
     });
+}
+
+void LimpiarImpresionesInterrumpidas() {
+    praxa::removeStaleWorkFolders(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
 }

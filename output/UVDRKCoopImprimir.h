@@ -34,5 +34,9 @@ struct ServiciosImpresion {
 // the package and the print operations into the application form.
 void InstalarSalidaFormulario(ServiciosImpresion servicios);
 
+// Removes what print runs that were killed left in the tools folder's
+// "temporals/" (the application's pages in plain text); called at start.
+void LimpiarImpresionesInterrumpidas();
+
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
                         bool ConBarras = true);

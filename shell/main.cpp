@@ -1,5 +1,4 @@
 // Praxa2018: the main window over the shell library.
-#include "AppPaths.h"
 #include "QtUiServices.h"
 #include "ShellWiring.h"
 #include "UFJava.h"
@@ -8,7 +7,6 @@
 #include "UVDRKCoopImprimir.h"
 #include "UiServices.h"
 #include "Upobl.h"
-#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -24,7 +22,7 @@ int main(int argc, char** argv) {
     praxa::wireShellServices();
     InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
     // Print runs that were killed left the application's pages behind.
-    praxa::removeStaleWorkFolders(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
+    LimpiarImpresionesInterrumpidas();
     // The code lists are read once, before any window exists; without them the
     // program cannot run.
     try {
