@@ -7,6 +7,7 @@
 #include "UutilsRegistre.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 using praxa::RegistryRoot;
@@ -81,21 +82,10 @@ std::string ObtenerRutaAcrobat(std::string& version) {
     }
     std::string ruta;
     try {
-        const praxa::PdfReaderEntry lector = praxa::findPdfReader(version);
-        if (!lector.folder.empty()) {
-            switch (lector.key) {
-            case praxa::PdfReaderKey::AppPaths:
-                ruta = lector.folder + "AcroRd32.exe";
-                break;
-            case praxa::PdfReaderKey::Reader:
-                ruta = lector.folder + "Reader/AcroRd32.exe";
-                break;
-            case praxa::PdfReaderKey::Acrobat:
-                ruta = lector.folder + "/Acrobat.exe";
-                break;
-            case praxa::PdfReaderKey::None:
-                break;
-            }
+        ruta = praxa::pdfReaderPath(praxa::findPdfReader(version));
+        // The reader test passes only for a program that is there.
+        if (!ruta.empty() && !praxa::isProgram(ruta)) {
+            throw std::runtime_error("no existeix el programa " + ruta);
         }
     } catch (const std::exception& e) {
         EscribirLog(std::string("Error en ObtenerRutaAcrobat: ") + e.what(), "log.bd");

@@ -2,17 +2,21 @@
 
 #include "AppPaths.h"
 #include "Errors.h"
+#include "FileIO.h"
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "UMemoriaJava.h"
 #include "UUtilShell.h"
 #include "UVDRKCoop.h"
 #include "UiServices.h"
+#include "WorkFolder.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -76,18 +80,73 @@ void informar(QWidget* parent, const char* texto) {
     praxa::ui().information(QString(), QString::fromUtf8(texto), parent);
 }
 
+// How long the attach tool may run; a run stopped there counts as failed.
+constexpr int kLimiteAdjunto = 300;
+
+// The attach tool's test of the report `nombre` (its bytes): it gets copies in a
+// private working folder. A tool that fails in any way (exit code, time limit,
+// error file, no output) leaves the decision to the PDF library.
+bool probarInforme(const std::string& nombre, const std::string& bytes) {
+    const praxa::WorkFolder trabajo(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
+    const std::string dir = trabajo.path().string() + "/";
+    const std::string elegido = dir + nombre;
+    const std::string copia = dir + "pdf_" + nombre;
+    const std::string salida = dir + "tmp_" + nombre;
+    praxa::writePrivateFile(elegido, bytes);
+    praxa::writePrivateFile(copia, bytes);
+    const std::string java = praxa::AppPaths::file(praxa::AppPaths::kJava).string();
+    const std::vector<std::string> parametros{
+        "-Djava.ext.dirs=" + java,
+        OpcionMemoriaJava(MemoriaFisica()),
+        "-cp",
+        ".;itextpdf-5.1.3.jar;itext-xtra-5.1.3.jar;Plaskel2.jar;",
+        "com/dervan/plaskel/Main",
+        salida,
+        elegido,
+        copia};
+    int codigo = -1;
+    const bool terminado = EjecutarYEsperar(praxa::principal().Ventana(),
+                                            praxa::principal().BuscarJava().toStdString(),
+                                            parametros, 0, java, kLimiteAdjunto, &codigo);
+    std::error_code ec;
+    const bool bien = terminado && codigo == 0 && !std::filesystem::exists(salida + ".txt", ec) &&
+                      std::filesystem::is_regular_file(salida, ec) &&
+                      std::filesystem::file_size(salida, ec) > 0;
+    return bien || EsPDFLegible(QString::fromStdString(copia));
+}
+
 } // namespace
 
 QString NombreLimpio(const QString& fichero) {
     const QString nombre = QFileInfo(fichero).fileName();
-    QString out;
-    for (QChar c : nombre.left(std::max<qsizetype>(0, nombre.size() - 4))) {
-        if (const QChar l = limpio(c); !l.isNull()) {
-            out += l;
+    const auto limpiar = [](QStringView texto) {
+        QString out;
+        for (QChar c : texto) {
+            if (const QChar l = limpio(c); !l.isNull()) {
+                out += l;
+            }
         }
-    }
+        return out;
+    };
+    QString out = limpiar(QStringView(nombre).left(std::max<qsizetype>(0, nombre.size() - 4)));
     const qsizetype punto = nombre.lastIndexOf(QChar('.'));
-    return out + (punto >= 0 ? nombre.mid(punto) : QString());
+    if (punto >= 0) {
+        out += QChar('.') + limpiar(QStringView(nombre).mid(punto + 1));
+    }
+    if (out.isEmpty() || out.startsWith(QChar('.'))) {
+        out.prepend(QStringLiteral("memoria"));
+    }
+    return out;
+}
+
+bool NombreAdjuntoValido(const QString& ruta) {
+    if (ruta.isEmpty() || ruta == QLatin1String(".") || ruta == QLatin1String("..")) {
+        return false;
+    }
+    return std::none_of(ruta.begin(), ruta.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'/' || u == u'\\' || u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0);
+    });
 }
 
 void EstablecerPruebaPDF(PruebaPDF prueba) {
@@ -142,7 +201,7 @@ void TFVDRKCoop::bt_rutaClick() {
         OcultarEspera();
         throw praxa::PraxaError("No s'ha pogut crear la carpeta " + carpeta.toStdString() + ".");
     }
-    if (!fichero.contains(QLatin1String(".pdf")) && !fichero.contains(QLatin1String(".PDF"))) {
+    if (!fichero.contains(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         OcultarEspera();
         informar(this, "El fitxer que desitja adjuntar no és un fitxer PDF.");
         return;
@@ -168,64 +227,44 @@ void TFVDRKCoop::bt_rutaClick() {
         return;
     }
 
-    const QFileInfo info(fichero);
-    const QString junto = info.absolutePath() + QChar('/');
-    const QString copia = junto + QStringLiteral("pdf_") + info.fileName();
-    const QString salida = junto + QStringLiteral("tmp_") + info.fileName();
-    const QString errores = salida + QStringLiteral(".txt");
-    QFile::remove(copia);
-    QFile::copy(fichero, copia);
-    QFile::remove(salida);
-    QFile::remove(errores);
-
-    const std::string java = praxa::AppPaths::file("java").string();
-    const std::vector<std::string> parametros{
-        "-Djava.ext.dirs=" + java,
-        OpcionMemoriaJava(MemoriaFisica()),
-        "-cp",
-        ".;itextpdf-5.1.3.jar;itext-xtra-5.1.3.jar;Plaskel2.jar;",
-        "com/dervan/plaskel/Main",
-        salida.toStdString(),
-        fichero.toStdString(),
-        copia.toStdString()};
-    bool terminado = false;
+    std::string bytes;
+    bool legible = false;
     try {
-        terminado =
-            EjecutarYEsperar(praxa::principal().Ventana(),
-                             praxa::principal().BuscarJava().toStdString(), parametros, 0, java);
+        // The report is read once: what is tested is what is attached. The tool
+        // works on copies in a private folder of its own and never writes beside
+        // the user's file.
+        bytes = praxa::readFileBytes(fichero.toStdString());
+        legible = probarInforme(QFileInfo(fichero).fileName().toStdString(), bytes);
     } catch (...) {
         OcultarEspera();
-        QFile::remove(copia);
         throw;
     }
-    // A run stopped at the time bound counts as a failed one.
-    if (!terminado || QFileInfo::exists(errores) || TamanyoArchivo(salida) == 0) {
-        QFile::remove(errores);
-        QFile::remove(copia);
-        QFile::remove(salida);
-        if (!EsPDFLegible(fichero)) {
-            OcultarEspera();
-            informar(this, "El fitxer PDF seleccionat no és vàlid");
-            return;
-        }
-    }
-    QFile::remove(copia);
-    QFile::remove(salida);
     OcultarEspera();
-
-    QFile::remove(destino);
-    if (QFile::copy(fichero, destino)) {
-        ruta->setText(limpioNombre);
-        Guardar();
-        informar(this, "Fitxer adjuntat correctament.");
-    } else {
-        informar(this, "No s'ha pogut afegir el fitxer.");
+    if (!legible) {
+        informar(this, "El fitxer PDF seleccionat no és vàlid");
+        return;
     }
+    try {
+        praxa::writeFileAtomic(destino.toStdString(), bytes);
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+        informar(this, "No s'ha pogut afegir el fitxer.");
+        return;
+    }
+    ruta->setText(limpioNombre);
+    Guardar();
+    informar(this, "Fitxer adjuntat correctament.");
 }
 
 void TFVDRKCoop::bt_visorClick() {
     const QString texto = Componente<TPBEditEx>("ruta")->text();
     if (texto.isEmpty()) {
+        return;
+    }
+    if (!NombreAdjuntoValido(texto)) {
+        praxa::ui().messageBox(QString(), QStringLiteral("El nom de l'arxiu adjunt no és vàlid."),
+                               praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok,
+                               this);
         return;
     }
     const QString fichero =

@@ -9,7 +9,7 @@
 
 bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
                       const std::vector<std::string>& parametros, int /*mostrar*/,
-                      const std::string& carpeta, int limiteSegundos) {
+                      const std::string& carpeta, int limiteSegundos, int* codigoSalida) {
     QProcess process;
     QStringList arguments;
     for (const auto& p : parametros) {
@@ -53,9 +53,12 @@ bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
     if (timedOut) {
         process.kill();
         process.waitForFinished(5000);
-        return false;
     }
-    return true;
+    if (codigoSalida != nullptr) {
+        *codigoSalida =
+            !timedOut && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return !timedOut;
 }
 
 std::string LeerArchivo(const std::string& ruta) {

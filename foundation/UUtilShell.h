@@ -12,10 +12,13 @@ class QWidget;
 // events meanwhile. Raises PraxaError "Error ejecutando comando." when it cannot
 // be started. A program still running after `limiteSegundos` is killed and the
 // call returns false; otherwise true. `propietario` and `mostrar` are accepted
-// for the callers' sake; a started program opens its own windows.
+// for the callers' sake; a started program opens its own windows. With
+// `codigoSalida`, the program's exit code goes there (-1 when it did not end
+// normally).
 bool EjecutarYEsperar(QWidget* propietario, const std::string& programa,
                       const std::vector<std::string>& parametros, int mostrar,
-                      const std::string& carpeta, int limiteSegundos = 3600);
+                      const std::string& carpeta, int limiteSegundos = 3600,
+                      int* codigoSalida = nullptr);
 
 // The whole file, bytes unchanged; raises "Error leyendo archivo: " + path.
 std::string LeerArchivo(const std::string& ruta);

@@ -2,7 +2,9 @@
 
 #include "UUtilidades.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <unistd.h>
 
 void LeerValorRegistro(praxa::RegistryRoot raiz, const std::string& clave,
                        const std::string& nombre, praxa::RegistryValue& valor) {
@@ -49,7 +51,9 @@ PdfReaderEntry findPdfReader(std::string& version) {
     const std::string acrobat = "\\SOFTWARE\\Adobe\\Acrobat";
     const std::string adobeAcrobat = "\\SOFTWARE\\Adobe\\Adobe Acrobat";
     if (registro.hasKey(RegistryRoot::LocalMachine, appPaths)) {
-        return {PdfReaderKey::AppPaths, readText(appPaths, "Path")};
+        std::string program = std::filesystem::path(readText(appPaths, "@")).filename().string();
+        return {PdfReaderKey::AppPaths, readText(appPaths, "Path"),
+                program.empty() ? "AcroRd32.exe" : program};
     }
     if (registro.hasKey(RegistryRoot::LocalMachine, reader)) {
         highestVersion(reader, version);
@@ -62,6 +66,29 @@ PdfReaderEntry findPdfReader(std::string& version) {
                 readText(adobeAcrobat + "\\" + version + "\\InstallPath\\", "@")};
     }
     return {};
+}
+
+std::string pdfReaderPath(const PdfReaderEntry& entry) {
+    if (entry.folder.empty()) {
+        return {};
+    }
+    switch (entry.key) {
+    case PdfReaderKey::AppPaths:
+        return entry.folder + entry.program;
+    case PdfReaderKey::Reader:
+        return entry.folder + "Reader/AcroRd32.exe";
+    case PdfReaderKey::Acrobat:
+        return entry.folder + "/Acrobat.exe";
+    case PdfReaderKey::None:
+        break;
+    }
+    return {};
+}
+
+bool isProgram(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 } // namespace praxa

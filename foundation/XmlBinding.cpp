@@ -3,8 +3,6 @@
 #include "Cp1252.h"
 #include "Errors.h"
 
-#include <algorithm>
-
 namespace praxa {
 
 namespace {
@@ -29,26 +27,13 @@ bool isSingleByte(const std::string& encoding) {
            e == "iso-8859-15";
 }
 
-// The encoding named by the declaration at the start of the bytes, if any.
-std::string declaredEncoding(std::string_view bytes) {
-    if (bytes.substr(0, 5) != "<?xml") {
-        return {};
-    }
-    const auto end = bytes.find("?>");
-    const std::string_view decl = bytes.substr(0, end);
-    const auto at = decl.find("encoding");
-    if (at == std::string_view::npos) {
-        return {};
-    }
-    const auto quote = decl.find_first_of("\"'", at);
-    if (quote == std::string_view::npos) {
-        return {};
-    }
-    const auto close = decl.find(decl[quote], quote + 1);
-    if (close == std::string_view::npos) {
-        return {};
-    }
-    return std::string(decl.substr(quote + 1, close - quote - 1));
+// The encoding a saved document is written in: that of its declaration, when the
+// declaration comes first (saveXml). Reading decides by the same rule, so that
+// what is saved opens again as it was.
+bool singleByteDocument(const pugi::xml_document& doc) {
+    const pugi::xml_node decl = doc.first_child();
+    return decl.type() == pugi::node_declaration &&
+           isSingleByte(decl.attribute("encoding").as_string());
 }
 
 // Line breaks are kept as stored (no end-of-line normalisation): memo values hold
@@ -124,13 +109,17 @@ void newXmlDocument(pugi::xml_document& doc, const char* root) {
 }
 
 void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string& source) {
-    std::string utf8;
-    if (isSingleByte(declaredEncoding(bytes))) {
-        utf8 = Cp1252::decode(bytes);
-        bytes = utf8;
-    }
-    const pugi::xml_parse_result r =
+    pugi::xml_parse_result r =
         doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    // The declaration as parsed decides the encoding, not a guess at the bytes: a
+    // guess can disagree with the parser (other bytes before the declaration, a
+    // byte-order mark, an odd attribute), and the save would then write a file
+    // that does not open again.
+    std::string utf8;
+    if (r && singleByteDocument(doc)) {
+        utf8 = Cp1252::decode(bytes);
+        r = doc.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    }
     if (!r || !doc.document_element()) {
         doc.reset();
         throw PraxaError("El fitxer \"" + source + "\" no és un document XML vàlid (" +
@@ -162,9 +151,7 @@ pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
 std::string saveXml(const pugi::xml_document& doc) {
     StringWriter w;
     doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    pugi::xml_node decl = doc.first_child();
-    if (decl.type() == pugi::node_declaration &&
-        isSingleByte(decl.attribute("encoding").as_string())) {
+    if (singleByteDocument(doc)) {
         return Cp1252::encode(w.out);
     }
     return w.out;

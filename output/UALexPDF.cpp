@@ -1,7 +1,9 @@
 #include "UALexPDF.h"
 
 #include "Errors.h"
+#include "UObjetoPDF.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -43,7 +45,7 @@ TCanalArchivo::TCanalArchivo(const std::string& ruta) {
         throw PraxaError("Error abriendo archivo: " + ruta);
     }
     std::fseek(f_, 0, SEEK_END);
-    tamano_ = std::ftell(f_);
+    tamano_ = std::max<std::int64_t>(0, std::ftell(f_));
     std::fseek(f_, 0, SEEK_SET);
 }
 
@@ -62,7 +64,9 @@ int TCanalArchivo::LeerByteOFin() {
     return c == EOF ? -1 : c;
 }
 std::string TCanalArchivo::LeerBloque(std::int64_t n) {
-    std::string s(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), '\0');
+    // Never more than the file still holds, whatever length a file claims.
+    const std::int64_t quedan = std::max<std::int64_t>(0, tamano_ - Posicion());
+    std::string s(static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, quedan)), '\0');
     s.resize(std::fread(s.data(), 1, s.size(), f_));
     return s;
 }
@@ -75,6 +79,9 @@ int TCanalMemoria::LeerByteOFin() {
 }
 
 std::string TCanalMemoria::LeerBloque(std::int64_t n) {
+    if (pos_ < 0 || pos_ >= Tamano()) {
+        return {};
+    }
     const std::int64_t cuantos = std::max<std::int64_t>(0, std::min(n, Tamano() - pos_));
     std::string s =
         datos_.substr(static_cast<std::size_t>(pos_), static_cast<std::size_t>(cuantos));
@@ -161,11 +168,12 @@ TToken TALexPDF::leerCrudo() {
                 if (d != '\n') {
                     Fallo("Error en comienzo de stream.");
                 }
-                t.Datos = canal_.LeerBloque(longitudFlujo_);
-                if (static_cast<std::int64_t>(t.Datos.size()) < longitudFlujo_) {
+                // A length beyond the bytes left fails before anything is read.
+                if (longitudFlujo_ < 0 || longitudFlujo_ > canal_.Tamano() - canal_.Posicion()) {
                     Fallo("No se han podido leer " + std::to_string(longitudFlujo_) +
                           " bytes del Stream.");
                 }
+                t.Datos = canal_.LeerBloque(longitudFlujo_);
             }
             return t;
         }
@@ -291,12 +299,16 @@ const TToken& TALexPDF::Mirar() {
         rellenar(2);
         if (pila_.size() >= 2 && pila_[1].Tipo == TipoToken::Numero) {
             rellenar(3);
-            if (pila_.size() >= 3 && pila_[2].Tipo == TipoToken::R) {
+            // Only numbers an object number and a generation can hold make a
+            // reference; the parser refuses any other "n g R".
+            const auto numero = UUtilPDF::Entero(pila_[0].Numero, 0, kMaxNumeroObjeto);
+            const auto generacion = UUtilPDF::Entero(pila_[1].Numero, 0, kMaxGeneracion);
+            if (pila_.size() >= 3 && pila_[2].Tipo == TipoToken::R && numero && generacion) {
                 TToken ref;
                 ref.Tipo = TipoToken::Referencia;
                 ref.Inicio = pila_[0].Inicio;
-                ref.RefNumero = static_cast<int>(pila_[0].Numero);
-                ref.RefGeneracion = static_cast<int>(pila_[1].Numero);
+                ref.RefNumero = static_cast<int>(*numero);
+                ref.RefGeneracion = static_cast<int>(*generacion);
                 ref.Texto = pila_[0].Texto + " " + pila_[1].Texto + " R";
                 pila_.erase(pila_.begin(), pila_.begin() + 3);
                 pila_.push_front(ref);

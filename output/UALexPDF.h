@@ -125,6 +125,10 @@ private:
     std::int64_t longitudFlujo_ = 0;
 };
 
+// The largest object number and generation a reference may carry.
+constexpr std::int64_t kMaxNumeroObjeto = 2147483647;
+constexpr std::int64_t kMaxGeneracion = 65535;
+
 // True for the bytes PDF treats as white space / as delimiters.
 bool EsBlanco(int c);
 bool EsDelimitador(int c);

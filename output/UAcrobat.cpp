@@ -51,20 +51,14 @@ void TFAcrobat::RutaAcrobat(QString& Version, QString& Ruta) {
     std::string ruta;
     try {
         const praxa::PdfReaderEntry lector = praxa::findPdfReader(version);
-        if (!lector.folder.empty()) {
-            switch (lector.key) {
-            case praxa::PdfReaderKey::AppPaths:
-                ruta = lector.folder + "AcroRd32.exe";
-                break;
-            case praxa::PdfReaderKey::Reader:
-                ruta = lector.folder + "Reader/AcroRd32.exe";
-                break;
-            case praxa::PdfReaderKey::Acrobat:
-                // The full product opens the PDF itself, through the desktop.
-                ruta = "acrobat";
-                break;
-            case praxa::PdfReaderKey::None:
-                break;
+        if (lector.key == praxa::PdfReaderKey::Acrobat) {
+            // The full product opens the PDF itself, through the desktop.
+            ruta = lector.folder.empty() ? std::string() : "acrobat";
+        } else {
+            // A rule that leads to no program finds no reader.
+            ruta = praxa::pdfReaderPath(lector);
+            if (!praxa::isProgram(ruta)) {
+                ruta.clear();
             }
         }
     } catch (const std::exception&) {

@@ -278,10 +278,38 @@ std::unique_ptr<TTablaRefCru> TTablaRefCru::Copiar(const TObjetoPDF* extra,
     return copia;
 }
 
+namespace {
+
+// Points every reference to `de` inside `o` at `a` instead.
+void reenlazar(TObjetoPDF& o, const TReferencia* de, TReferencia* a) {
+    if (auto* r = dynamic_cast<TRef*>(&o)) {
+        if (r->Entrada == de) {
+            r->Entrada = a;
+        }
+    } else if (auto* d = dynamic_cast<TDiccionario*>(&o)) {
+        for (std::size_t i = 0; i < d->Cuenta(); ++i) {
+            reenlazar(*d->ValorEn(i), de, a);
+        }
+    } else if (auto* v = dynamic_cast<TVector*>(&o)) {
+        for (std::size_t i = 0; i < v->Items.Cuenta(); ++i) {
+            reenlazar(*v->Items.Obtener(i), de, a);
+        }
+    } else if (auto* f = dynamic_cast<TFlujo*>(&o)) {
+        reenlazar(f->Diccionario, de, a);
+    }
+}
+
+} // namespace
+
 void TTablaRefCru::Absorber(TTablaRefCru& otra) {
     otra.Renumerar(static_cast<int>(entradas_.size()));
     for (std::size_t i = 1; i < otra.entradas_.size(); ++i) {
         TReferencia* e = otra.entradas_[i].get();
+        // A reference to a missing object points at the other table's entry 0,
+        // which stays behind: it must point at this table's.
+        if (e->Objeto) {
+            reenlazar(*e->Objeto, otra.entradas_.front().get(), entradas_.front().get());
+        }
         indice_[clave(e->Numero, e->Generacion)] = e;
         entradas_.push_back(std::move(otra.entradas_[i]));
     }
@@ -315,6 +343,19 @@ TDiccionario* DiccionarioReferido(TObjetoPDF* o) {
 
 namespace UUtilPDF {
 
+std::optional<std::int64_t> Entero(double valor, std::int64_t minimo, std::int64_t maximo) {
+    if (!std::isfinite(valor)) {
+        return std::nullopt;
+    }
+    const double entero = std::trunc(valor);
+    // 2^63 itself does not fit, though the largest int64 rounds up to it.
+    if (entero < static_cast<double>(minimo) || entero > static_cast<double>(maximo) ||
+        entero >= 9223372036854775808.0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(entero);
+}
+
 std::string Rellenar(std::int64_t valor, int ancho) {
     std::string s = std::to_string(valor);
     if (static_cast<int>(s.size()) > ancho) {
@@ -324,7 +365,11 @@ std::string Rellenar(std::int64_t valor, int ancho) {
 }
 
 std::string FormatearNumero(double valor) {
-    char buf[64];
+    if (!std::isfinite(valor)) {
+        return "0";
+    }
+    // Room for the fixed form of the largest double.
+    char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::general, 15);
     std::string s(buf, r.ptr);
     // Exponents are not PDF syntax: fall back to a fixed form.

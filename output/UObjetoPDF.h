@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -211,6 +212,9 @@ struct TTrailer {
 
 // Helpers of the library's own texts.
 namespace UUtilPDF {
+// The whole part of `valor` when it lies within [minimo, maximo]; nothing for a
+// value outside (or not finite), so that no hostile number is cast blindly.
+std::optional<std::int64_t> Entero(double valor, std::int64_t minimo, std::int64_t maximo);
 // Zero-padded decimal of `ancho` digits; raises "La cadena es mas ancha de lo
 // permitido." when the number does not fit.
 std::string Rellenar(std::int64_t valor, int ancho);

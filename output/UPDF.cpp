@@ -2,6 +2,8 @@
 
 #include "Errors.h"
 
+#include <cstdint>
+
 using praxa::PraxaError;
 
 void TInfoCampoPDF::Imprimir(std::string&) const {
@@ -33,8 +35,16 @@ void TFirmasPDF::AnadirFirma(std::unique_ptr<TInfoFirma> firma) {
 namespace {
 
 bool bit(double flags, int k) {
-    const auto v = static_cast<long long>(flags);
+    // Flags no 32-bit field holds count as none set.
+    const auto v = UUtilPDF::Entero(flags, INT32_MIN, UINT32_MAX).value_or(0);
     return ((v >> (k - 1)) & 1) != 0;
+}
+
+// A picture dimension; -1 when absent or not a size.
+int dimension(TObjetoPDF* valor) {
+    auto* n = dynamic_cast<TNumero*>(Resolver(valor));
+    return n != nullptr ? static_cast<int>(UUtilPDF::Entero(n->Valor, -1, INT32_MAX).value_or(-1))
+                        : -1;
 }
 
 std::string claseCampo(const TDiccionario& d, const std::string& tipo) {
@@ -168,10 +178,8 @@ void TPDF::recogerImagenes() {
         }
         auto im = std::make_unique<TInfoImagenPDF>();
         im->Nombre = "im" + std::to_string(imagenes_.Cuenta());
-        auto* w = dynamic_cast<TNumero*>(Resolver(f->Diccionario.Valor("Width")));
-        auto* h = dynamic_cast<TNumero*>(Resolver(f->Diccionario.Valor("Height")));
-        im->Ancho = w != nullptr ? static_cast<int>(w->Valor) : -1;
-        im->Alto = h != nullptr ? static_cast<int>(h->Valor) : -1;
+        im->Ancho = dimension(f->Diccionario.Valor("Width"));
+        im->Alto = dimension(f->Diccionario.Valor("Height"));
         im->Flujo = f;
         im->Entrada = e;
         imagenes_.Anadir(std::move(im));

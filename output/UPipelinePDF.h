@@ -11,9 +11,13 @@
 // Makes FicheroPDF from the package's pages. `paginas[i]` is the package's framed
 // page text (XMLDocumento(i): CR LF + page + CR LF, Windows-1252 bytes). RutaJava:
 // the runtime's java; DirApp: the tools folder; Codigo: the text stamped through
-// the templates ("PRAXA " + code for a final print, empty for a draft). Raises
-// PraxaError with the text to show when no PDF results; all working files in
-// DirApp + "temporals/" are gone when it returns.
+// the templates ("PRAXA " + code for a final print, empty for a draft).
+//
+// The earlier FicheroPDF is removed first; the run succeeds only when every tool
+// ended with exit code 0 within its time limit and a new FicheroPDF exists.
+// Otherwise it raises PraxaError with the text to show and leaves no PDF. The
+// run's files live in a private folder of its own in DirApp + "temporals/",
+// gone when it returns.
 void GenerarPDF(const std::vector<std::string>& paginas, const std::string& RutaJava,
                 std::string DirApp, const std::string& FicheroPDF, const std::string& Codigo);
 

@@ -6,6 +6,26 @@
 
 using praxa::PraxaError;
 
+namespace {
+
+// A stream length the lexer can compare with the bytes left: one that no file
+// holds becomes -1, which no file satisfies either.
+std::int64_t longitud(double valor) {
+    return UUtilPDF::Entero(valor, 0, kMaxDesplazamiento).value_or(-1);
+}
+
+} // namespace
+
+std::int64_t TSemPDF::entero(const TToken& t, std::int64_t minimo, std::int64_t maximo,
+                             const char* texto) {
+    const auto valor =
+        t.Tipo == TipoToken::Numero ? UUtilPDF::Entero(t.Numero, minimo, maximo) : std::nullopt;
+    if (!valor) {
+        alex_.Fallo(texto);
+    }
+    return *valor;
+}
+
 TToken TSemPDF::esperar(TipoToken tipo, const char* texto) {
     TToken t = alex_.Siguiente();
     if (t.Tipo != tipo) {
@@ -26,20 +46,21 @@ std::unique_ptr<TPDF> TSemPDF::Leer(int modo) {
     const std::int64_t inicio = leerStartXref();
     std::unique_ptr<TTrailer> trailer = leerTabla(inicio, true);
     if (auto* size = dynamic_cast<TNumero*>(trailer->Diccionario.Valor("Size"))) {
-        tabla_->Reservar(static_cast<std::size_t>(std::max(0.0, size->Valor) * 1.2));
+        reservar(size->Valor);
     }
     std::set<std::int64_t> vistas{inicio};
     std::unique_ptr<TTrailer> antiguo;
     for (TObjetoPDF* prev = trailer->Diccionario.Valor("Prev"); prev != nullptr;) {
         auto* n = dynamic_cast<TNumero*>(prev);
-        if (n == nullptr) {
+        const auto desplazamiento =
+            n != nullptr ? UUtilPDF::Entero(n->Valor, 0, kMaxDesplazamiento) : std::nullopt;
+        if (!desplazamiento) {
             alex_.Fallo("Se esperaba el desplazamiento a la siguiente tabla de referencias.");
         }
-        const auto desplazamiento = static_cast<std::int64_t>(n->Valor);
-        if (!vistas.insert(desplazamiento).second) {
+        if (!vistas.insert(*desplazamiento).second) {
             break; // a chain that loops back would never end
         }
-        antiguo = leerTabla(desplazamiento, false);
+        antiguo = leerTabla(*desplazamiento, false);
         prev = antiguo->Diccionario.Valor("Prev");
     }
     enlazar(trailer->Diccionario);
@@ -74,10 +95,25 @@ std::int64_t TSemPDF::leerStartXref() {
     }
     alex_.IrA(pos + 1);
     TToken t = alex_.Siguiente();
-    if (t.Tipo != TipoToken::Numero) {
+    const auto desplazamiento = t.Tipo == TipoToken::Numero
+                                    ? UUtilPDF::Entero(t.Numero, 0, kMaxDesplazamiento)
+                                    : std::nullopt;
+    if (!desplazamiento) {
         alex_.Fallo("Deberia estar el desplazamiento a la tabla de referencia final.");
     }
-    return static_cast<std::int64_t>(t.Numero);
+    return *desplazamiento;
+}
+
+void TSemPDF::reservar(double size) {
+    // The table's hash has room for Size x 1.2 entries, within its limit.
+    const auto capacidad = UUtilPDF::Entero(size * 1.2, 0, kMaxCapacidad);
+    if (!capacidad && !(size < 0)) {
+        throw PraxaError("Invalid capacity");
+    }
+    // A file cannot list more entries than its bytes hold (20 per table line):
+    // the reservation never exceeds that, whatever the trailer claims.
+    const std::int64_t caben = alex_.Canal().Tamano() / 20 + 1;
+    tabla_->Reservar(static_cast<std::size_t>(std::min(capacidad.value_or(0), caben)));
 }
 
 std::unique_ptr<TTrailer> TSemPDF::leerTabla(std::int64_t desplazamiento, bool primera) {
@@ -88,26 +124,24 @@ std::unique_ptr<TTrailer> TSemPDF::leerTabla(std::int64_t desplazamiento, bool p
         if (t.Tipo == TipoToken::Trailer) {
             break;
         }
-        if (t.Tipo != TipoToken::Numero) {
-            alex_.Fallo("Se esperaba un \"numero de seccion primero\".");
-        }
-        const auto primero = static_cast<int>(t.Numero);
-        const auto cuenta = static_cast<int>(
-            esperar(TipoToken::Numero, "Se esperaba un \"numero de seccion segundo\".").Numero);
-        for (int i = 0; i < cuenta; ++i) {
-            const auto off = static_cast<std::int64_t>(
-                esperar(TipoToken::Numero,
-                        "Se esperaba un \"numero de desplazamiento de referencia a objeto\".")
-                    .Numero);
-            const auto gen = static_cast<int>(
-                esperar(TipoToken::Numero,
-                        "Se esperaba un \"numero de generacion de referencia a objeto\".")
-                    .Numero);
+        // Every number is checked against what it stands for before it is used.
+        const auto primero =
+            entero(t, 0, kMaxNumeroObjeto, "Se esperaba un \"numero de seccion primero\".");
+        const auto cuenta = entero(alex_.Siguiente(), 0, kMaxNumeroObjeto - primero,
+                                   "Se esperaba un \"numero de seccion segundo\".");
+        for (std::int64_t i = 0; i < cuenta; ++i) {
+            const auto off =
+                entero(alex_.Siguiente(), 0, kMaxDesplazamiento,
+                       "Se esperaba un \"numero de desplazamiento de referencia a objeto\".");
+            const auto gen =
+                entero(alex_.Siguiente(), 0, kMaxGeneracion,
+                       "Se esperaba un \"numero de generacion de referencia a objeto\".");
             TToken tipo = alex_.Siguiente();
             if (tipo.Tipo != TipoToken::TipoN && tipo.Tipo != TipoToken::TipoF) {
                 alex_.Fallo("Se esperaba un \"tipo de referencia a objeto\".");
             }
-            tabla_->AnadirLeida(off, primero + i, gen, tipo.Tipo == TipoToken::TipoN ? 'n' : 'f');
+            tabla_->AnadirLeida(off, static_cast<int>(primero + i), static_cast<int>(gen),
+                                tipo.Tipo == TipoToken::TipoN ? 'n' : 'f');
         }
     }
     auto trailer = std::make_unique<TTrailer>();
@@ -121,8 +155,7 @@ std::unique_ptr<TTrailer> TSemPDF::leerTabla(std::int64_t desplazamiento, bool p
     trailer->Diccionario = std::move(*static_cast<TDiccionario*>(d.get()));
     const TEstadoAlexPDF estado = alex_.Guardar();
     esperar(TipoToken::StartXref, "Se esperaba un \"startxref\".");
-    trailer->StartXref =
-        static_cast<std::int64_t>(esperar(TipoToken::Numero, "Se esperaba un numero.").Numero);
+    trailer->StartXref = entero(alex_.Siguiente(), 0, kMaxDesplazamiento, "Se esperaba un numero.");
     alex_.Restaurar(estado);
     return trailer;
 }
@@ -150,20 +183,30 @@ void TSemPDF::enlazar(TObjetoPDF& o) {
 }
 
 void TSemPDF::leerObjeto(TReferencia& entrada) {
+    // An object read while it is being read (a stream whose "Length" leads back to
+    // it) would never end.
+    if (!leyendo_.insert(&entrada).second) {
+        throw PraxaError("La longitud del stream no es un numero.");
+    }
+    struct Fin {
+        std::set<const TReferencia*>& leyendo;
+        const TReferencia* entrada;
+        ~Fin() { leyendo.erase(entrada); }
+    } fin{leyendo_, &entrada};
     alex_.IrA(entrada.Desplazamiento);
     alex_.LongitudFlujo(0);
     TToken n = alex_.Siguiente();
     if (n.Tipo != TipoToken::Numero) {
         alex_.Fallo("Se esperaba un numero de objeto indirecto.");
     }
-    if (static_cast<int>(n.Numero) != entrada.Numero) {
+    if (n.Numero != entrada.Numero) {
         alex_.Fallo("El numero de objeto indirecto no se corresponde con su referencia.");
     }
     TToken g = alex_.Siguiente();
     if (g.Tipo != TipoToken::Numero) {
         alex_.Fallo("Se esperaba un numero de generacion de objeto indirecto.");
     }
-    if (static_cast<int>(g.Numero) != entrada.Generacion) {
+    if (g.Numero != entrada.Generacion) {
         alex_.Fallo(
             "El numero de generacion de objeto indirecto no se corresponde con su referencia.");
     }
@@ -174,6 +217,16 @@ void TSemPDF::leerObjeto(TReferencia& entrada) {
 }
 
 PObjeto TSemPDF::leerValor() {
+    // Nested arrays and dictionaries, and stream lengths read at once, each go one
+    // level deeper; a hostile file must not exhaust the stack.
+    if (profundidad_ >= kMaxProfundidad) {
+        alex_.Fallo("Objeto no válido.");
+    }
+    struct Nivel {
+        int& profundidad;
+        explicit Nivel(int& p) : profundidad(++p) {}
+        ~Nivel() { --profundidad; }
+    } nivel(profundidad_);
     const TToken& t = alex_.Mirar();
     switch (t.Tipo) {
     case TipoToken::True:
@@ -250,7 +303,7 @@ PObjeto TSemPDF::leerDiccionario() {
 
 void TSemPDF::leerLongitud(TDiccionario& d, PObjeto valor) {
     if (auto* n = dynamic_cast<TNumero*>(valor.get())) {
-        alex_.LongitudFlujo(static_cast<std::int64_t>(n->Valor));
+        alex_.LongitudFlujo(longitud(n->Valor));
     } else if (auto* r = dynamic_cast<TRef*>(valor.get())) {
         TReferencia& e = *r->Entrada;
         try {
@@ -263,7 +316,7 @@ void TSemPDF::leerLongitud(TDiccionario& d, PObjeto valor) {
             if (n == nullptr) {
                 throw PraxaError("La longitud del stream no es un numero.");
             }
-            alex_.LongitudFlujo(static_cast<std::int64_t>(n->Valor));
+            alex_.LongitudFlujo(longitud(n->Valor));
         } catch (const std::exception& ex) {
             throw PraxaError(std::string("Error obteniendo objeto de longitud de stream: ") +
                              ex.what());

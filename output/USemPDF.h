@@ -6,6 +6,13 @@
 #include "UPDF.h"
 
 #include <memory>
+#include <set>
+
+// Limits against hostile files: nesting depth of values, the table's capacity
+// (the hash table's own limit) and byte offsets.
+constexpr int kMaxProfundidad = 256;
+constexpr std::int64_t kMaxCapacidad = 67108863;
+constexpr std::int64_t kMaxDesplazamiento = std::int64_t{1} << 53;
 
 class TSemPDF {
 public:
@@ -15,6 +22,12 @@ public:
 
 private:
     std::int64_t leerStartXref();
+    // Room in the table for the trailer's Size; raises "Invalid capacity".
+    void reservar(double size);
+    // The token's number as a whole number within [minimo, maximo], else fails with
+    // `texto`.
+    std::int64_t entero(const TToken& t, std::int64_t minimo, std::int64_t maximo,
+                        const char* texto);
     // One "xref" section list and its trailer dictionary at `desplazamiento`.
     std::unique_ptr<TTrailer> leerTabla(std::int64_t desplazamiento, bool primera);
     void leerObjeto(TReferencia& entrada);
@@ -27,4 +40,6 @@ private:
     TALexPDF alex_;
     std::unique_ptr<TTablaRefCru> tabla_ = std::make_unique<TTablaRefCru>();
     bool sinEnlazar_ = false; // the trailer's references stay unbound
+    int profundidad_ = 0;
+    std::set<const TReferencia*> leyendo_; // objects being read
 };

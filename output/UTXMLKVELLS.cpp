@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "Errors.h"
 #include "FileIO.h"
+#include "UCadenas.h"
 #include "UUtilB64.h"
 
 #include <pugixml.hpp>
@@ -96,7 +97,9 @@ void TXMLKVELLS::ObtenerXML(std::string& texto) const {
     linea("<attachments>");
     for (const auto& a : Anexos) {
         linea("\t<attachment>");
-        linea("\t\t<name>" + a->Nombre + "</name>");
+        // A report's name comes from the application file: escaped, it cannot
+        // break the package.
+        linea("\t\t<name>" + UCadenas::EscaparXML(a->Nombre) + "</name>");
         if (a->Formato == FormatoB64) {
             linea("\t\t<format>B64</format>");
         } else if (a->Formato == FormatoZlibB64) {

@@ -10,9 +10,11 @@
 #include "UVDRKCoop.h"
 #include "UVDRKCoopSalida.h"
 #include "UiServices.h"
+#include "WorkFolder.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <filesystem>
 
 namespace {
@@ -27,14 +29,22 @@ void generarPDFPaquete(TXMLKVELLS& paquete, const std::string& java, const std::
     GenerarPDF(paginas, java, dirApp, pdf, codigo);
 }
 
-ServiciosImpresion servicios{{}, {}, generarPDFPaquete, {}};
+ServiciosImpresion servicios{{}, {}, generarPDFPaquete, AbrirPDF};
 
 bool catalan() {
     return praxa::principal().Idioma() == 1;
 }
 
-void abrirPorDefecto(const QString& lector, const QString& pdf) {
-    AbrirPDF(lector, pdf);
+// The PDF was made but no viewer shows it: say where it is.
+void avisarSinVisor(QPointer<QWidget> formulario, const QString& pdf) {
+    praxa::ui().information(
+        QString(),
+        (catalan() ? QStringLiteral("No s'ha pogut obrir el PDF: no hi ha cap visor de PDF "
+                                    "disponible.\rEl PDF s'ha desat a:\r")
+                   : QStringLiteral("No se ha podido abrir el PDF: no hay ningún visor de PDF "
+                                    "disponible.\rEl PDF se ha guardado en:\r")) +
+            pdf,
+        formulario.data());
 }
 
 QString plantillas() {
@@ -119,8 +129,10 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
         Paquete.reset();
         Formulario.OcultarEspera();
         QApplication::beep();
-        (servicios.abrirPDF ? servicios.abrirPDF : abrirPorDefecto)(lector,
-                                                                    QString::fromStdString(pdf));
+        const QString ruta = QString::fromStdString(pdf);
+        servicios.abrirPDF(lector, ruta, [formulario = QPointer<QWidget>(&Formulario), ruta] {
+            avisarSinVisor(formulario, ruta);
+        });
         limpiar();
     } catch (const std::filesystem::filesystem_error&) {
         Paquete.reset();
@@ -163,7 +175,13 @@ void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
     }
     EstablecerDibujoCodigoBarras([](const QString& texto) {
         QImage imagen(300, 37, QImage::Format_RGB32);
-        DibujarCodigoBarras(imagen, texto);
+        imagen.fill(Qt::white);
+        try {
+            DibujarCodigoBarras(imagen, texto);
+        } catch (const std::exception& e) {
+            // The form still opens and shows the code as text; printing refuses it.
+            qWarning("%s", e.what());
+        }
         return imagen;
     });
     EstablecerOperacionesSalida(OperacionesSalida{
@@ -175,4 +193,8 @@ void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
         },
         [](TFVDRKCoop& f) { ImprimirFormulario(f, false, nullptr, false); },
     });
+}
+
+void LimpiarImpresionesInterrumpidas() {
+    praxa::removeStaleWorkFolders(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
 }

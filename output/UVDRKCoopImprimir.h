@@ -24,14 +24,19 @@ struct ServiciosImpresion {
     std::function<void(TXMLKVELLS& Paquete, const std::string& Java, const std::string& DirApp,
                        const std::string& PDF, const std::string& Codigo)>
         generarPDF;
-    // Opens the PDF with the reader (see comprobarAcrobat); the default opens
-    // "acrobat" with the desktop and starts any other reader with the PDF.
-    std::function<void(const QString& Lector, const QString& PDF)> abrirPDF;
+    // Opens the PDF with the reader (see comprobarAcrobat) and calls `siFalla`
+    // when it could not be shown; the default is AbrirPDF (ULectorPDF.h).
+    std::function<void(const QString& Lector, const QString& PDF, std::function<void()> siFalla)>
+        abrirPDF;
 };
 
 // Installs the services (missing ones keep what was installed before) and hooks
 // the package and the print operations into the application form.
 void InstalarSalidaFormulario(ServiciosImpresion servicios);
+
+// Removes what print runs that were killed left in the tools folder's
+// "temporals/" (the application's pages in plain text); called at start.
+void LimpiarImpresionesInterrumpidas();
 
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
                         bool ConBarras = true);

@@ -16,6 +16,7 @@
 #include "UTXMLKVELLS.h"
 #include "UUtilB64.h"
 #include "UVDRKCoop.h"
+#include "UVDRKCoopAdjunto.h"
 
 #include <QBuffer>
 #include <algorithm>
@@ -459,6 +460,10 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     // 10. The attached report from the companion folder.
     auto* ruta = Formulario.Componente<TPBEditEx>("ruta");
     if ((!Borrador || !Codigo.isEmpty()) && ruta && !ruta->text().isEmpty()) {
+        // Only a plain name inside the companion folder is attached.
+        if (!NombreAdjuntoValido(ruta->text())) {
+            throw praxa::PraxaError("El nom de l'arxiu adjunt no és vàlid.");
+        }
         const QString archivo = praxa::principal().ObtenerRutaSolicitudes() + Formulario.Nombre +
                                 QChar('/') + ruta->text();
         paquete->AnadirAnexo(praxa::Cp1252::encode(ruta->text()),

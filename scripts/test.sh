@@ -2,6 +2,7 @@
 # Sets up the machine, builds with warnings as errors and runs every test.
 # On a machine with cores to spare, the same tests also run under
 # AddressSanitizer and UBSan (set PRAXA_ASAN=0 to skip, 1 to force).
+# Last, each fuzz target runs for PRAXA_FUZZ_SECONDS (default 60; 0 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,4 +21,20 @@ if [ "$asan" = 1 ]; then
     cmake --preset asan
     cmake --build --preset asan -j "$jobs"
     ctest --preset asan -j "$jobs"
+fi
+
+# The readers of outside input under libFuzzer, from the seed corpus; a crash
+# fails the run and leaves its input in build/fuzz/.
+fuzz_seconds=${PRAXA_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    export ASAN_OPTIONS=detect_leaks=0
+    cmake --preset fuzz
+    cmake --build --preset fuzz -j "$jobs"
+    for target in pdf solicitud; do
+        corpus=$(mktemp -d)
+        build/fuzz/tests/fuzz/praxa_fuzz_$target -max_total_time="$fuzz_seconds" -timeout=10 \
+            -print_final_stats=1 -dict=tests/fuzz/$target.dict \
+            -artifact_prefix=build/fuzz/$target- "$corpus" tests/fuzz/corpus/$target
+        rm -rf "$corpus"
+    done
 fi

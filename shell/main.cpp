@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     // Copies that a save cut short by a crash left in the applications folder.
     praxa::SolicitudFolder::principalFolder().borrarTemporales();
     InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
+    // Print runs that were killed left the application's pages behind.
+    LimpiarImpresionesInterrumpidas();
     // The code lists are read once, before any window exists; without them the
     // program cannot run.
     try {

@@ -254,7 +254,7 @@ int controlCode93(const std::vector<int>& valores, int maximo) {
     int suma = 0;
     int peso = 1;
     for (auto it = valores.rbegin(); it != valores.rend(); ++it) {
-        suma += *it * peso;
+        suma = (suma + *it * peso) % 47;
         peso = peso == maximo ? 1 : peso + 1;
     }
     return suma % 47;
@@ -415,7 +415,7 @@ std::string TAsBarcode::Encode() {
         int suma = 0;
         for (const char ch : data) {
             const int v = simbolo(ch);
-            suma += v < 43 ? v : 0;
+            suma = (suma + (v < 43 ? v : 0)) % 43;
         }
         if (checksum_) {
             simbolo(kCode39Chars[suma % 43]);
@@ -469,7 +469,7 @@ std::string TAsBarcode::Encode() {
         int suma = 0;
         std::string out = "51";
         for (const char d : text_) {
-            suma += d - '0';
+            suma = (suma + d - '0') % 10;
         }
         const std::string data = text_ + static_cast<char>('0' + (10 - suma % 10) % 10);
         for (const char d : data) {
@@ -557,6 +557,7 @@ std::string TAsBarcode::code128() {
         throw praxa::PraxaError(std::string(kClassName) + ": wrong BarcodeType in Code_128");
     }
     std::string widths = kCode128[start];
+    // The check sum is kept modulo 103 as it goes: a long text must not overflow it.
     int sum = start;
     const bool ean = typ_ == bcCodeEAN128A || typ_ == bcCodeEAN128B || typ_ == bcCodeEAN128C;
     std::string data = text_;
@@ -567,10 +568,10 @@ std::string TAsBarcode::code128() {
             data = bcchksum::CheckSumModulo10(data);
         }
     }
-    int position = 1;
+    std::size_t position = 1;
     auto append = [&](int value) {
         widths += kCode128[value];
-        sum += value * position++;
+        sum = (sum + value * static_cast<int>(position++ % 103)) % 103;
     };
     if (start == 105) {
         if (data.size() % 2 != 0) {

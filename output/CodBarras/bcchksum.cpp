@@ -7,7 +7,7 @@ std::string CheckSumModulo10(const std::string& data) {
     int weight = 3;
     for (auto it = data.rbegin(); it != data.rend(); ++it) {
         if (*it >= '0' && *it <= '9') {
-            sum += (*it - '0') * weight;
+            sum = (sum + (*it - '0') * weight) % 10;
         }
         weight = weight == 3 ? 1 : 3;
     }

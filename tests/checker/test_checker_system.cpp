@@ -62,34 +62,45 @@ TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByVersionNumber) {
     }
 }
 
-TEST(ObtenerRutaAcrobat, FindsTheReaderByItsKeys) {
+TEST(ObtenerRutaAcrobat, FindsTheReaderByItsKeysAndOnlyIfItIsThere) {
     struct Case {
         std::string registry;
         std::string wanted;
-        std::string path;
+        std::string path; // under the program folder
         std::string version;
         bool logged;
     };
+    const std::string appPaths =
+        "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n";
     const Case cases[] = {
-        {"[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n"
-         "@=/usr/bin/xdg-open\nPath=/usr/bin/\n",
-         "5.0", "/usr/bin/AcroRd32.exe", "5.0", false},
+        // The entry's own program in its folder.
+        {appPaths + "@=/usr/bin/visor\nPath=%PROGRAMDIR%/bin/\n", "5.0", "/bin/visor", "5.0",
+         false},
+        // A path rule that leads to no program fails the test and is logged.
+        {appPaths + "Path=/usr/bin/\n", "5.0", "", "5.0", true},
         // The highest subkey above the wanted version is used for the installer key.
         {"[SOFTWARE\\Adobe\\Acrobat Reader\\5.0]\n[SOFTWARE\\Adobe\\Acrobat "
          "Reader\\7.0\\Installer]\n"
-         "Path=/opt/reader7/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n",
-         "5.0", "/opt/reader7/Reader/AcroRd32.exe", "7.0", false},
+         "Path=%PROGRAMDIR%/reader7/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n",
+         "5.0", "/reader7/Reader/AcroRd32.exe", "7.0", false},
         {"[SOFTWARE\\Adobe\\Acrobat\\8.0]\n[SOFTWARE\\Adobe\\Adobe Acrobat\\8.0\\InstallPath]\n"
-         "@=/opt/acrobat8\n",
-         "", "/opt/acrobat8/Acrobat.exe", "8.0", false},
+         "@=%PROGRAMDIR%/acrobat8\n",
+         "", "/acrobat8/Acrobat.exe", "8.0", false},
         {"", "5.0", "", "5.0", false},
         // A product key without subkeys is a failure that goes to the log.
         {"[SOFTWARE\\Adobe\\Acrobat Reader]\nx=1\n", "5.0", "", "5.0", true},
     };
     for (const auto& c : cases) {
         CheckerFolder folder(c.registry);
+        for (const char* program :
+             {"bin/visor", "reader7/Reader/AcroRd32.exe", "acrobat8/Acrobat.exe"}) {
+            std::filesystem::create_directories((folder.dir() / program).parent_path());
+            praxa::test::writeText(folder.dir() / program, "#!/bin/sh\n");
+            std::filesystem::permissions(folder.dir() / program, std::filesystem::perms::owner_all);
+        }
         std::string version = c.wanted;
-        EXPECT_EQ(ObtenerRutaAcrobat(version), c.path) << c.registry;
+        EXPECT_EQ(ObtenerRutaAcrobat(version), c.path.empty() ? "" : folder.dir().string() + c.path)
+            << c.registry;
         EXPECT_EQ(version, c.version) << c.registry;
         const auto log = folder.dir() / "log" / "log.bd";
         ASSERT_EQ(std::filesystem::exists(log), c.logged) << c.registry;
@@ -98,6 +109,15 @@ TEST(ObtenerRutaAcrobat, FindsTheReaderByItsKeys) {
                       std::string::npos);
         }
     }
+    // The registry the build writes leads to a program that is there.
+    CheckerFolder shipped;
+    std::filesystem::copy_file(std::filesystem::path(PRAXA_PROGRAM_DIR) / "registry.ini",
+                               shipped.dir() / "registry.ini",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string version = "5.0";
+    const std::string reader = ObtenerRutaAcrobat(version);
+    ASSERT_FALSE(reader.empty());
+    EXPECT_EQ(::access(reader.c_str(), X_OK), 0) << reader;
 }
 
 TEST(EscribirLog, ExtendsTheLogAndStartsAnewPastTheLimit) {

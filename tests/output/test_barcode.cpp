@@ -94,6 +94,45 @@ TEST(Barcode, KnownSymbolsAndChecks) {
     EXPECT_EQ(bcchksum::CheckSumModulo10("400638133393"), "4006381333931");
 }
 
+TEST(Barcode, CheckSumOfALongTextStaysModulo103) {
+    // 9,000 characters of value 63: the plain sum would pass 2^31.
+    const std::size_t n = 9000;
+    const long long check = (103 + 63LL * static_cast<long long>(n * (n + 1) / 2)) % 103;
+    ASSERT_LT(check, 64);
+    const std::string symbol = code128A(std::string(1, static_cast<char>(32 + check))).Encode();
+    const std::string encoded = code128A(std::string(n, '_')).Encode();
+    ASSERT_EQ(encoded.size(), 6 * (n + 2) + 7);
+    EXPECT_EQ(encoded.substr(6 * (n + 1), 6), symbol.substr(6, 6));
+}
+
+TEST(Barcode, OnlyCodesThatFitThePictureAreDrawn) {
+    const std::pair<const char*, bool> cases[] = {
+        {"PRAXA18-2018000001", true},
+        {"PRAXA18-1234567890123456", true}, // 24 characters: 300 pixels exactly
+        {"PRAXA18-12345678901234567", false},
+        {"PRAXA18-", false},
+        {"PRAXA18-18ab", false},
+        {"PRAXA18-1<&>", false},
+        {"PRAXA18-1\t2", false},
+        {"PRAXA18--12", false},
+    };
+    for (const auto& [text, drawn] : cases) {
+        QImage image(300, 37, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (drawn) {
+            EXPECT_NO_THROW(DibujarCodigoBarras(image, QString::fromLatin1(text))) << text;
+            EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255)) << text;
+        } else {
+            EXPECT_THROW(DibujarCodigoBarras(image, QString::fromLatin1(text)), praxa::PraxaError)
+                << text;
+            EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0)) << text;
+        }
+    }
+    // A code of thousands of characters is refused too, quickly.
+    QImage image(300, 37, QImage::Format_RGB32);
+    EXPECT_THROW(DibujarCodigoBarras(image, QString(9000, QChar('9'))), praxa::PraxaError);
+}
+
 TEST(Barcode, ModulOnlyAcceptsOneToFortyNine) {
     TAsBarcode b = code128A("A");
     for (int bad : {0, 50, -1}) {

@@ -63,7 +63,9 @@ protected:
             return 0;
         };
         s.buscarJava = [] { return java(); };
-        s.abrirPDF = [this](const QString&, const QString& pdf) { opened.push_back(pdf); };
+        s.abrirPDF = [this](const QString&, const QString& pdf, const std::function<void()>&) {
+            opened.push_back(pdf);
+        };
         InstalarSalidaFormulario(std::move(s));
     }
     void TearDown() override {

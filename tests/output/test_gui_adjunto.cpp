@@ -2,6 +2,7 @@
 // program folder's java, the library test and the wait window around it all.
 #include "AppPaths.h"
 #include "FicheroDatos.h"
+#include "FileIO.h"
 #include "PBEditEx.h"
 #include "Principal.h"
 #include "ProgramFolder.h"
@@ -26,9 +27,8 @@ struct PrincipalEspera : praxa::PrincipalConstants {
         textos.push_back(texto);
     }
     void OcultarEspera() override { ++cerradas; }
-    QString BuscarJava() const override {
-        return QStringLiteral(PRAXA_PROGRAM_DIR "/jre/bin/java");
-    }
+    QString BuscarJava() const override { return java; }
+    QString java = QStringLiteral(PRAXA_PROGRAM_DIR "/jre/bin/java");
     std::vector<QString> textos;
     int cerradas = 0;
 };
@@ -82,9 +82,23 @@ TEST(NombreLimpio, AccentsAndSpecialCharacters) {
         {"/x/Informe Final Año 2018.pdf", "InformeFinalAo2018.pdf"},
         {"memòria-2.PDF", "memoria2.PDF"},
         {"report.pdf.bak", "reportpdf.bak"},
-        {"ÀÉÏÒÜ_ç.pdf", "AEIOU.pdf"}};
+        {"ÀÉÏÒÜ_ç.pdf", "AEIOU.pdf"},
+        {"Informe.Pdf", "Informe.Pdf"},
+        // A name left empty would hide the report as ".pdf".
+        {"ñç ñ.pdf", "memoria.pdf"},
+        {"...pdf", "memoria.pdf"},
+        {"x.p\\d f", "xp.pdf"}};
     for (const auto& [entrada, esperado] : casos) {
         EXPECT_EQ(NombreLimpio(QString::fromUtf8(entrada)), QString::fromUtf8(esperado));
+    }
+}
+
+TEST(NombreAdjuntoValido, OnlyAPlainFileName) {
+    for (const char* valido : {"informe.pdf", "Memoria final.PDF", "a..b"}) {
+        EXPECT_TRUE(NombreAdjuntoValido(QString::fromUtf8(valido))) << valido;
+    }
+    for (const char* invalido : {"", ".", "..", "a/b", "../../etc/hostname", "..\\x", "a\nb"}) {
+        EXPECT_FALSE(NombreAdjuntoValido(QString::fromUtf8(invalido))) << invalido;
     }
 }
 
@@ -164,4 +178,35 @@ TEST_F(Adjunto, RefusalsCloseTheWaitWindowFirst) {
     ui.fileAnswers.push_back(std::nullopt);
     form->bt_rutaClick();
     EXPECT_EQ(principal.textos.size(), 5u);
+}
+
+TEST_F(Adjunto, TheToolNeverTouchesTheUsersFilesAndMustProduceSomething) {
+    // The user's own files that share the tool's old names beside the report.
+    const QString f = pdf(QStringLiteral("Informe.Pdf"));
+    for (const char* propio : {"pdf_Informe.Pdf", "tmp_Informe.Pdf", "tmp_Informe.Pdf.txt"}) {
+        praxa::writeFileAtomic(fuera.filePath(propio).toStdString(), "meu");
+    }
+    EXPECT_EQ(adjuntar(f), QString::fromUtf8("Fitxer adjuntat correctament."));
+    EXPECT_EQ(QDir(fuera.path()).entryList(QDir::Files).size(), 4);
+    for (const char* propio : {"pdf_Informe.Pdf", "tmp_Informe.Pdf", "tmp_Informe.Pdf.txt"}) {
+        EXPECT_EQ(praxa::readFileBytes(fuera.filePath(propio).toStdString()), "meu") << propio;
+    }
+    // A tool that fails without a word or an output does not vouch for a file the
+    // library cannot read; nothing of its run is left behind.
+    const QString texto = fuera.filePath("notes.pdf");
+    praxa::writeFileAtomic(texto.toStdString(), "no soc un pdf");
+    const QString java = fuera.filePath("java.sh");
+    praxa::writeFileAtomic(java.toStdString(), "#!/bin/sh\nexit 1\n");
+    QFile::setPermissions(java, QFile::ReadOwner | QFile::ExeOwner);
+    principal.java = java;
+    EXPECT_EQ(adjuntar(texto), QString::fromUtf8("El fitxer PDF seleccionat no és vàlid"));
+    EXPECT_TRUE(QDir(program.filePath("java/temporals")).isEmpty());
+}
+
+TEST_F(Adjunto, AStoredNameOutsideTheCompanionFolderIsNeverOpened) {
+    form->Componente<TPBEditEx>("ruta")->setText("../../../../../../../../../etc/hostname");
+    form->bt_visorClick();
+    EXPECT_TRUE(ui.opened.empty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, QString::fromUtf8("El nom de l'arxiu adjunt no és vàlid."));
 }

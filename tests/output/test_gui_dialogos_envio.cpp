@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -90,29 +91,54 @@ protected:
 };
 
 TEST_F(Acrobat, RegistryLookup) {
+    // Programs that are there; every path rule must lead to one of them.
+    for (const char* programa : {"bin/visor", "r/AcroRd32.exe", "b/Reader/AcroRd32.exe"}) {
+        const std::filesystem::path p = dir.filePath(programa).toStdString();
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "#!/bin/sh\n";
+        std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+    }
     struct Caso {
         const char* registro;
-        const char* ruta;
+        const char* ruta; // under the program folder
         const char* version;
     };
+    const std::string appPaths =
+        "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n";
     const Caso casos[] = {
-        {"[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n"
-         "Path=/opt/reader/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n",
-         "/opt/reader/AcroRd32.exe", "0.0"},
+        // The entry's own program, in its folder; a version key does not count then.
+        {"@=/usr/bin/visor\nPath=%PROGRAMDIR%/bin/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n",
+         "/bin/visor", "0.0"},
+        {"Path=%PROGRAMDIR%/r/\n", "/r/AcroRd32.exe", "0.0"},
+        // A rule that leads to no program finds no reader.
+        {"@=/usr/bin/visor\nPath=%PROGRAMDIR%/r/\n", "", "0.0"},
+        {"Path=/opt/reader/\n", "", "0.0"},
+    };
+    for (const Caso& c : casos) {
+        registro(appPaths + c.registro);
+        QString version;
+        QString ruta = QStringLiteral("x");
+        TFAcrobat::RutaAcrobat(version, ruta);
+        EXPECT_EQ(ruta, *c.ruta ? dir.path() + QString::fromLatin1(c.ruta) : QString())
+            << c.registro;
+        EXPECT_EQ(version, QString::fromLatin1(c.version)) << c.registro;
+    }
+    const Caso versiones[] = {
         {"[SOFTWARE\\Adobe\\Acrobat Reader\\5.0\\Installer]\nPath=/a/\n"
-         "[SOFTWARE\\Adobe\\Acrobat Reader\\6.0\\Installer]\nPath=/b/\n",
+         "[SOFTWARE\\Adobe\\Acrobat Reader\\6.0\\Installer]\nPath=%PROGRAMDIR%/b/\n",
          "/b/Reader/AcroRd32.exe", "6.0"},
         {"[SOFTWARE\\Adobe\\Acrobat\\6.0]\n[SOFTWARE\\Adobe\\Adobe Acrobat\\6.0\\InstallPath]\n"
          "@=/c\n",
          "acrobat", "6.0"},
         {"[SOFTWARE\\Adobe\\Acrobat\\6.0]\n", "", "0.0"},
     };
-    for (const Caso& c : casos) {
+    for (const Caso& c : versiones) {
         registro(c.registro);
         QString version;
         QString ruta = QStringLiteral("x");
         TFAcrobat::RutaAcrobat(version, ruta);
-        EXPECT_EQ(ruta, QString::fromLatin1(c.ruta)) << c.registro;
+        const QString esperada = QString::fromLatin1(c.ruta);
+        EXPECT_EQ(ruta, esperada.startsWith('/') ? dir.path() + esperada : esperada) << c.registro;
         EXPECT_EQ(version, QString::fromLatin1(c.version)) << c.registro;
     }
 }
@@ -129,8 +155,11 @@ TEST_F(Acrobat, WarningOnlyWithoutReaderOrForVersionSix) {
     };
     QString ruta;
     QString version;
+    std::ofstream(dir.filePath("AcroRd32.exe").toStdString()) << "#!/bin/sh\n";
+    std::filesystem::permissions(dir.filePath("AcroRd32.exe").toStdString(),
+                                 std::filesystem::perms::owner_all);
     registro("[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroRd32.exe]\n"
-             "Path=/opt/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n");
+             "Path=%PROGRAMDIR%/\n[SOFTWARE\\Adobe\\Acrobat Reader\\6.0]\n");
     EXPECT_EQ(ComprobarAcrobat(ruta, version), 0);
 
     registro("");

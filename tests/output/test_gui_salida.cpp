@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,15 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
 }
 
 TEST_F(Salida, FailuresReachTheCaller) {
+    // A stored report name that leads out of the companion folder is refused.
+    c<TPBEditEx>("ruta")->setText("../app.mlv");
+    try {
+        form->GenerarPaquete(false, QStringLiteral("9"));
+        FAIL();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_STREQ(e.what(), "El nom de l'arxiu adjunt no és vàlid.");
+    }
+    c<TPBEditEx>("ruta")->clear();
     // A value that breaks the page is refused by the package with the parser's reason.
     TCrypto().EscribirArchivoCifrado(
         praxa::AppPaths::file(std::string("Plantillas/") + kPlantillasFormulario[2] + ".bd"),
@@ -194,6 +204,29 @@ TEST_F(Salida, FailuresReachTheCaller) {
     EXPECT_THROW(form->GenerarPaquete(true, QString()), praxa::PraxaError);
     std::string copia = "<name>a_1</name><name>b_x#</name>";
     EXPECT_THROW(RenombrarCampos(copia, 2), praxa::PraxaError);
+}
+
+TEST_F(Salida, ACodeFromTheFileIsCheckedBeforeItIsDrawn) {
+    // An imported file may carry any code: no barcode is printed for one that is not a
+    // code, and the form still opens showing it as text.
+    for (const std::string& codigo :
+         {std::string("18ab"), std::string(2000, '7'), std::string("1<&>")}) {
+        form->Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
+        EXPECT_THROW(form->GenerarPaquete(false, QString()), praxa::PraxaError) << codigo;
+
+        FicheroDatos::modifyApplicationFile(
+            (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString(),
+            [&](FicheroDatos::TXMLSolicitudType s) {
+                s.Get_cabecera().Set_estado("Presentada");
+                s.Get_cabecera().Set_codigoMELVA(codigo);
+            });
+        TFVDRKCoop abierto;
+        ASSERT_TRUE(abierto.Abrir("app"));
+        const QImage dibujo = abierto.findChild<QLabel*>("IcodMELVA_S_1")->pixmap().toImage();
+        EXPECT_EQ(dibujo.pixel(1, 15), qRgb(255, 255, 255)) << codigo;
+    }
+    form->Solicitud.Get_cabecera().Set_codigoMELVA("2018000001");
+    EXPECT_NO_THROW(form->GenerarPaquete(false, QString()));
 }
 
 namespace {
@@ -218,8 +251,12 @@ protected:
                 throw praxa::PraxaError(fallo);
             }
         };
-        s.abrirPDF = [this](const QString& l, const QString& pdf) {
+        s.abrirPDF = [this](const QString& l, const QString& pdf,
+                            const std::function<void()>& siFalla) {
             abiertos.push_back(l + "|" + pdf);
+            if (sinVisor) {
+                siFalla();
+            }
         };
         InstalarSalidaFormulario(std::move(s));
     }
@@ -234,6 +271,7 @@ protected:
     int respuestaLector = 0;
     QString java = QStringLiteral("/jre/bin/java");
     std::string fallo;
+    bool sinVisor = false;
     std::vector<Llamada> llamadas;
     std::vector<QString> abiertos;
 };
@@ -293,4 +331,14 @@ TEST_F(Impresion, PipelineFailureIsShownAndNothingOpens) {
                              "Comprovi que l'arxiu");
     EXPECT_TRUE(abiertos.empty());
     EXPECT_TRUE(principal.ventanaEnabled);
+}
+
+TEST_F(Impresion, WithoutAViewerTheUserIsToldWhereThePdfIs) {
+    sinVisor = true;
+    form->Imprimir(true, nullptr);
+    ASSERT_EQ(abiertos.size(), 1u);
+    EXPECT_EQ(ui.lastText(),
+              QString::fromStdString("No s'ha pogut obrir el PDF: no hi ha cap visor "
+                                     "de PDF disponible.\rEl PDF s'ha desat a:\r" +
+                                     dir("PDF") + "Esborrany_app.pdf"));
 }

@@ -49,7 +49,7 @@ TEST(Kvells, AttachmentsAndStoredForms) {
     p.AnadirDocumento("<kvell/>");
     p.AnadirAnexo("informe.pdf", "QUJD", TXMLKVELLS::FormatoB64);
     p.AnadirAnexo("xmlmelva.xml", "eJw=", TXMLKVELLS::FormatoZlibB64);
-    p.AnadirAnexo("other", "x", 2);
+    p.AnadirAnexo("o<t>&h\"er", "x", 2);
     const std::string text = p.Serializar(0);
     EXPECT_EQ(text, kDecl + "\r\n<kvells>\r\n\r\n<kvell/>\r\n" + kSkeletonTail +
                         "\t<attachment>\r\n\t\t<name>informe.pdf</name>\r\n"
@@ -58,7 +58,7 @@ TEST(Kvells, AttachmentsAndStoredForms) {
                         "\t<attachment>\r\n\t\t<name>xmlmelva.xml</name>\r\n"
                         "\t\t<format>ZLIB_B64</format>\r\n\t\t<data>eJw=</data>\r\n"
                         "\t</attachment>\r\n"
-                        "\t<attachment>\r\n\t\t<name>other</name>\r\n"
+                        "\t<attachment>\r\n\t\t<name>o&lt;t&gt;&amp;h&quot;er</name>\r\n"
                         "\t\t<data>x</data>\r\n\t</attachment>\r\n" +
                         kSecurity);
     EXPECT_EQ(p.Serializar(1), UUtilB64::TextoABase64(text));

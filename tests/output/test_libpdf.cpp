@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace pdftest;
@@ -47,6 +48,79 @@ TEST(LibPdf, RefusesDamagedFilesWithTheReadersTexts) {
         EXPECT_NE(error(c.datos).find(c.texto), std::string::npos) << error(c.datos);
     }
     EXPECT_EQ(error(bueno), "(opened)");
+}
+
+TEST(LibPdf, HostileFilesGiveTheReadersTextsInsteadOfACrash) {
+    // A stream whose length leads back to its own object, directly or in a loop, a
+    // long chain of lengths, values nested deeper than any document needs.
+    std::vector<std::string> cadena = documento(0);
+    for (int i = 3; i < 20000; ++i) {
+        cadena.push_back("<< /Length " + std::to_string(i + 1) + " 0 R >>\nstream\n\nendstream");
+    }
+    cadena.push_back("0");
+    const std::string longitud = "Error obteniendo objeto de longitud de stream: ";
+    const std::string ref = " 0 R >>\nstream\nabc\nendstream";
+    // PDF numbers have no exponent: many digits make a huge one.
+    const std::string enorme(40, '9');
+    struct Caso {
+        std::string datos;
+        std::string texto;
+    } casos[] = {
+        {construir({"<< /Type /Catalog /Length 1" + ref}),
+         longitud + "La longitud del stream no es un numero."},
+        {construir(
+             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Length 3" + ref, "<< /Length 2" + ref}),
+         longitud},
+        {construir(cadena), "Objeto no válido."},
+        {construir({std::string(100000, '[')}), "Objeto no válido."},
+        // The table's capacity has the hash table's limit.
+        {construir(documento(1), " /Size 300000000"), "Invalid capacity"},
+        // Numbers no object number, generation or offset can hold.
+        {construir({"<< /Type /Catalog /Pages " + enorme + " 0 R >>"}), "Se esperaba un nombre."},
+        {construir(documento(1), " /Prev " + enorme),
+         "Se esperaba el desplazamiento a la siguiente tabla de referencias."},
+        {"%PDF-1.4\nxref\n" + enorme +
+             " 1\n0000000000 00000 n \ntrailer\n<<>>\nstartxref\n9\n%%EOF",
+         "Se esperaba un \"numero de seccion primero\"."},
+        {"%PDF-1.4\nxref\n0 1\n" + enorme + " 00000 n \ntrailer\n<<>>\nstartxref\n9\n%%EOF",
+         "Se esperaba un \"numero de desplazamiento de referencia a objeto\"."},
+        {"%PDF-1.4\nxref\n2147483647 2\n", "Se esperaba un \"numero de seccion segundo\"."},
+        {"%PDF-1.4\n" + std::string(400, '9'),
+         "Deberia estar el desplazamiento a la tabla de referencia final."},
+    };
+    casos[9].datos += "startxref\n9\n%%EOF";
+    for (const auto& c : casos) {
+        EXPECT_NE(error(c.datos).find(c.texto), std::string::npos) << error(c.datos) << "\n"
+                                                                   << c.datos.substr(0, 200);
+    }
+    // Fields and pictures whose numbers no integer holds are read as absent.
+    std::vector<std::string> objs = documento(1, " /AcroForm 4 0 R");
+    objs.push_back("<< /Fields [5 0 R] >>");
+    objs.push_back("<< /T (x) /FT /Btn /Ff " + enorme + " >>");
+    objs.push_back("<< /Type /XObject /Subtype /Image /Width " + enorme + " /Height -" +
+                   std::string(400, '9') + " /Length 0 >>\nstream\n\nendstream");
+    auto lib = TLibPDF::CreateDesdeFlujo(construir(objs));
+    EXPECT_EQ(lib->Documento().Campos().Obtener(0)->Clase, "Check");
+    EXPECT_EQ(lib->Documento().Imagenes().Obtener(0)->Ancho, -1);
+}
+
+TEST(LibPdf, AStreamLengthBeyondTheFileIsNeverAllocated) {
+    QTemporaryDir dir;
+    const std::string ruta = dir.filePath("llarg.pdf").toStdString();
+    const std::string datos =
+        construir({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Length 9000000000000000 >>\nstream\n"
+                                                        "abc\nendstream"});
+    std::ofstream(ruta, std::ios::binary) << datos;
+    try {
+        TLibPDF lib(ruta);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("No se han podido leer 9000000000000000 bytes del Stream."),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(PDFLegible(ruta));
 }
 
 TEST(LibPdf, WritesRenumberedObjectsOneSectionAndCleanTrailer) {
@@ -166,6 +240,18 @@ TEST(LibPdf, AppendingCopiesPagesFieldsAndEmptySignatures) {
     EXPECT_EQ(dynamic_cast<TRef*>(kids->Items.Obtener(2))->Entrada->Numero, 3);
     auto* primera = DiccionarioReferido(kids->Items.Obtener(0));
     EXPECT_EQ(dynamic_cast<TRef*>(primera->Valor("Parent"))->Entrada->Numero, 2);
+}
+
+TEST(LibPdf, AppendingADocumentThatNamesAMissingObject) {
+    std::vector<std::string> otro = documento(1);
+    otro[2] = "<< /Type /Page /Parent 2 0 R /Annots [99 0 R] >>";
+    auto adjunto = TLibPDF::CreateDesdeFlujo(construir(otro));
+    auto host = TLibPDF::CreateDesdeFlujo(construir(documento(1)));
+    host->Adjuntar(*adjunto, 2, false);
+    // The missing object stays a reference to the free entry 0 of the result.
+    const std::string out = host->Imprimir();
+    EXPECT_NE(out.find("/Annots\n[\n0 65535 R\n]"), std::string::npos) << out;
+    EXPECT_EQ(TLibPDF::CreateDesdeFlujo(out)->Documento().Paginas()->NumeroDe("Count"), 3);
 }
 
 TEST(LibPdf, AppendingTakesOnlyEmptyPlaceholdersAndRefusesTwoOfOneName) {
