@@ -1,4 +1,4 @@
-#include "BusyIndicator.h"
+#include "checker/BusyIndicator.h"
 
 #include <QPainter>
 

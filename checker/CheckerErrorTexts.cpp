@@ -1,4 +1,4 @@
-#include "CheckerErrorTexts.h"
+#include "checker/CheckerErrorTexts.h"
 
 #include <QString>
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Provalix: checks the PDF reader, the Java runtime, the internet connection and
 // the service addresses named in the check document given on the command line.
-#include "QtUiServices.h"
-#include "UFProvalix.h"
-#include "UiServices.h"
+#include "checker/UFProvalix.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/ui/QtUiServices.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "ProvalixReport.h"
+#include "checker/ProvalixReport.h"
 
 #include <QPainter>
 #include <QPainterPath>

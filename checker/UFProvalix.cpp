@@ -1,10 +1,10 @@
-#include "UFProvalix.h"
+#include "checker/UFProvalix.h"
 
-#include "CheckerErrorTexts.h"
-#include "IniFile.h"
-#include "UUtilShellProvalix.h"
-#include "UUtilidades.h"
-#include "UiServices.h"
+#include "checker/CheckerErrorTexts.h"
+#include "checker/UUtilShellProvalix.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/system/IniFile.h"
+#include "foundation/text/UUtilidades.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,10 +2,10 @@
 // in a fixed order from a timer and writes one report line per result.
 #pragma once
 
-#include "BusyIndicator.h"
-#include "ProvalixReport.h"
-#include "UModuloTest.h"
-#include "checkxml.h"
+#include "checker/BusyIndicator.h"
+#include "checker/ProvalixReport.h"
+#include "checker/UModuloTest.h"
+#include "foundation/xml/checkxml.h"
 
 #include <QProgressBar>
 #include <QPushButton>

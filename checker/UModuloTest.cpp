@@ -1,8 +1,8 @@
-#include "UModuloTest.h"
+#include "checker/UModuloTest.h"
 
-#include "CheckerErrorTexts.h"
-#include "UConfProxy.h"
-#include "UiServices.h"
+#include "checker/CheckerErrorTexts.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/net/UConfProxy.h"
 
 #include <QString>
 #include <charconv>

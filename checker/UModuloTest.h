@@ -2,7 +2,7 @@
 // the test of one service address. Results go into entries of the address list.
 #pragma once
 
-#include "USocketNoVisual.h"
+#include "checker/USocketNoVisual.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "USocketNoVisual.h"
+#include "checker/USocketNoVisual.h"
 
-#include "CheckerErrorTexts.h"
+#include "checker/CheckerErrorTexts.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // "a code for every failure" mode; a failure code becomes a user text.
 #pragma once
 
-#include "UThttpRTC.h"
+#include "foundation/net/UThttpRTC.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "UUtilShellProvalix.h"
+#include "checker/UUtilShellProvalix.h"
 
-#include "AppPaths.h"
-#include "Cp1252.h"
-#include "UTCrypto.h"
-#include "UUtilidades.h"
-#include "UutilsRegistre.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/system/UutilsRegistre.h"
+#include "foundation/text/UUtilidades.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // (read from the registry view) and the checker's enciphered log "log/log.bd".
 #pragma once
 
-#include "RegistryView.h"
+#include "foundation/system/RegistryView.h"
 
 #include <QDateTime>
 #include <optional>

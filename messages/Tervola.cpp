@@ -1,6 +1,6 @@
 // Tervola: the Catalan texts of the program's message numbers.
 // Every text is Windows-1252, byte for byte as the program shows it.
-#include "Tervola.h"
+#include "messages/Tervola.h"
 
 #include <cstddef>
 

@@ -1,14 +1,14 @@
 // Praxa2018: the main window over the shell library.
-#include "ProgramSetup.h"
-#include "QtUiServices.h"
-#include "ShellWiring.h"
-#include "SolicitudFolder.h"
-#include "UFJava.h"
-#include "UFprincipal.h"
-#include "UListadosInicio.h"
-#include "UVDRKCoopImprimir.h"
-#include "UiServices.h"
-#include "Upobl.h"
+#include "form/pickers/UListadosInicio.h"
+#include "form/pickers/Upobl.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/ui/QtUiServices.h"
+#include "output/print/UVDRKCoopImprimir.h"
+#include "shell/dialogs/UFJava.h"
+#include "shell/manager/SolicitudFolder.h"
+#include "shell/window/ProgramSetup.h"
+#include "shell/window/ShellWiring.h"
+#include "shell/window/UFprincipal.h"
 
 #include <QApplication>
 #include <QIcon>

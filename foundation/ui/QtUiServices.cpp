@@ -1,4 +1,4 @@
-#include "QtUiServices.h"
+#include "foundation/ui/QtUiServices.h"
 
 #include <QApplication>
 #include <QDesktopServices>

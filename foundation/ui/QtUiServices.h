@@ -1,7 +1,7 @@
 // The desktop's own dialogs behind UiServices.
 #pragma once
 
-#include "UiServices.h"
+#include "foundation/app/UiServices.h"
 
 namespace praxa {
 

@@ -1,6 +1,6 @@
-#include "UFSocket.h"
+#include "foundation/ui/UFSocket.h"
 
-#include "UiServices.h"
+#include "foundation/app/UiServices.h"
 
 #include <QApplication>
 #include <QGridLayout>

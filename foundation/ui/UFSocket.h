@@ -4,7 +4,7 @@
 // or never shown (`EjecutarConexion`); either way the request runs once.
 #pragma once
 
-#include "UThttpRTC.h"
+#include "foundation/net/UThttpRTC.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "Barcode.h"
+#include "output/CodBarras/Barcode.h"
 
-#include "Errors.h"
-#include "bcchksum.h"
+#include "foundation/text/Errors.h"
+#include "output/CodBarras/bcchksum.h"
 
 #include <QFontMetrics>
 #include <QPainter>

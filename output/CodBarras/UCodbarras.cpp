@@ -1,8 +1,8 @@
-#include "UCodbarras.h"
+#include "output/CodBarras/UCodbarras.h"
 
-#include "Barcode.h"
-#include "Cp1252.h"
-#include "Errors.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/text/Errors.h"
+#include "output/CodBarras/Barcode.h"
 
 #include <QPainter>
 #include <QRegularExpression>

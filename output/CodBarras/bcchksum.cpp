@@ -1,4 +1,4 @@
-#include "bcchksum.h"
+#include "output/CodBarras/bcchksum.h"
 
 namespace bcchksum {
 

@@ -2,8 +2,8 @@
 // a registry.ini of the test's choosing and the log folder.
 #pragma once
 
-#include "AppPaths.h"
-#include "IniFile.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/system/IniFile.h"
 
 #include <QTemporaryDir>
 #include <filesystem>

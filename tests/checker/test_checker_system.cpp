@@ -1,8 +1,8 @@
 // The checker's registry lookups and its enciphered log.
-#include "CheckerFixture.h"
-#include "FileIO.h"
-#include "UTCrypto.h"
-#include "UUtilShellProvalix.h"
+#include "checker/UUtilShellProvalix.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
+#include "tests/checker/CheckerFixture.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 // Texts of the checker's address tests.
-#include "CheckerErrorTexts.h"
+#include "checker/CheckerErrorTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(TextoError, Table) {
 
 } // namespace
 
-#include "UModuloTest.h"
+#include "checker/UModuloTest.h"
 
 TEST(SinPassword, MasksEveryOccurrence) {
     EXPECT_EQ(sinPassword("http://u:pw@h:3128 pw", "pw"), "http://u:*****@h:3128 *****");

@@ -1,9 +1,9 @@
 // The checker's window: languages, a whole run against a local server with its
 // report read line by line, and a cancel during the internet probe.
-#include "CheckerFixture.h"
-#include "LocalServer.h"
-#include "ScriptedUi.h"
-#include "UFProvalix.h"
+#include "checker/UFProvalix.h"
+#include "tests/checker/CheckerFixture.h"
+#include "tests/checker/LocalServer.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,10 +1,10 @@
 // The checker's internet probe with its proxy-consistency test, and its address
 // tests, against servers on 127.0.0.1 started here.
-#include "CheckerErrorTexts.h"
-#include "CheckerFixture.h"
-#include "LocalServer.h"
-#include "ScriptedUi.h"
-#include "UModuloTest.h"
+#include "checker/CheckerErrorTexts.h"
+#include "checker/UModuloTest.h"
+#include "tests/checker/CheckerFixture.h"
+#include "tests/checker/LocalServer.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QElapsedTimer>
 

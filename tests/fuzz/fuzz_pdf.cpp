@@ -1,7 +1,7 @@
 // The PDF library's reader over any bytes, from memory and from a file, and what
 // the library then does with a document it accepted: write it out, read that back
 // in both modes, append it to itself.
-#include "ULibPDF.h"
+#include "output/pdf/ULibPDF.h"
 
 #include <QTemporaryDir>
 #include <cstdint>

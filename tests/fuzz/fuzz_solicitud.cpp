@@ -2,10 +2,10 @@
 // enciphered as the program stores it, then opened through the foundation's file
 // reading and binding, walked as the form reads it, hashed, its code checked for
 // the barcode, saved and opened again: what the program saved must open again.
-#include "AppPaths.h"
-#include "FicheroDatos.h"
-#include "UCodbarras.h"
-#include "UTCrypto.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "output/CodBarras/UCodbarras.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // What fuzzing found, kept in the normal suite: an application file that opens
 // must be saved so that it opens again.
-#include "AppPaths.h"
-#include "FicheroDatos.h"
-#include "ProgramFolder.h"
-#include "UTCrypto.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

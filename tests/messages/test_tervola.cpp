@@ -1,4 +1,4 @@
-#include "Tervola.h"
+#include "messages/Tervola.h"
 
 #include <gtest/gtest.h>
 

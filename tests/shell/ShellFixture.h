@@ -2,14 +2,14 @@
 // stand-in cipher, dialogs answered by a script, and a fake application window.
 #pragma once
 
-#include "AppPaths.h"
-#include "Errors.h"
-#include "FileIO.h"
-#include "Principal.h"
-#include "ScriptedUi.h"
-#include "ShellServices.h"
-#include "SolicitudHandle.h"
-#include "UTCrypto.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
+#include "shell/window/ShellServices.h"
+#include "shell/window/SolicitudHandle.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QCloseEvent>
 #include <QDialog>

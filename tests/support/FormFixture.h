@@ -3,11 +3,11 @@
 // can name an active application window, and scripted message boxes.
 #pragma once
 
-#include "AppPaths.h"
-#include "Principal.h"
-#include "ProgramFolder.h"
-#include "ScriptedUi.h"
-#include "UVDRKCoop.h"
+#include "form/application/UVDRKCoop.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>

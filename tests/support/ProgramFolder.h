@@ -3,7 +3,7 @@
 // until the object goes.
 #pragma once
 
-#include "AppPaths.h"
+#include "foundation/app/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // shown is recorded. An empty queue answers with the box's default.
 #pragma once
 
-#include "UiServices.h"
+#include "foundation/app/UiServices.h"
 
 #include <QString>
 #include <deque>

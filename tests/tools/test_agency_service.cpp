@@ -1,6 +1,6 @@
 // The agency stand-in's answers, without HTTP.
-#include "AgencyService.h"
-#include "PackageEncoding.h"
+#include "tests/tools/PackageEncoding.h"
+#include "tools/agency/AgencyService.h"
 
 #include <QTemporaryDir>
 #include <filesystem>

@@ -1,10 +1,10 @@
 // praxa-agency as a program: the program's own transport talks to it on 127.0.0.1.
-#include "AgencyProcess.h"
-#include "AgencyService.h"
-#include "AppPaths.h"
-#include "IniFile.h"
-#include "PackageEncoding.h"
-#include "UThttpRTC.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/net/UThttpRTC.h"
+#include "foundation/system/IniFile.h"
+#include "tests/support/AgencyProcess.h"
+#include "tests/tools/PackageEncoding.h"
+#include "tools/agency/AgencyService.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The generator of the shipped reference lists: which rows each list takes, in
 // which order and form, and the data faults that stop the build.
-#include "Cp1252.h"
-#include "Errors.h"
-#include "ReferenceLists.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/text/Errors.h"
+#include "tools/lists/ReferenceLists.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,9 @@ TEST(ReferenceLists, EachListTakesItsRowsInItsFormat) {
          "\r\n"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(generate(c.kind, c.table, "table"), praxa::Cp1252::encode(std::string_view(c.list))) << c.kind;
+        EXPECT_EQ(generate(c.kind, c.table, "table"),
+                  praxa::Cp1252::encode(std::string_view(c.list)))
+            << c.kind;
     }
 }
 

@@ -1,7 +1,7 @@
-#include "AppPaths.h"
-#include "FileIO.h"
-#include "UTCrypto.h"
-#include "Uxmlini.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/xml/Uxmlini.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "AgencyService.h"
+#include "tools/agency/AgencyService.h"
 
 #include <array>
 #include <charconv>

@@ -2,7 +2,7 @@
 // for trying the submission by hand. Plain HTTP by default, HTTPS with --cert and
 // --key. Fault options make it answer with an HTTP error, close without a reply,
 // answer late or answer a given word, so every branch of the program can be driven.
-#include "AgencyService.h"
+#include "tools/agency/AgencyService.h"
 
 #include <httplib.h>
 

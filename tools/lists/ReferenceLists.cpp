@@ -1,7 +1,7 @@
-#include "ReferenceLists.h"
+#include "tools/lists/ReferenceLists.h"
 
-#include "Cp1252.h"
-#include "Errors.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/text/Errors.h"
 
 #include <algorithm>
 #include <set>

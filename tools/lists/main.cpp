@@ -2,8 +2,8 @@
 // Writes the reference list of a kind from its public data table (data/reference)
 // as Windows-1252 text; OUT is replaced atomically. Any fault in the data stops
 // with a message naming the line and exit code 1.
-#include "FileIO.h"
-#include "ReferenceLists.h"
+#include "foundation/system/FileIO.h"
+#include "tools/lists/ReferenceLists.h"
 
 #include <exception>
 #include <iostream>

@@ -7,10 +7,10 @@
 // skeleton holding <!--estils--> gives each value cell a class of its own there,
 // so the form output can grey any single cell. <!--recursos--> becomes the two
 // pictures of an answer box (ticked "S", empty "N"). OUT is Windows-1252.
-#include "Cp1252.h"
-#include "FileIO.h"
-#include "FormDescription.h"
-#include "Indicators.h"
+#include "form/application/Indicators.h"
+#include "form/window/FormDescription.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/system/FileIO.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The report check of the attachment: the copy of the chosen PDF is read and
 // written again into the output; a file that cannot be read leaves the reason in
 // output + ".txt".
-#include "Cp1252.h"
-#include "Herramientas.h"
+#include "foundation/encoding/Cp1252.h"
+#include "tools/runtime/Herramientas.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>

@@ -2,8 +2,8 @@
 // of the same name. A page is a Windows-1252 XML text holding an HTML document
 // (the <html> element, or else its <body>); pictures are the page's resources,
 // a <name> followed by a Base64 <content>, shown by <img src="name">.
-#include "Cp1252.h"
-#include "Herramientas.h"
+#include "foundation/encoding/Cp1252.h"
+#include "tools/runtime/Herramientas.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -7,8 +7,8 @@
 // slots, first-page, even-page and odd-page templates. The three numbers are the
 // height in centimetres of the header and footer bands, the number of the first
 // page, and how many leading pages stay unstamped.
-#include "Cp1252.h"
-#include "Herramientas.h"
+#include "foundation/encoding/Cp1252.h"
+#include "tools/runtime/Herramientas.h"
 
 #include <QBuffer>
 #include <QDir>

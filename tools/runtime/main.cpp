@@ -1,6 +1,6 @@
 // The program folder's java: skips the -D/-X options and the class path, takes
 // the class name and runs the matching tool with the remaining arguments.
-#include "Herramientas.h"
+#include "tools/runtime/Herramientas.h"
 
 #include <QGuiApplication>
 #include <cstdio>

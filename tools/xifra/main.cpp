@@ -2,8 +2,8 @@
 // Turns files into the stored form of the program and back, with the pass phrase
 // of praxa.ini beside this executable. OUT is replaced atomically; a deciphered
 // OUT is readable by its owner only.
-#include "FileIO.h"
-#include "UTCrypto.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
 
 #include <cstring>
 #include <exception>

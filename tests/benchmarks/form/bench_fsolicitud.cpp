@@ -1,11 +1,11 @@
 // Opening and saving an application of 1,000 fields and 8 grids of 50 rows.
-#include "AppPaths.h"
-#include "FicheroDatos.h"
-#include "PBEditEx.h"
-#include "Principal.h"
-#include "ProgramFolder.h"
-#include "StringGrid.h"
-#include "UFSolicitud.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "form/window/UFSolicitud.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>

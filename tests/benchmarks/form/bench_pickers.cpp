@@ -1,10 +1,10 @@
 // The code-list picker over the complete shipped lists: opening it on the IAE
 // list, filtering the CNAE list, and scrolling the IAE grid from top to bottom
 // one screen at a time with every step painted.
-#include "AppPaths.h"
-#include "PBEditEx.h"
-#include "UCnae.h"
-#include "UListadosInicio.h"
+#include "form/controls/PBEditEx.h"
+#include "form/pickers/UCnae.h"
+#include "form/pickers/UListadosInicio.h"
+#include "foundation/app/AppPaths.h"
 
 #include <QApplication>
 #include <QScrollBar>

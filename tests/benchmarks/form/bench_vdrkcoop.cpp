@@ -1,15 +1,15 @@
 // The application form: building the window with all its components, and opening
 // a full application into it (every field filled, grids with rows).
-#include "AppPaths.h"
-#include "CheckBoxEx.h"
-#include "FicheroDatos.h"
-#include "GrupoEx.h"
-#include "MemoEx.h"
-#include "PBEditEx.h"
-#include "Principal.h"
-#include "ProgramFolder.h"
-#include "StringGrid.h"
-#include "UVDRKCoop.h"
+#include "form/application/UVDRKCoop.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
 #include <QDir>

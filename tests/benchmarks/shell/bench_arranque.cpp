@@ -7,8 +7,8 @@
 // library loading and Qt's own start count on both sides. The program's start is
 // the program's own main(), compiled in here under another name, run over a copy
 // of the built program folder (the start writes the Java path into conf.bd).
-#include "AppPaths.h"
-#include "UListadosInicio.h"
+#include "form/pickers/UListadosInicio.h"
+#include "foundation/app/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +22,7 @@
 #include <cstring>
 
 #define main praxaMain
-#include "../../../shell/main.cpp"
+#include "shell/main.cpp"
 #undef main
 
 namespace {

@@ -1,7 +1,7 @@
 // Posting a 20 MB form body to praxa-agency on 127.0.0.1: the program's transport
 // against the curl command doing the same post.
-#include "AgencyProcess.h"
-#include "UThttpRTC.h"
+#include "foundation/net/UThttpRTC.h"
+#include "tests/support/AgencyProcess.h"
 
 #include <QCoreApplication>
 #include <QProcess>

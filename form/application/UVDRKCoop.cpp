@@ -1,0 +1,654 @@
+#include "form/application/UVDRKCoop.h"
+
+#include "form/application/AidSheets.h"
+#include "form/application/FormNumbers.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/GridActions.h"
+#include "form/grid/StringGrid.h"
+#include "form/grid/Uoperaciones_grids.h"
+#include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
+#include "foundation/text/UMenErr.h"
+#include "foundation/text/UValidaciones.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <set>
+
+bool Abriendo = false;
+
+namespace {
+
+QPointer<TFVDRKCoop> formularioActual;
+DibujoCodigoBarras dibujoCodigoBarras;
+DialogoErrorEnvio dialogoErrorEnvio;
+OperacionesSalida operacionesSalida;
+
+const QString kPrefijoCodigo = QStringLiteral("codMELVA_S_");
+const QString kPresentada = QStringLiteral("Presentada");
+const QString kPresentadaM = QStringLiteral("PresentadaM");
+
+// Fields that are never typed in: filled by the program or through a picker, they
+// stay disabled and white, so that the mandatory check still reports them empty.
+const std::set<QString> kSiempreBloqueados = {
+    "dadesdni",    "dadesnom",    "dadescnae",   "dadesiae",    "solinvpre",
+    "projdurada",  "mem2_5_11_4", "mem2_5_11_6", "mem2_5_11_7", "mem2_5_11_8",
+    "mem2_5_11_9", "mem2_6_11_2", "mem2_6_11_3", "solmesf"};
+
+// Scroll boxes in component order, as validation walks them.
+const char* const kScrollBoxes[] = {"sc1", "sc2", "sc10", "sc9", "ScrollBox10", "ScrollBox1", "sc3",
+                                    "sc4", "sc8", "sc5",  "sc6", "sc6b",        "sc7"};
+
+struct MarcaAbriendo {
+    MarcaAbriendo() { Abriendo = true; }
+    ~MarcaAbriendo() { Abriendo = false; }
+    MarcaAbriendo(const MarcaAbriendo&) = delete;
+    MarcaAbriendo& operator=(const MarcaAbriendo&) = delete;
+};
+
+template <typename W> W* hijo(const QWidget* form, const QString& name) {
+    return form->findChild<W*>(name);
+}
+
+// The code fields of any form: codMELVA_S_1 to codMELVA_S_19 where they exist.
+std::vector<TPBEditEx*> camposCodigoDe(const QWidget* form) {
+    std::vector<TPBEditEx*> out;
+    for (int n = 1; n <= 19; ++n) {
+        if (auto* e = hijo<TPBEditEx>(form, kPrefijoCodigo + QString::number(n))) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+void ponerCodigo(TFSolicitud* form, const QString& codigo) {
+    for (TPBEditEx* e : camposCodigoDe(form)) {
+        e->setText(QStringLiteral("PRAXA ") + codigo);
+    }
+    praxa::principal().HabilitarEditar(true);
+}
+
+bool esBotonBloqueable(const QObject* o) {
+    // Only the form's own components: Qt's inner buttons carry no name.
+    const QString name = o->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+        name == QLatin1String("Bteditar")) {
+        return false;
+    }
+    return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o) ||
+           qobject_cast<const praxa::StringGrid*>(o) || qobject_cast<const QToolBar*>(o);
+}
+
+// The file-name part of a path typed on either platform.
+QString nombreArchivo(const QString& ruta) {
+    const qsizetype cut = std::max(ruta.lastIndexOf(QChar('/')), ruta.lastIndexOf(QChar('\\')));
+    return ruta.mid(cut + 1);
+}
+
+// Has the master of a dependent field text, or is it ticked?
+bool maestroActivo(const QWidget* master) {
+    if (auto* box = qobject_cast<const QAbstractButton*>(master)) {
+        return box->isChecked();
+    }
+    return !praxa::textoControl(master).isEmpty();
+}
+
+void ponerEstado(QWidget* w, praxa::ColorFocoEx& colour, bool enabled, int bgr) {
+    w->setEnabled(enabled);
+    colour.setColor(bgr);
+}
+
+} // namespace
+
+QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas) {
+    QString plain = texto;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    const QStringList paragraphs = plain.split(QChar('\n'));
+    QStringList kept;
+    int lines = 0;
+    for (const QString& paragraph : paragraphs) {
+        const QStringList shown = praxa::lineasMostradas(paragraph, font, width);
+        if (lines + shown.size() <= maxLineas) {
+            kept << paragraph;
+            lines += static_cast<int>(shown.size());
+            continue;
+        }
+        // Displayed lines are consecutive pieces of their paragraph.
+        if (lines < maxLineas) {
+            kept << shown.mid(0, maxLineas - lines).join(QString());
+        }
+        return kept.join(QChar('\n'));
+    }
+    return texto;
+}
+
+TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
+    componentes_ = construirFormulario(this, descripcionFormulario());
+    EstablecerIdioma(1);
+    EstablecerModo(0);
+    setWindowTitle(QString::fromUtf8("Sol·licitud"));
+    setWindowState(windowState() | Qt::WindowMaximized);
+    componentes_.AdvPageControl1->setCurrentIndex(0);
+    // A new application starts as an unlocked one does (the company fields among
+    // them follow the applicant type on opening).
+    for (const QString& name : kSiempreBloqueados) {
+        auto* e = Componente<TPBEditEx>(name);
+        ponerEstado(e, *e, false, praxa::kColorWhite);
+    }
+    ocultarSelectoresDeCamposOcultos();
+    conectarReglas();
+    conectarReglasCampos();
+    conectarReglasEmpresa();
+    conectarAdjunto();
+    // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
+    // also untick the other boxes of the group) take the place of the generic ones.
+    new praxa::GridActions(this);
+    new praxa::AidSheets(this);
+}
+
+void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
+    // A picker belongs to its field: one that only fills hidden fields (the year
+    // of the signature date, the technology) has nothing to show the user.
+    std::set<QString> visibles;
+    std::set<QString> ocultos;
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        if (!d.compoFoco.empty()) {
+            (d.oculto ? ocultos : visibles).insert(QString::fromStdString(d.compoFoco));
+        }
+    }
+    for (const QString& boton : ocultos) {
+        if (!visibles.count(boton)) {
+            Componente<QWidget>(boton)->hide();
+        }
+    }
+}
+
+TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
+    auto* form = new TFVDRKCoop(parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    formularioActual = form;
+    return form;
+}
+
+TFVDRKCoop* FormularioActual() {
+    return formularioActual;
+}
+
+FieldTexts TFVDRKCoop::campos() const {
+    return {[this](std::string_view name) {
+                auto* e = Componente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
+                return e ? e->text().toStdString() : std::string();
+            },
+            [this](std::string_view name, const std::string& value) {
+                auto* e = Componente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
+                const QString text = QString::fromStdString(value);
+                if (e && e->text() != text) {
+                    e->setText(text);
+                }
+            }};
+}
+
+void TFVDRKCoop::calcularAcumulat() {
+    ::calcularAcumulat(campos());
+}
+
+void TFVDRKCoop::calcularDespesaTotalAnys() {
+    ::calcularDespesaTotalAnys(campos());
+}
+
+void TFVDRKCoop::conectarReglas() {
+    for (int n = 1; n <= kNumIndicadores; ++n) {
+        const TipoIndicador tipo = indicador(n).tipo;
+        if (tipo == TipoIndicador::Derivado) {
+            continue;
+        }
+        for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
+            auto* e = Componente<TPBEditEx>(QString::fromStdString(nombreIndicador(n, anyo)));
+            if (!esBandera(tipo)) {
+                // Amounts are typed without thousands points or a ",00" ending.
+                e->OnEnter = [e] {
+                    e->setText(QString::fromStdString(NormalizarNumero(e->text().toStdString())));
+                };
+            }
+            e->OnExit = [this, e, tipo] {
+                salirIndicador(e, tipo);
+                calcularAcumulat();
+            };
+        }
+    }
+    for (int anyo = 2018; anyo <= 2022; ++anyo) {
+        Componente<TPBEditEx>(QStringLiteral("despesa%1").arg(anyo))->OnChange = [this] {
+            calcularDespesaTotalAnys();
+        };
+    }
+    // The two observation memos of the indicator page keep five lines.
+    for (const char* name : {"memfeder", "memris"}) {
+        auto* memo = Componente<TMemoEx>(QString::fromLatin1(name));
+        const auto anchura = [memo] {
+            return memo->viewport()->width() - 2 * memo->document()->documentMargin();
+        };
+        memo->OnChange = [memo, anchura] {
+            if (memo->Lineas().size() > 5) {
+                memo->setText(primerasLineas(memo->Text(), memo->font(), anchura(), 5));
+                memo->moveCursor(QTextCursor::End);
+            }
+        };
+        memo->OnKeyPress = [memo](QChar& key) {
+            if (key == QChar('\r') && memo->Lineas().size() == 5) {
+                key = QChar();
+            }
+        };
+    }
+}
+
+void TFVDRKCoop::rechazar(TPBEditEx* campo, const QString& mensaje) {
+    IrAControl(campo);
+    praxa::ui().information(QString(), mensaje, this);
+    campo->clear();
+}
+
+void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
+    std::string texto = e->text().toStdString();
+    if (texto.empty()) {
+        return;
+    }
+    std::string mensaje;
+    if (esBandera(tipo)) {
+        if (!UValidaciones::vEntero(texto, mensaje)) {
+            rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+            return;
+        }
+        const std::string refusal = comprobarBanderaIndicador(tipo, texto);
+        if (!refusal.empty()) {
+            rechazar(e, QString::fromStdString(refusal));
+        }
+        return;
+    }
+    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
+        rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+        return;
+    }
+    e->setText(QString::fromStdString(texto));
+    // Too large for the field: the validator's own text, and the field ends empty.
+    if (!UValidaciones::vLongitudMaxima(texto, e->MaxLength(), mensaje)) {
+        rechazar(e, QString::fromStdString(mensaje));
+    }
+}
+
+void TFVDRKCoop::MostrarPagina(const QString& pagina, bool visible) {
+    QTabWidget* tabs = componentes_.AdvPageControl1;
+    if (QWidget* page = Componente<QWidget>(pagina)) {
+        const int index = tabs->indexOf(page);
+        if (index >= 0) {
+            tabs->setTabVisible(index, visible);
+        }
+    }
+}
+
+void TFVDRKCoop::ponerEncabezadosGrids() {
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        if (c.descripcion->tipo != TipoComponente::Grid) {
+            continue;
+        }
+        auto* grid = qobject_cast<praxa::StringGrid*>(c.objeto);
+        ponerEncabezados(grid, *c.descripcion);
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            grid->Datos().setRowWordWrap(r, true);
+        }
+        AjustarAltos(grid);
+    }
+}
+
+bool TFVDRKCoop::Abrir(const QString& nombre) {
+    MarcaAbriendo abriendo;
+    TFSolicitud::Abrir(nombre);
+    Componente<TPBEditEx>("dadesnom")->setText(Componente<TPBEditEx>("solemp")->text());
+    Componente<TPBEditEx>("dadesdni")->setText(Componente<TPBEditEx>("solnif")->text());
+    ponerEncabezadosGrids();
+    ComprobarAdjunto();
+    const auto cabecera = Solicitud.Get_cabecera();
+    Estado = QString::fromStdString(cabecera.Get_estado());
+    const QString codigo = QString::fromStdString(cabecera.Get_codigoMELVA());
+    if (Estado == kPresentada) {
+        BloquearFormulario(this);
+        MostrarCodigo(this, codigo);
+    } else if (Estado == kPresentadaM) {
+        BloquearFormulario(this);
+        MostrarCodigoSinBarras(this, codigo);
+    } else {
+        BorrarCodigo(this);
+        DesactivarDatosEmpresa();
+        if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
+            Componente<TCheckBoxEx>("pj1")->isChecked()) {
+            ActivarDatosEmpresa();
+        }
+    }
+    Componente<TCheckBoxEx>("sol4")->setChecked(false);
+    recordarApertura();
+    return true;
+}
+
+QString TFVDRKCoop::carpetaSolicitud() const {
+    return praxa::principal().ObtenerRutaSolicitudes() + Nombre;
+}
+
+void TFVDRKCoop::limpiarCarpeta(const QString& keep) const {
+    const QDir dir(carpetaSolicitud());
+    // A companion "folder" that is a link is never followed: the files it points
+    // at are not the application's.
+    if (Nombre.isEmpty() || !dir.exists() || QFileInfo(carpetaSolicitud()).isSymLink()) {
+        return;
+    }
+    // Plain files only: links and subfolders are never followed or removed.
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (info.fileName() != keep) {
+            QFile::remove(info.absoluteFilePath());
+        }
+    }
+}
+
+void TFVDRKCoop::Guardar() {
+    const std::string codigo =
+        Documento ? Solicitud.Get_cabecera().Get_codigoMELVA() : std::string();
+    const std::filesystem::path file = RutaArchivo();
+    auto doc = std::make_unique<pugi::xml_document>();
+    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, file);
+    auto cabecera = root.Get_cabecera();
+    cabecera.Set_codigoMELVA(codigo);
+    auto datos = root.Get_datos();
+    datos.Get_campos().Clear();
+    datos.Get_tablas().Clear();
+    EscribirCampos(datos.Get_campos());
+    EscribirTablas(datos.Get_tablas());
+    // The state goes in before the hash, so that the stored hash covers the file
+    // as written; one write replaces the file.
+    cabecera.Set_estado(Estado.toStdString());
+    const std::string hash = FicheroDatos::updateHash(root);
+    FicheroDatos::writeApplicationFile(*doc, file);
+    Documento = std::move(doc);
+    Solicitud = root;
+    recordarGuardado(hash);
+    limpiarCarpeta(Componente<TPBEditEx>("ruta")->text());
+}
+
+bool TFVDRKCoop::SinCambios() {
+    return TFSolicitud::SinCambios();
+}
+
+bool TFVDRKCoop::ConfirmarEdicion() {
+    QWidget* pages = componentes_.AdvPageControl1;
+    Dispatcher().enfocar(pages);
+    // An exit rule that refused its value keeps the focus in its field.
+    QWidget* focused = focusWidget();
+    return focused == pages || (pages->focusProxy() && focused == pages->focusProxy());
+}
+
+void TFVDRKCoop::closeEvent(QCloseEvent* event) {
+    TFSolicitud::closeEvent(event);
+    if (!event->isAccepted() || !Documento) {
+        return;
+    }
+    // The change test of the close has just rebuilt the document from the controls.
+    std::string ruta;
+    auto campos = Solicitud.Get_datos().Get_campos();
+    for (int i = 0; i < campos.Count(); ++i) {
+        if (campos.Get_campo(i).Get_nombre() == "ruta") {
+            ruta = campos.Get_campo(i).Get_valor();
+            break;
+        }
+    }
+    limpiarCarpeta(QString::fromStdString(ruta));
+}
+
+void TFVDRKCoop::ComprobarAdjunto() {
+    praxa::IErrores& errores = praxa::principal().Errores();
+    errores.setIdioma(QStringLiteral("cat"));
+    errores.LimpiarErrores();
+    comprobarRuta(errores);
+    if (Componente<TPBEditEx>("ruta")->text().isEmpty()) {
+        return;
+    }
+    if (errores.HayErrores()) {
+        praxa::principal().AcoplarErrores();
+    } else {
+        praxa::principal().OcultarErrores();
+    }
+}
+
+void TFVDRKCoop::Validar() {
+    ConfirmarEdicion();
+    praxa::IErrores& errores = praxa::principal().Errores();
+    for (const char* name : kScrollBoxes) {
+        const QString scroll = QString::fromLatin1(name);
+        if (scroll != QLatin1String("sc7")) {
+            // The controls live in the scroll area's inner widget.
+            VectorControles controles;
+            ListaControles(Componente<QScrollArea>(scroll)->widget(), controles);
+            ComprobarObligatorios(controles);
+        }
+        if (scroll == QLatin1String("sc1") || scroll == QLatin1String("sc2") ||
+            scroll == QLatin1String("sc10") || scroll == QLatin1String("sc7") ||
+            scroll == QLatin1String("sc8")) {
+            ValidarPagina(scroll);
+        }
+    }
+    auto* total = Componente<TPBEditEx>("despesatotalanys");
+    auto* costsubv = Componente<TPBEditEx>("total_costsubv");
+    if (!total->text().isEmpty() && !costsubv->text().isEmpty() &&
+        TextoACentimos(total->text().toStdString()) !=
+            TextoACentimos(costsubv->text().toStdString())) {
+        errores.AnadirError(
+            Nombre,
+            QString::fromUtf8("El import consignat al camp \"Total despesa subvencionable per "
+                              "anys\" ha de ser igual que el valor consignat al camp \"Total cost "
+                              "subvencionable\""),
+            total);
+    }
+    auto* mem2_5 = Componente<praxa::StringGrid>("mem2_5");
+    if (Componente<TCheckBoxEx>("sol2")->isChecked() && mem2_5->Cells(2, 1).isEmpty()) {
+        errores.AnadirError(
+            Nombre,
+            QString::fromUtf8("Ha d'introduir almenys un ajut rebut/sol·licitat dins del quadre "
+                              "\"Full adjunt de la declaració de les ajudes rebudes/sol·licitades "
+                              "per a les mateixes despeses\""),
+            mem2_5);
+    }
+    if (Componente<TCheckBoxEx>("sol4_1")->isChecked()) {
+        bool any = false;
+        for (int n = 1; n <= 10; ++n) {
+            any = any || Componente<TCheckBoxEx>(QStringLiteral("mesura%1").arg(n))->isChecked();
+        }
+        if (!any) {
+            errores.AnadirError(
+                Nombre,
+                QString::fromUtf8(
+                    "Ha d'introduir almenys un mitjà adoptat dins del \"Full adjunt de la "
+                    "declaració dels mitjans adoptats  per prevenir i detectar casos "
+                    "d'assetjament sexual i d'assetjament per raó de sexe en el cas de disposar "
+                    "d'una plantilla igual o superior a 25 treballadors\""),
+                Componente<QWidget>("mesura1"));
+        }
+    }
+    comprobarRuta(errores);
+}
+
+void TFVDRKCoop::comprobarRuta(praxa::IErrores& errores) {
+    auto* ruta = Componente<TPBEditEx>("ruta");
+    if (!ruta->text().isEmpty() &&
+        !QFileInfo::exists(carpetaSolicitud() + QChar('/') + nombreArchivo(ruta->text()))) {
+        errores.AnadirError(Nombre,
+                            QStringLiteral("El arxiu ") + ruta->text() +
+                                QStringLiteral(" no es troba al directori de treball."),
+                            ruta);
+    }
+}
+
+void TFVDRKCoop::DesbloquearFormulario() {
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        QObject* o = c.objeto;
+        if (auto* e = qobject_cast<TPBEditEx*>(o)) {
+            if (e->objectName().startsWith(kPrefijoCodigo)) {
+                continue;
+            }
+            if (QWidget* master = e->ObligadoSi()) {
+                const bool on = maestroActivo(master);
+                ponerEstado(e, *e, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
+            } else if (d.calculado || kSiempreBloqueados.count(e->objectName())) {
+                ponerEstado(e, *e, false, praxa::kColorWhite);
+            } else {
+                // As designed: fields filled through a picker stay closed to typing.
+                ponerEstado(e, *e, !d.deshabilitado, colorDeDiseno(d));
+            }
+        } else if (auto* m = qobject_cast<TMemoEx*>(o)) {
+            if (QWidget* master = m->ObligadoSi()) {
+                const bool on = maestroActivo(master);
+                ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
+            } else {
+                ponerEstado(m, *m, !d.deshabilitado, colorDeDiseno(d));
+            }
+        } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
+            ponerEstado(box, *box, true, praxa::kColorWhite);
+        } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
+            ponerEstado(combo, *combo, true, praxa::kColorIdle);
+        } else if (esBotonBloqueable(o)) {
+            static_cast<QWidget*>(o)->setEnabled(true);
+        }
+    }
+    // Rules that open fields by a ticked box run again over the unlocked form.
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        if (auto* box = qobject_cast<TCheckBoxEx*>(c.objeto); box && box->isChecked()) {
+            praxa::runHandler(box->OnClick, this);
+        }
+    }
+    DesactivarDatosEmpresa();
+    ActivarDatosEmpresa();
+}
+
+void TFVDRKCoop::BteditarClick() {
+    const std::filesystem::path file = RutaArchivo();
+    // Read in memory, change, and replace the stored file in one atomic write:
+    // at no point is the file missing or left in plain text.
+    pugi::xml_document doc;
+    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(doc, file);
+    auto cabecera = root.Get_cabecera();
+    cabecera.Set_codigoMELVA("");
+    cabecera.Set_estado("");
+    auto campos = root.Get_datos().Get_campos();
+    for (int i = 0; i < campos.Count(); ++i) {
+        auto campo = campos.Get_campo(i);
+        if (campo.Get_nombre().find("codMELVA_S_") != std::string::npos) {
+            campo.Set_valor("");
+        }
+    }
+    Hash = FicheroDatos::updateHash(root);
+    FicheroDatos::writeApplicationFile(doc, file);
+    Abrir(Nombre);
+    DesbloquearFormulario();
+}
+
+void MostrarCodigo(TFSolicitud* Formulario, const QString& Codigo) {
+    if (auto* image = hijo<QLabel>(Formulario, QStringLiteral("IcodMELVA_S_1"))) {
+        const QString texto = praxa::principal().ObtenerAplicacion() + QChar('-') + Codigo;
+        if (dibujoCodigoBarras) {
+            const QImage barcode = dibujoCodigoBarras(texto);
+            image->setPixmap(QPixmap::fromImage(barcode));
+            image->setFixedSize(barcode.size());
+        }
+        image->setToolTip(texto);
+        image->setVisible(true);
+    }
+    ponerCodigo(Formulario, Codigo);
+}
+
+void MostrarCodigoSinBarras(TFSolicitud* Formulario, const QString& Codigo) {
+    ponerCodigo(Formulario, Codigo);
+}
+
+void BorrarCodigo(TFSolicitud* Formulario) {
+    if (auto* image = hijo<QLabel>(Formulario, QStringLiteral("IcodMELVA_S_1"))) {
+        image->setVisible(false);
+        image->clear();
+    }
+    for (TPBEditEx* e : camposCodigoDe(Formulario)) {
+        e->clear();
+    }
+    praxa::principal().HabilitarEditar(false);
+}
+
+void BloquearFormulario(TFSolicitud* Formulario) {
+    for (QObject* o : Formulario->findChildren<QObject*>()) {
+        if (auto* e = qobject_cast<TPBEditEx*>(o)) {
+            ponerEstado(e, *e, false, praxa::kColorWhite);
+        } else if (auto* m = qobject_cast<TMemoEx*>(o)) {
+            ponerEstado(m, *m, false, praxa::kColorWhite);
+        } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
+            ponerEstado(box, *box, false, praxa::kColorWhite);
+        } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
+            ponerEstado(combo, *combo, false, praxa::kColorWhite);
+        } else if (esBotonBloqueable(o)) {
+            static_cast<QWidget*>(o)->setEnabled(false);
+        }
+    }
+}
+
+void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo) {
+    dibujoCodigoBarras = std::move(dibujo);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaquete(bool Borrador, const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaquete(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, true);
+}
+
+std::shared_ptr<TXMLKVELLS> TFVDRKCoop::GenerarPaqueteSinBarras(bool Borrador,
+                                                                const QString& Codigo) {
+    if (!operacionesSalida.generarPaquete) {
+        return TFSolicitud::GenerarPaqueteSinBarras(Borrador, Codigo);
+    }
+    return operacionesSalida.generarPaquete(*this, Borrador, Codigo, false);
+}
+
+void TFVDRKCoop::Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) {
+    if (operacionesSalida.imprimir) {
+        operacionesSalida.imprimir(*this, Borrador, std::move(Paquete));
+    }
+}
+
+void TFVDRKCoop::ImprimirSinBarras() {
+    if (operacionesSalida.imprimirSinBarras) {
+        operacionesSalida.imprimirSinBarras(*this);
+    }
+}
+
+void EstablecerOperacionesSalida(OperacionesSalida operaciones) {
+    operacionesSalida = std::move(operaciones);
+}
+
+void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo) {
+    dialogoErrorEnvio = std::move(dialogo);
+}
+
+void MostrarErrorEnvio() {
+    if (dialogoErrorEnvio) {
+        dialogoErrorEnvio(praxa::principal().Ventana());
+    }
+}

@@ -1,0 +1,144 @@
+// TFVDRKCoop: the application form. One multi-page window per open application,
+// built from the form description; it owns the application states ("",
+// "Presentada", "PresentadaM"), the code display, the lock and unlock of the
+// whole form, Edit, and the indicator and yearly expense computations.
+#pragma once
+
+#include "form/application/Indicators.h"
+#include "form/window/FormBuilder.h"
+#include "form/window/UFSolicitud.h"
+#include "foundation/app/Principal.h"
+
+#include <QImage>
+#include <functional>
+
+class TPBEditEx;
+namespace praxa {
+class StringGrid;
+}
+
+// True while an application is being opened: field rules skip their side effects
+// (company lookup, help pages, questions).
+extern bool Abriendo;
+
+class TFVDRKCoop : public TFSolicitud {
+    Q_OBJECT
+public:
+    explicit TFVDRKCoop(QWidget* parent = nullptr);
+
+    bool Abrir(const QString& nombre) override;
+    // One complete save: the stored file is read in memory, rebuilt from the
+    // controls with the state of the window and its hash, and replaced once.
+    void Guardar() override;
+    void Validar() override;
+    bool ConfirmarEdicion() override;
+    bool SinCambios() override;
+
+    // Editable again, as designed; then the rules of the ticked boxes run again.
+    void DesbloquearFormulario();
+    // Back to editing: code and state leave the stored file, the form reopens.
+    void BteditarClick();
+
+    // Derived indicators and running values of the page " Indicadors ".
+    void calcularAcumulat();
+    // despesatotalanys from despesa2018 to despesa2022.
+    void calcularDespesaTotalAnys();
+
+    // Report-file check of the companion folder (reports a missing file).
+    virtual void ComprobarAdjunto();
+    // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
+    virtual void DesactivarDatosEmpresa();
+    virtual void ActivarDatosEmpresa();
+    // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
+    // UVDRKCoopReglas.cpp).
+    virtual void ValidarPagina(const QString& scrollBox);
+    // Field rules shared with other operations (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void VaciarGrid(praxa::StringGrid* grid);
+    void CalcularDurada();
+    void dadesactExit(TPBEditEx* campo);
+    static qint64 TamanyoArchivo(const QString& fichero);
+
+    // Output package and printing, carried out by the installed output operations.
+    std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo) override;
+    std::shared_ptr<TXMLKVELLS> GenerarPaqueteSinBarras(bool Borrador,
+                                                        const QString& Codigo) override;
+    void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) override;
+    void ImprimirSinBarras() override;
+    // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
+    void bt_rutaClick();
+    void bt_visorClick();
+    void MostrarEspera(const QString& texto);
+    void OcultarEspera();
+    // True while this form shows the wait window.
+    bool Espera = false;
+
+    // The NIF the applicant field had when it last received the focus.
+    QString UltimoNif;
+
+    const FormularioConstruido& Componentes() const { return componentes_; }
+    template <typename W> W* Componente(const QString& nombre) const {
+        return componentes_.buscar<W>(nombre);
+    }
+    // Shows or hides the tab of a page of AdvPageControl1.
+    void MostrarPagina(const QString& pagina, bool visible);
+
+protected:
+    // The base close, then the companion folder keeps only the attached report.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ponerEncabezadosGrids();
+    void ocultarSelectoresDeCamposOcultos();
+    void conectarReglas();
+    // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    void conectarReglasCampos();
+    void conectarReglasEmpresa();
+    void conectarAdjunto();
+    // Exit rule of an indicator edit (before the running values are computed).
+    void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
+    // Refused value: the field is brought into view, the box shown, the field emptied.
+    void rechazar(TPBEditEx* campo, const QString& mensaje);
+    // The companion folder's files other than `keep` are deleted.
+    void limpiarCarpeta(const QString& keep) const;
+    QString carpetaSolicitud() const;
+    // Reports a report file named in `ruta` that the companion folder lacks.
+    void comprobarRuta(praxa::IErrores& errores);
+    FieldTexts campos() const;
+
+    FormularioConstruido componentes_;
+};
+
+// Creates the form of one application and keeps it as the current form.
+TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent = nullptr);
+TFVDRKCoop* FormularioActual();
+
+// Code display, on any application window.
+void MostrarCodigo(TFSolicitud* Formulario, const QString& Codigo);
+void MostrarCodigoSinBarras(TFSolicitud* Formulario, const QString& Codigo);
+void BorrarCodigo(TFSolicitud* Formulario);
+void BloquearFormulario(TFSolicitud* Formulario);
+
+// Draws the Code 128 A barcode of a text (installed by the barcode module).
+using DibujoCodigoBarras = std::function<QImage(const QString& texto)>;
+void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo);
+
+// The form's output operations (installed by the output library, which builds on
+// the form): the package with or without its barcode, and the two prints.
+struct OperacionesSalida {
+    std::function<std::shared_ptr<TXMLKVELLS>(TFVDRKCoop&, bool Borrador, const QString& Codigo,
+                                              bool ConBarras)>
+        generarPaquete;
+    std::function<void(TFVDRKCoop&, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete)> imprimir;
+    std::function<void(TFVDRKCoop&)> imprimirSinBarras;
+};
+void EstablecerOperacionesSalida(OperacionesSalida operaciones);
+
+// The failed-send dialog (installed by the submission dialogs): it receives the
+// sender's last error text.
+using DialogoErrorEnvio = std::function<void(QWidget* parent)>;
+void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo);
+void MostrarErrorEnvio();
+
+// The first `maxLineas` displayed lines of a memo text wrapped at `width` (paragraph
+// breaks as "\n"); the text itself when it has no more lines.
+QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas);

@@ -1,0 +1,737 @@
+#include "form/application/UVDRKCoopReglas.h"
+
+#include "form/application/FormNumbers.h"
+#include "form/application/UVDRKCoop.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "form/grid/Uoperaciones_grids.h"
+#include "form/pickers/UCnae.h"
+#include "form/pickers/UFseleccion.h"
+#include "form/pickers/UMeses.h"
+#include "form/pickers/Upobl.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/text/UMenErr.h"
+#include "foundation/text/UUtilidades.h"
+#include "foundation/text/UValidaciones.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBrowser>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+using Validador = std::function<bool(std::string& texto, std::string& mensaje)>;
+
+// The exit check pattern: an empty field is left alone; an accepted text is
+// written back normalised; a refused one is reported and emptied.
+bool comprobar(TFVDRKCoop& f, TPBEditEx* e, const Validador& v, reglas::Foco foco) {
+    std::string texto = e->text().toStdString();
+    if (texto.empty()) {
+        return false;
+    }
+    std::string mensaje;
+    if (!v(texto, mensaje)) {
+        reglas::rechazar(f, e, reglas::textoMensaje(mensaje), foco);
+        return false;
+    }
+    e->setText(q(texto));
+    return true;
+}
+
+// An amount that must also fit the field's length.
+void salirImporteLimitado(TFVDRKCoop& f, TPBEditEx* e) {
+    if (!comprobar(f, e, UValidaciones::vImportePositivo, reglas::Foco::Antes)) {
+        return;
+    }
+    std::string texto = e->text().toStdString();
+    std::string mensaje;
+    if (!UValidaciones::vLongitudMaxima(texto, e->MaxLength(), mensaje)) {
+        reglas::rechazar(f, e, q(mensaje), reglas::Foco::Antes);
+    }
+}
+
+// Day of the signature date against its month of 2018.
+bool fechaFirmaValida(TFVDRKCoop& f) {
+    auto* dia = f.Componente<TPBEditEx>("soldiaf");
+    auto* mes = f.Componente<TPBEditEx>("solmesf");
+    if (dia->text().isEmpty() || mes->text().isEmpty()) {
+        return true;
+    }
+    std::string mensaje;
+    if (!UValidaciones::vFechaMes(dia->text().toStdString(), mes->text().toStdString(), "2018",
+                                  "cat", mensaje)) {
+        reglas::rechazar(f, dia, reglas::textoMensaje(mensaje), reglas::Foco::Antes);
+        return false;
+    }
+    return true;
+}
+
+// Amount text as a number for the page rules; empty (or unreadable) counts 0.
+std::int64_t centimos(const TPBEditEx* e) {
+    try {
+        return e->text().isEmpty() ? 0 : TextoACentimos(e->text().toStdString());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double valor(const QString& texto) {
+    try {
+        return texto.isEmpty() ? 0.0 : TextoANumero(texto.toStdString());
+    } catch (const std::exception&) {
+        return 0.0;
+    }
+}
+
+// A sum of shares is judged on 15 significant digits, so that 33,33 + 33,33 +
+// 33,34 is exactly 100.
+double redondeo15(double v) {
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15).ptr;
+    double out = v;
+    std::from_chars(buf, end, out);
+    return out;
+}
+
+const char* const kAyudaEntrada[] = {"solnombre",
+                                     "solemp",
+                                     "solnif",
+                                     "solimport",
+                                     "solproject",
+                                     "soltip_pdf",
+                                     "solproject_1",
+                                     "dginiral_2",
+                                     "dgfinral_2",
+                                     "observacions1",
+                                     "dadessigla",
+                                     "dadescorreo",
+                                     "dadesexertanc",
+                                     "dadesweb",
+                                     "dginiral",
+                                     "dgfinral",
+                                     "dadgmem",
+                                     "dadessigla_1",
+                                     "dadesreplegalnom",
+                                     "dadesreplegalcognom1",
+                                     "dadesreplegalcognom2",
+                                     "dadespersocontnom",
+                                     "dadespersocontcognom1",
+                                     "dadespersocontcognom2",
+                                     "dadesConTecnicnom",
+                                     "dadesConTecniccognom1",
+                                     "dadesConTecniccognom2",
+                                     "dadesEmailTecnic",
+                                     "memris",
+                                     "memfeder",
+                                     "prestotproj",
+                                     "dadesact1",
+                                     "dadesact1_1"};
+
+// Shown for editing without thousands points or a ",00" ending. The activity
+// texts dadesact1 and dadesact1_1 only get their help: they are words, and
+// taking the points out would change them ("S.L.").
+const char* const kImportesEdicion[] = {"dadesact",       "dadesplantilla",    "dadesexporta",
+                                        "dadesdespesard", "dadesfactinter",    "despesa2018",
+                                        "despesa2019",    "despesa2020",       "despesa2021",
+                                        "despesa2022",    "importremuneracio", "dadesfac"};
+
+const char* const kTeclasImporte[] = {
+    "solimport",        "importremuneracio", "dadesfac",       "dadesact",       "dadesplantilla",
+    "dadesporccapital", "dadesexporta",      "dadesdespesard", "dadesfactinter", "prestotproj",
+    "despesa2018",      "despesa2019",       "despesa2020",    "despesa2021",    "despesa2022"};
+const int kIndicadoresImporte[] = {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 21, 22, 24, 25};
+
+const char* const kTeclasDigito[] = {"soldiaf",  "dadescp",       "dadestel",    "dadesexertanc",
+                                     "anyf",     "dadescp_1",     "dadestel1_1", "dadesgcp",
+                                     "dadesfax", "dadestelfmobil"};
+const int kIndicadoresDigito[] = {1,  2,  4,  14, 15, 16, 17, 18, 19,
+                                  23, 26, 27, 28, 29, 30, 31, 32, 33};
+
+const char* const kGruposRadio[] = {
+    "sol5",  "sol6",         "sol7",        "sol8",     "sol9",          "sol10",
+    "sol11", "sol12",        "sol13",       "sol16",    "sol17",         "sol18",
+    "sol22", "sol23",        "sol25",       "sol26",    "solsancionat1", "solsancionat2",
+    "lopd",  "pj1",          "pj2",         "lucre_si", "lucre_no",      "ep1",
+    "ep2",   "innovacio_si", "innovacio_no"};
+
+} // namespace
+
+ServiciosReglas serviciosPorDefecto() {
+    ServiciosReglas s;
+    s.seleccion = [](QWidget* parent, const QString& lista,
+                     const QString& actual) -> std::optional<QString> {
+        // The list is deciphered here, so that a missing or damaged list just
+        // leaves the field alone.
+        std::string bytes;
+        try {
+            TCrypto crypto;
+            bytes = crypto.LeerArchivoCifrado(praxa::AppPaths::file(lista.toStdString()));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        TFseleccion dlg(parent);
+        dlg.CargarSeleccionDeTexto(bytes, lista.toStdString());
+        dlg.AjustarAltura(500);
+        if (!actual.isEmpty()) {
+            for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {
+                if (dlg.StringGrid1->Cells(0, r) == actual) {
+                    dlg.StringGrid1->mostrarFila(r);
+                    break;
+                }
+            }
+        }
+        dlg.exec();
+        if (!dlg.Aceptado || dlg.Resultados.isEmpty()) {
+            return std::nullopt;
+        }
+        return dlg.Resultados.front();
+    };
+    s.codigo = [](QWidget* parent, ListaCodigos lista, const QString& actual,
+                  const QString& nota) -> std::optional<QString> {
+        TFCnae dlg(parent);
+        if (lista == ListaCodigos::IAE) {
+            dlg.CargarIAE();
+        } else {
+            dlg.CargarCNAE();
+        }
+        if (!actual.isEmpty()) {
+            dlg.a1->setChecked(true);
+            dlg.abuscar->setText(actual);
+            dlg.abuscarChange();
+        }
+        dlg.RichView1->setHtml(QStringLiteral("<b>NOTA: </b>") + nota.toHtmlEscaped());
+        dlg.exec();
+        return dlg.Aceptado ? std::optional<QString>(dlg.Codigo) : std::nullopt;
+    };
+    s.mes = [](QWidget* parent) -> std::optional<QString> {
+        TFMeses dlg(parent);
+        dlg.cargarDatosMeses();
+        return dlg.exec() == QDialog::Accepted ? std::optional<QString>(dlg.TextoSeleccionado)
+                                               : std::nullopt;
+    };
+    s.municipio = [](QWidget*, const QString& codigo) {
+        MunicipioEncontrado m;
+        BuscarMunicipio(codigo, m.municipio, m.comarca);
+        m.encontrados = NumCoincidencias;
+        if (m.encontrados >= 2 && Fpobl) {
+            // After a cancel the chooser still holds an earlier lookup's choice,
+            // which belongs to another code: it is never written.
+            m.cancelado = Fpobl->Cancelado;
+            if (!m.cancelado) {
+                m.municipio = Fpobl->Municipio;
+                m.comarca = Fpobl->Comarca;
+            }
+        }
+        return m;
+    };
+    return s;
+}
+
+ServiciosReglas& serviciosReglas() {
+    static ServiciosReglas servicios = serviciosPorDefecto();
+    return servicios;
+}
+
+std::pair<int, int> TamanyoAyuda(int c) {
+    const auto en = [c](std::initializer_list<int> l) {
+        return std::find(l.begin(), l.end(), c) != l.end();
+    };
+    const auto entre = [c](int a, int b) { return c >= a && c <= b; };
+    if (en({11, 31, 55, 62, 65, 66})) {
+        return {260, 328};
+    }
+    if (en({12, 19})) {
+        return {300, 350};
+    }
+    if (entre(13, 17) || entre(20, 23) || entre(32, 34) || entre(41, 52) ||
+        en({26, 29, 38, 39, 60, 63, 67, 79})) {
+        return {205, 328};
+    }
+    if (en({18, 27, 28, 30, 37, 56})) {
+        return {295, 350};
+    }
+    if (en({24, 25})) {
+        return {600, 800};
+    }
+    if (en({36, 53, 54})) {
+        return {400, 450};
+    }
+    if (en({74, 126})) {
+        return {350, 450};
+    }
+    if (entre(80, 88) || entre(94, 115) || en({117, 118})) {
+        return {300, 450};
+    }
+    return {0, 0};
+}
+
+int ContextoAyuda(const QString& control) {
+    // Help numbers the form data gives its controls.
+    static const QHash<QString, int> contextos = {{QStringLiteral("sol4_1"), 68}};
+    return contextos.value(control, 0);
+}
+
+bool TeclaImporte(QChar key, const QString& texto) {
+    return key.isDigit() || (key == QChar(',') && !texto.contains(QChar(',')));
+}
+
+bool TeclaDigito(QChar key) {
+    return key.isDigit();
+}
+
+namespace reglas {
+
+QString textoMensaje(const std::string& mensaje) {
+    const bool numero = !mensaje.empty() && std::all_of(mensaje.begin(), mensaje.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return numero ? q(UMenErr::ObtenerMensaje(mensaje, "cat")) : q(mensaje);
+}
+
+void rechazar(TFVDRKCoop& form, TPBEditEx* campo, const QString& mensaje, Foco foco) {
+    if (foco == Foco::Antes) {
+        form.IrAControl(campo);
+    }
+    praxa::ui().information(QString(), mensaje, &form);
+    campo->clear();
+    if (foco == Foco::Despues) {
+        form.IrAControl(campo);
+    } else if (foco == Foco::Directo) {
+        campo->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void mostrarAyuda(const QString& archivo, int alto, int ancho) {
+    try {
+        praxa::principal().MostrarAyuda(archivo, alto, ancho);
+    } catch (...) {
+        // A help page that cannot be shown is no reason to stop the user.
+    }
+}
+
+void salirCodigoPostal(TFVDRKCoop& f, TPBEditEx* cp, const QString& municipio,
+                       const QString& comarca) {
+    const QString texto = cp->text();
+    if (texto.isEmpty()) {
+        return;
+    }
+    static const QStringList provincias = {"08", "17", "25", "43"};
+    if (!provincias.contains(texto.left(2))) {
+        rechazar(f, cp, QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."),
+                 Foco::Despues);
+        return;
+    }
+    std::string mensaje;
+    if (!UValidaciones::vCodigoPostal(texto.toStdString(), mensaje)) {
+        rechazar(f, cp, textoMensaje(mensaje), Foco::Despues);
+        return;
+    }
+    const auto& buscar = serviciosReglas().municipio;
+    if (texto.size() != 5 || !buscar) {
+        return;
+    }
+    const MunicipioEncontrado m = buscar(&f, texto);
+    if (m.cancelado) {
+        return;
+    }
+    if (m.encontrados < 2 && m.municipio.isEmpty() && m.comarca.isEmpty()) {
+        praxa::ui().information(
+            QString(), QString::fromUtf8("No s'ha trobat cap codi amb aquesta numeració"), &f);
+    }
+    f.Componente<TPBEditEx>(municipio)->setText(m.municipio);
+    f.Componente<TPBEditEx>(comarca)->setText(m.comarca);
+}
+
+void marcarGrupo(TCheckBoxEx* box) {
+    TGrupoEx* grupo = box->Grupo();
+    if (!box->isChecked() || !grupo) {
+        return;
+    }
+    for (TCheckBoxEx* other : grupo->Miembros()) {
+        if (other && other->objectName() != box->objectName()) {
+            other->setChecked(false);
+        }
+    }
+}
+
+} // namespace reglas
+
+void TFVDRKCoop::conectarReglasCampos() {
+    using reglas::Foco;
+    const auto edit = [this](const char* name) {
+        return Componente<TPBEditEx>(QString::fromLatin1(name));
+    };
+    const auto alSalir = [this, &edit](const char* name, Validador v, Foco foco) {
+        TPBEditEx* e = edit(name);
+        e->OnExit = [this, e, v = std::move(v), foco] { comprobar(*this, e, v, foco); };
+    };
+    const auto rellenar9 = [](Validador v) {
+        return [v = std::move(v)](std::string& t, std::string& m) {
+            t = UUtilidades::RellenarCeros(t, 9);
+            return v(t, m);
+        };
+    };
+
+    alSalir("soldni", rellenar9(UValidaciones::vNIF), Foco::Despues);
+    TPBEditEx* solnif = edit("solnif");
+    solnif->OnExit = [this, solnif, v = rellenar9(UValidaciones::vNIFCIF)] {
+        if (!comprobar(*this, solnif, v, Foco::Antes) || Abriendo || solnif->text() == UltimoNif) {
+            return;
+        }
+        // Company data of another NIF, offered once per change.
+        const ServiciosReglas& s = serviciosReglas();
+        const QString nif = solnif->text();
+        if (s.cargarDatosEmpresa && s.cargarDatosEmpresa(nif) &&
+            praxa::ui().askYesNo(QString(),
+                                 QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") +
+                                     nif + QChar('?'),
+                                 this) &&
+            s.rellenarDatosEmpresa) {
+            s.rellenarDatosEmpresa(*this);
+        }
+    };
+    edit("dadescp")->OnExit = [this, e = edit("dadescp")] {
+        reglas::salirCodigoPostal(*this, e, "dadesmunici", "dadescomarca");
+    };
+    edit("dadesgcp")->OnExit = [this, e = edit("dadesgcp")] {
+        reglas::salirCodigoPostal(*this, e, "dadesgmunicipi", "dadesgcomarca");
+    };
+    for (const char* name : {"dadescorreo", "dadescorreoreplegal", "dadesEmailTecnic"}) {
+        alSalir(
+            name, [](std::string& t, std::string& m) { return UValidaciones::vEmail(t, m); },
+            Foco::Directo);
+    }
+    for (const char* name : {"dadestel", "dadestelfmobil"}) {
+        alSalir(
+            name, [](std::string& t, std::string& m) { return UValidaciones::vTelefono(t, m); },
+            Foco::Despues);
+    }
+    alSalir(
+        "dadesfax", [](std::string& t, std::string& m) { return UValidaciones::vFax(t, m); },
+        Foco::Despues);
+    alSalir(
+        "dadesexertanc",
+        [](std::string& t, std::string& m) {
+            if (UValidaciones::vRangoAnyos(t, 2016, 2017, m)) {
+                return true;
+            }
+            m = "L'any haurà de ser 2016 o 2017";
+            return false;
+        },
+        Foco::Despues);
+    alSalir(
+        "anyf",
+        [](std::string& t, std::string& m) {
+            if (UValidaciones::vAnyo(t, 2018, m)) {
+                return true;
+            }
+            m = reglas::textoMensaje(m)
+                    .replace(QString::fromUtf8("#año"), QStringLiteral("2018."),
+                             Qt::CaseInsensitive)
+                    .toStdString();
+            return false;
+        },
+        Foco::Despues);
+    for (const char* name : {"solimport", "prestotproj"}) {
+        TPBEditEx* e = edit(name);
+        e->OnExit = [this, e] { salirImporteLimitado(*this, e); };
+    }
+    alSalir("dadesexporta", UValidaciones::vPositivoDosDecimales, Foco::Antes);
+    TPBEditEx* plantilla = edit("dadesplantilla");
+    plantilla->OnExit = [this, plantilla] {
+        if (comprobar(*this, plantilla, UValidaciones::vPositivoDosDecimales, Foco::Antes) &&
+            centimos(plantilla) == 0) {
+            reglas::rechazar(*this, plantilla,
+                             QString::fromUtf8("El camp plantilla ha de ser més gran que zero."),
+                             Foco::Antes);
+        }
+    };
+    alSalir(
+        "dadesporccapital",
+        [](std::string& t, std::string& m) {
+            if (!UValidaciones::vPorcentaje(t, m)) {
+                return false;
+            }
+            t = NumeroATexto(TextoANumero(t));
+            return true;
+        },
+        Foco::Despues);
+    TPBEditEx* dia = edit("soldiaf");
+    dia->OnExit = [this, dia] {
+        if (comprobar(
+                *this, dia,
+                [](std::string& t, std::string& m) { return UValidaciones::vDia(t, m); },
+                Foco::Antes)) {
+            fechaFirmaValida(*this);
+        }
+    };
+    edit("solmesf")->OnChange = [this] { fechaFirmaValida(*this); };
+    edit("solanyof")->OnChange = [this] { fechaFirmaValida(*this); };
+
+    // Copies into the company page.
+    edit("solemp")->OnChange = [this] {
+        Componente<TPBEditEx>("dadesnom")->setText(Componente<TPBEditEx>("solemp")->text());
+    };
+    solnif->OnChange = [this, solnif] {
+        Componente<TPBEditEx>("dadesdni")->setText(solnif->text());
+    };
+
+    // Key filters.
+    const auto filtroImporte = [](TPBEditEx* e) {
+        e->OnKeyPress = [e](QChar& key) {
+            if (key != QChar('\r') && key != QChar(27) && !TeclaImporte(key, e->text())) {
+                key = QChar();
+            }
+        };
+    };
+    const auto filtroDigito = [](TPBEditEx* e) {
+        e->OnKeyPress = [](QChar& key) {
+            if (key != QChar('\r') && key != QChar(27) && !TeclaDigito(key)) {
+                key = QChar();
+            }
+        };
+    };
+    for (const char* name : kTeclasImporte) {
+        filtroImporte(edit(name));
+    }
+    for (const char* name : kTeclasDigito) {
+        filtroDigito(edit(name));
+    }
+    for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
+        for (int n : kIndicadoresImporte) {
+            filtroImporte(Componente<TPBEditEx>(QString::fromStdString(nombreIndicador(n, anyo))));
+        }
+        for (int n : kIndicadoresDigito) {
+            filtroDigito(Componente<TPBEditEx>(QString::fromStdString(nombreIndicador(n, anyo))));
+        }
+    }
+
+    // Help on entering an empty field, then amounts shown for editing.
+    const auto ayuda = [](QWidget* control) {
+        const int contexto = ContextoAyuda(control->objectName());
+        if (contexto == 0 || !praxa::textoControl(control).isEmpty()) {
+            return;
+        }
+        const auto [alto, ancho] = TamanyoAyuda(contexto);
+        reglas::mostrarAyuda(QStringLiteral("ajuda%1.rvf").arg(contexto), alto, ancho);
+    };
+    for (const char* name : kAyudaEntrada) {
+        auto* c = dynamic_cast<praxa::ColorFocoEx*>(Componente<QWidget>(QString::fromLatin1(name)));
+        QWidget* w = c->widget();
+        c->OnEnter = [ayuda, w] { ayuda(w); };
+    }
+    const auto normalizar = [](TPBEditEx* e) {
+        e->setText(q(NormalizarNumero(e->text().toStdString())));
+    };
+    for (const char* name : kImportesEdicion) {
+        TPBEditEx* e = edit(name);
+        e->OnEnter = [ayuda, normalizar, e] {
+            ayuda(e);
+            normalizar(e);
+        };
+    }
+    TPBEditEx* porc = edit("dadesporccapital");
+    porc->OnEnter = [normalizar, porc] { normalizar(porc); };
+    solnif->OnEnter = [this, ayuda, solnif] {
+        ayuda(solnif);
+        UltimoNif = solnif->text();
+    };
+    TComboBoxExt* soltip = Componente<TComboBoxExt>("soltip");
+    soltip->OnEnter = [ayuda, soltip] { ayuda(soltip); };
+
+    // Check-box groups that behave like radio buttons that may all stay unticked.
+    for (const char* name : kGruposRadio) {
+        TCheckBoxEx* box = Componente<TCheckBoxEx>(QString::fromLatin1(name));
+        const bool empresa = QLatin1String(name) == QLatin1String("pj1") ||
+                             QLatin1String(name) == QLatin1String("pj2");
+        box->OnClick = [this, box, empresa] {
+            reglas::marcarGrupo(box);
+            if (!empresa) {
+                return;
+            }
+            if (box->isChecked()) {
+                ActivarDatosEmpresa();
+            } else {
+                DesactivarDatosEmpresa();
+            }
+        };
+    }
+
+    // Pickers.
+    const auto alPulsar = [this](const char* name, std::function<void()> accion) {
+        auto* button = Componente<QAbstractButton>(QString::fromLatin1(name));
+        connect(button, &QAbstractButton::clicked, this,
+                [this, accion = std::move(accion)] { praxa::guarded(accion, this); });
+    };
+    const auto pickerCodigo = [this](ListaCodigos lista, const char* campo, const char* nota) {
+        return [this, lista, campo, nota] {
+            const auto& elegir = serviciosReglas().codigo;
+            TPBEditEx* e = Componente<TPBEditEx>(QString::fromLatin1(campo));
+            if (!elegir) {
+                return;
+            }
+            if (const auto codigo = elegir(this, lista, e->text(), QString::fromUtf8(nota))) {
+                e->setText(*codigo);
+            }
+        };
+    };
+    static const char* const kNotaCCAE =
+        "A l'hora de cercar el seu epígraf cal tenir en compte que el llistat és el del CCAE 2009.";
+    alPulsar("BitBtncnae", pickerCodigo(ListaCodigos::CNAE, "dadescnae", kNotaCCAE));
+    alPulsar("BitBtncnae2", pickerCodigo(ListaCodigos::CNAE, "dadescnae_1", kNotaCCAE));
+    alPulsar("BitBtn1",
+             pickerCodigo(ListaCodigos::IAE, "dadesiae",
+                          "A l'hora de cercar el seu epígraf cal tenir en compte que el llistat es "
+                          "divideix en tres classificacions segons es tracti d'activitats "
+                          "empresarials, professionals o artístiques. Cal que afegeixin al seu "
+                          "epígraf com a primer dígit el 1, 2 o 3 en funció de la classificació si "
+                          "no s'ha considerat abans."));
+    alPulsar("BitBtnMes", [this] {
+        if (const auto& elegir = serviciosReglas().mes) {
+            if (const auto mes = elegir(this)) {
+                Componente<TPBEditEx>("solmesf")->setText(*mes);
+            }
+        }
+    });
+
+    // Help buttons.
+    struct BotonAyuda {
+        const char *boton, *pagina;
+        int alto, ancho;
+    };
+    for (const BotonAyuda& b : {BotonAyuda{"BitBtn2", "ajuda35.rvf", 410, 600},
+                                BotonAyuda{"BitBtn4", "ajuda57.rvf", 250, 450},
+                                BotonAyuda{"bt_1_sol", "ajuda64.rvf", 300, 500},
+                                BotonAyuda{"BitBtn7", "ajuda71.rvf", 400, 650},
+                                BotonAyuda{"btn1", "Ajuda78.rvf", 350, 300},
+                                BotonAyuda{"BitBtn8", "ajuda30.rvf", 475, 650},
+                                BotonAyuda{"btn2", "ajuda70.rvf", 300, 450},
+                                BotonAyuda{"BitBtnas1", "ajuda59.rvf", 250, 450},
+                                BotonAyuda{"BitBtn6", "ajuda60.rvf", 250, 450},
+                                BotonAyuda{"BitBtn5", "ajuda58.rvf", 250, 450},
+                                BotonAyuda{"btnQuirel", "Ajuda28.rvf", 400, 500},
+                                // The indicator and financing pages and the report page.
+                                BotonAyuda{"BitBtn20", "Ajuda119.rvf", 300, 350},
+                                BotonAyuda{"BitBtn9", "Ajuda120.rvf", 250, 350},
+                                BotonAyuda{"BitBtn19", "Ajuda116.rvf", 250, 350},
+                                // No page of its own is known: the help of its page.
+                                BotonAyuda{"BitBtn10", "ajuda30.rvf", 475, 650}}) {
+        alPulsar(b.boton,
+                 [b] { reglas::mostrarAyuda(QString::fromLatin1(b.pagina), b.alto, b.ancho); });
+    }
+
+    // Removing the attached report.
+    alPulsar("BitBtn3", [this] {
+        TPBEditEx* ruta = Componente<TPBEditEx>("ruta");
+        const QString nombre =
+            QFileInfo(QString(ruta->text()).replace(QChar('\\'), QChar('/'))).fileName();
+        const QString fichero =
+            praxa::principal().ObtenerRutaSolicitudes() + Nombre + QChar('/') + nombre;
+        if (!nombre.isEmpty() && QFileInfo(fichero).isFile()) {
+            if (praxa::ui().askYesNo(QString(), QStringLiteral("Desitja esborrar l'arxiu adjunt?"),
+                                     this)) {
+                ruta->clear();
+                Componente<TPBEditEx>("rutacodificada")->clear();
+                Guardar();
+                praxa::ui().information(QString(), QStringLiteral("Fitxer esborrat correctament."),
+                                        this);
+            }
+        } else if (!ruta->text().isEmpty()) {
+            praxa::ui().information(QString(),
+                                    QStringLiteral("El fitxer no es troba al directori."), this);
+        }
+    });
+}
+
+void TFVDRKCoop::VaciarGrid(praxa::StringGrid* grid) {
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        grid->Datos().ClearRow(r);
+    }
+    grid->setRowCount(2);
+    const QString name = grid->objectName();
+    const auto& totales = serviciosReglas().totalesDeclaracion;
+    if (totales && (name == QLatin1String("mem2_5") || name == QLatin1String("mem2_6"))) {
+        totales(*this, grid);
+    }
+}
+
+qint64 TFVDRKCoop::TamanyoArchivo(const QString& fichero) {
+    QFile file(fichero);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0xFFFFFFFF;
+    }
+    return file.size();
+}
+
+void TFVDRKCoop::ValidarPagina(const QString& scrollBox) {
+    praxa::IErrores& errores = praxa::principal().Errores();
+    const auto error = [this, &errores](QWidget* control, const char* mensaje) {
+        errores.AnadirError(Nombre, QString::fromUtf8(mensaje), control);
+    };
+    if (scrollBox == QLatin1String("sc1")) {
+        auto* import = Componente<TPBEditEx>("solimport");
+        auto* invpre = Componente<TPBEditEx>("solinvpre");
+        if (!import->text().isEmpty() && !invpre->text().isEmpty() &&
+            centimos(invpre) < centimos(import)) {
+            error(import, "L'import sol·licitat no pot ser superior al camp \"cost subvencionable "
+                          "previst\"");
+        }
+        if (centimos(invpre) == 0) {
+            error(invpre, "El cost subvencionable previst ha de ser més gran de zero.\"");
+        }
+    } else if (scrollBox == QLatin1String("sc2")) {
+        auto* grid = Componente<praxa::StringGrid>("GridCapital");
+        if (grid->RowCount() == 2 && grid->Cells(1, 1).isEmpty()) {
+            error(grid, "El camp \"distribució de capital\" no pot estar buit.");
+            return;
+        }
+        double suma = 0;
+        for (int r = 1; r < grid->RowCount(); ++r) {
+            suma += valor(grid->Cells(3, r));
+        }
+        if (redondeo15(suma) != 100.0) {
+            error(grid, "Ha de reomplir el quadre de la distribució del capital fins que "
+                        "s'especifiqui el 100% de participació.");
+        }
+    } else if (scrollBox == QLatin1String("sc10")) {
+        auto* pres = Componente<TPBEditEx>("prestotproj");
+        auto* total = Componente<TPBEditEx>("total_costsubv");
+        if (!pres->text().isEmpty() && !total->text().isEmpty() &&
+            centimos(pres) < centimos(total)) {
+            error(pres, "El import consignat al camp \"pressupost total del projecte\" ha de ser "
+                        "igual o més gran que el valor consignat al camp \"Total cost "
+                        "subvencionable\"");
+        }
+        if (centimos(total) == 0) {
+            error(total, "El pressupost subvencionable del projecte ha de ser més gran que zero");
+        }
+    } else if (scrollBox == QLatin1String("sc8")) {
+        auto* dp = Componente<praxa::StringGrid>("dp");
+        if (GridVacio(dp)) {
+            error(dp, "\"La taula de la relació de projectes del pla d'actuacions de la comunitat "
+                      "QUIREL dins de l'apartat 5, no pot estar buida\"");
+        }
+    } else if (scrollBox == QLatin1String("sc7")) {
+        auto* ruta = Componente<TPBEditEx>("ruta");
+        if (ruta->text().isEmpty()) {
+            error(ruta, "El camp \"adjuntar memòria\" dins de la pestanya \"Memòria\" no pot "
+                        "estar buit.");
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// Turns the body of a company lookup reply into the company-data document.
+#pragma once
+
+#include "form/company/UXMLDadesEmpreses.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+// A parsed reply: the root, with the document that holds it (the root's handles
+// stay valid as long as a copy of this lives).
+struct RespuestaEmpreses {
+    std::shared_ptr<pugi::xml_document> Documento;
+    UXMLDadesEmpreses::TXMLEmpresesType Raiz;
+};
+
+// The reply's document, its encoding taken from the bytes themselves (byte-order
+// mark or XML declaration). Nothing for a reply that is not XML or whose root is
+// not `empreses`; never raises and shows nothing.
+std::optional<RespuestaEmpreses> LeerEmpreses(std::string_view respuesta);

@@ -1,0 +1,185 @@
+#include "form/controls/PBEditEx.h"
+
+#include "foundation/app/UiServices.h"
+#include "foundation/encoding/Cp1252.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QValidator>
+#include <algorithm>
+
+namespace praxa {
+
+QString aplicarCaracteres(const QString& text, TTipoCaracter mode) {
+    if (mode == tcNormal) {
+        return text;
+    }
+    QString out = text;
+    for (QChar& ch : out) {
+        const QChar changed = mode == tcMayusculas ? ch.toUpper() : ch.toLower();
+        if (Cp1252::canEncode(changed.unicode())) {
+            ch = changed;
+        }
+    }
+    return out;
+}
+
+QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor) {
+    // The inserted part is what lies between the common beginning and end.
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const QString inserted = textoInsertable(after.mid(prefix, after.size() - prefix - suffix),
+                                             prefix + suffix, maxLength);
+    if (inserted.size() == after.size() - prefix - suffix) {
+        return after;
+    }
+    cursor = static_cast<int>(prefix + inserted.size());
+    return after.left(prefix) + inserted + after.right(suffix);
+}
+
+int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment, bool singleBorder,
+                               bool fits) {
+    if (alignment & Qt::AlignHCenter) {
+        return width / 2 - textWidth / 2;
+    }
+    if (alignment & Qt::AlignRight) {
+        return width - textWidth - (fits && singleBorder ? 5 : 1);
+    }
+    return 1;
+}
+
+} // namespace praxa
+
+// Forces the case of every text and limits what the user types or pastes.
+// QLineEdit validates both typed and set text; a set text leaves the edit
+// unmodified (isModified() false), which is how the two are told apart.
+class TPBEditExValidator : public QValidator {
+public:
+    explicit TPBEditExValidator(TPBEditEx* edit) : QValidator(edit), edit_(edit) {}
+
+    State validate(QString& input, int& pos) const override {
+        if (edit_->isModified()) {
+            input = praxa::limitarEdicion(edit_->textoAnterior_, input, edit_->maxLength_, pos);
+        }
+        input = praxa::aplicarCaracteres(input, edit_->caracteres_);
+        return Acceptable;
+    }
+
+private:
+    TPBEditEx* edit_;
+};
+
+TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
+    QFont f(QStringLiteral("Courier New"));
+    f.setPointSize(8);
+    setFont(f);
+    resize(width(), 14);
+    setValidator(new TPBEditExValidator(this));
+    setColor(praxa::kColorIdle);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        textoAnterior_ = text;
+        praxa::runHandler(OnChange, this);
+    });
+}
+
+void TPBEditEx::setCaracteres(TTipoCaracter mode) {
+    caracteres_ = mode;
+    const QString forced = praxa::aplicarCaracteres(text(), mode);
+    if (forced != text()) {
+        const int pos = cursorPosition();
+        setText(forced);
+        setCursorPosition(pos);
+    }
+}
+
+void TPBEditEx::setTextDisabled(int bgr) {
+    if (bgr != textDisabled_) {
+        textDisabled_ = bgr;
+        if (!isEnabled()) {
+            update();
+        }
+    }
+}
+
+void TPBEditEx::despuesDeEntrar() {
+    selectAll();
+    seleccionarAlPulsar_ = true;
+}
+
+void TPBEditEx::paintEvent(QPaintEvent* event) {
+    if (isEnabled()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    const QColor back = praxa::colorFromWindows(Color());
+    if (hasFrame()) {
+        // The frame of an editable field, so a read-only one looks like it.
+        QStyleOptionFrame frame;
+        initStyleOption(&frame);
+        frame.state |= QStyle::State_Enabled;
+        frame.palette.setCurrentColorGroup(QPalette::Active);
+        frame.palette.setColor(QPalette::Base, back);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &p, this);
+    } else {
+        p.fillRect(rect(), back);
+    }
+    const QFontMetrics fm(font());
+    QString shown = text();
+    while (!shown.isEmpty() && fm.horizontalAdvance(shown) > width()) {
+        shown.chop(1);
+    }
+    const bool fits = shown.size() == text().size();
+    const int textWidth = fm.horizontalAdvance(shown);
+    const int x =
+        praxa::posicionTextoDeshabilitado(width(), textWidth, alignment(), hasFrame(), fits);
+    // Vertically where an editable field has its text.
+    const QRect textRect(x, std::max(1, (height() - fm.height()) / 2), textWidth, fm.height());
+    if (!fits) {
+        p.fillRect(textRect, back);
+    }
+    p.setFont(font());
+    p.setPen(praxa::colorFromWindows(textDisabled_));
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, shown);
+}
+
+void TPBEditEx::keyPressEvent(QKeyEvent* event) {
+    seleccionarAlPulsar_ = false;
+    const QString typed = event->text();
+    const bool enterOrEsc = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            event->key() == Qt::Key_Escape;
+    if (OnKeyPress && typed.size() == 1 && (typed[0].isPrint() || enterOrEsc)) {
+        QChar key = enterOrEsc ? QChar(event->key() == Qt::Key_Escape ? 27 : 13) : typed[0];
+        const bool ok = praxa::guarded([&] { OnKeyPress(key); }, this);
+        if (!ok || key.isNull()) {
+            event->accept();
+            return;
+        }
+        if (!enterOrEsc && key != typed[0]) {
+            insert(QString(key));
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TPBEditEx::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    // The first click after the focus arrived selects the whole text, like a tab.
+    if (seleccionarAlPulsar_) {
+        seleccionarAlPulsar_ = false;
+        selectAll();
+    }
+}

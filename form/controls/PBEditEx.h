@@ -1,0 +1,78 @@
+// TPBEditEx: the single-line field edit of the application form.
+//
+// MaxLength limits typing and pasting only: text the program sets is kept whole
+// (a stored "Setembre " in an 8-character field must survive a save). Typed and
+// pasted characters outside Windows-1252 are dropped, so nothing is lost when the
+// file is written. Caracteres forces the letter case of every text, set or typed.
+#pragma once
+
+#include "form/controls/FieldBase.h"
+
+#include <QLineEdit>
+
+class QAbstractButton;
+
+enum TTipoCaracter : unsigned char { tcNormal = 0, tcMayusculas = 1, tcMinusculas = 2 };
+
+class TPBEditEx : public QLineEdit, public praxa::CampoEx {
+    Q_OBJECT
+public:
+    explicit TPBEditEx(QWidget* parent = nullptr);
+
+    // The button that takes the focus when the mandatory check reports this field.
+    QAbstractButton* CompoFoco() const { return compoFoco_; }
+    void setCompoFoco(QAbstractButton* button) { compoFoco_ = button; }
+    TTipoCaracter Caracteres() const { return caracteres_; }
+    void setCaracteres(TTipoCaracter mode);
+    // Colour of the text while disabled (Windows value).
+    int TextDisabled() const { return textDisabled_; }
+    void setTextDisabled(int bgr);
+    // 0 = no limit. Hides QLineEdit::setMaxLength, which would cut program text.
+    int MaxLength() const { return maxLength_; }
+    void setMaxLength(int length) { maxLength_ = length; }
+    // Single border (the default) or none.
+    bool BordeSimple() const { return hasFrame(); }
+    void setBordeSimple(bool single) { setFrame(single); }
+
+    QWidget* widget() override { return this; }
+
+    // Runs after every change of the text, set or typed, once the case is forced.
+    praxa::Handler OnChange;
+    // Every character typed, Enter (#13) and Esc (#27) included; setting the key
+    // to a null QChar swallows it, another character replaces it.
+    std::function<void(QChar& key)> OnKeyPress;
+
+protected:
+    void despuesDeEntrar() override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    friend class TPBEditExValidator;
+    QString textoAnterior_;
+    QAbstractButton* compoFoco_ = nullptr;
+    TTipoCaracter caracteres_ = tcNormal;
+    int textDisabled_ = praxa::kColorBlack;
+    int maxLength_ = 0;
+    bool seleccionarAlPulsar_ = false;
+};
+
+namespace praxa {
+
+// The text in the forced letter case, character by character (accented letters
+// too); a character whose other case Windows-1252 cannot hold is kept.
+QString aplicarCaracteres(const QString& text, TTipoCaracter mode);
+
+// The result of a user edit that turned `before` into `after`: inserted characters
+// that Windows-1252 cannot hold are dropped, and of the rest only as many are kept
+// as fit within maxLength (0 = unlimited); deletions always pass. `cursor` comes in
+// after the insertion and leaves after the kept characters.
+QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor);
+
+// Where a disabled edit draws its text (x of the text's left edge, top at y = 1);
+// `fits` tells whether the whole text fits (else textWidth is the shortened one's).
+int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment, bool singleBorder,
+                               bool fits);
+
+} // namespace praxa

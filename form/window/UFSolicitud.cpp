@@ -1,0 +1,532 @@
+#include "form/window/UFSolicitud.h"
+
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// Widgets the program names; Qt's own inner widgets carry no name or "qt_...".
+bool nombrado(const QObject* object) {
+    const QString name = object->objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+// The form's components in component order (parents before their children, in
+// creation order).
+QList<QObject*> componentes(const QWidget* form) {
+    QList<QObject*> all = form->findChildren<QObject*>();
+    all.removeIf([](const QObject* o) { return !nombrado(o); });
+    return all;
+}
+
+// An application name becomes a path: refuse anything that could leave the
+// applications folder.
+void comprobarNombre(const QString& name) {
+    const bool bad = name.trimmed().isEmpty() || name == QLatin1String(".") ||
+                     name == QLatin1String("..") || std::ranges::any_of(name, [](QChar ch) {
+                         return ch == QChar('/') || ch == QChar('\\') || ch.unicode() < 0x20 ||
+                                ch.unicode() == 0x7F;
+                     });
+    if (bad) {
+        throw praxa::PraxaError("Nom de sol\u00b7licitud no v\u00e0lid: \"" + name.toStdString() +
+                                "\"");
+    }
+}
+
+int aEntero(const std::string& text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (text.empty() || ec != std::errc() || end != last) {
+        throw praxa::PraxaError("'" + text + "' is not a valid integer value");
+    }
+    return value;
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+TFSolicitud::TFSolicitud(QWidget* parent)
+    : QWidget(parent), dispatcher_(new praxa::FocusDispatcher(this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 450);
+}
+
+TFSolicitud::~TFSolicitud() = default;
+
+std::filesystem::path TFSolicitud::RutaArchivo() const {
+    comprobarNombre(Nombre);
+    // The application's real file: the extension may be in any letter case.
+    return FicheroDatos::applicationFile(utf8(praxa::principal().ObtenerRutaSolicitudes()),
+                                         utf8(Nombre));
+}
+
+void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
+    Campos.Clear();
+    for (QObject* o : componentes(this)) {
+        std::string valor;
+        if (auto* edit = qobject_cast<TPBEditEx*>(o)) {
+            valor = utf8(edit->text());
+        } else if (auto* memo = qobject_cast<TMemoEx*>(o)) {
+            valor = utf8(memo->Text());
+        } else if (auto* box = qobject_cast<QCheckBox*>(o)) {
+            valor = box->isChecked() ? "S" : "N";
+        } else if (auto* combo = qobject_cast<QComboBox*>(o)) {
+            valor = std::to_string(combo->currentIndex());
+        } else {
+            continue;
+        }
+        FicheroDatos::TXMLCampoType campo = Campos.Add();
+        campo.Set_nombre(utf8(o->objectName()));
+        campo.Set_valor(valor);
+    }
+}
+
+void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
+    for (QObject* o : componentes(this)) {
+        auto* grid = qobject_cast<praxa::StringGrid*>(o);
+        if (!grid) {
+            continue;
+        }
+        const std::string id = utf8(grid->objectName());
+        FicheroDatos::TXMLTablaType tabla;
+        bool found = false;
+        for (int i = 0; i < Tablas.Count() && !found; ++i) {
+            tabla = Tablas.Get_tabla(i);
+            found = tabla.Get_id() == id;
+        }
+        if (!found) {
+            tabla = Tablas.Add();
+        }
+        tabla.Set_id(id);
+        FicheroDatos::TXMLFilasType filas = tabla.Get_filas();
+        filas.Clear();
+        // Rows 1..RowCount: the last one is the row below the grid, and each row
+        // carries the cell right of the last column (a row identifier).
+        const praxa::GridData& data = grid->Datos();
+        for (int r = 0; r < data.RowCount(); ++r) {
+            FicheroDatos::TXMLFilaType fila = filas.Add();
+            for (int c = 0; c <= data.ColCount(); ++c) {
+                fila.Add(utf8(data.Cells(c, r + 1)));
+            }
+        }
+    }
+}
+
+void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
+    QHash<QString, QObject*> byName;
+    for (QObject* o : componentes(this)) {
+        byName.insert(o->objectName(), o);
+    }
+    const int count = Campos.Count();
+    for (int i = 0; i < count; ++i) {
+        FicheroDatos::TXMLCampoType campo = Campos.Get_campo(i);
+        QObject* o = byName.value(QString::fromStdString(campo.Get_nombre()));
+        if (!o) {
+            continue;
+        }
+        const std::string valor = campo.Get_valor();
+        if (auto* edit = qobject_cast<TPBEditEx*>(o)) {
+            edit->setText(QString::fromStdString(valor));
+        } else if (auto* memo = qobject_cast<TMemoEx*>(o)) {
+            memo->setText(QString::fromStdString(valor));
+        } else if (auto* box = qobject_cast<QCheckBox*>(o)) {
+            box->setChecked(valor == "S");
+        } else if (auto* combo = qobject_cast<QComboBox*>(o)) {
+            combo->setCurrentIndex(aEntero(valor));
+        }
+    }
+}
+
+void TFSolicitud::LeerTablas(FicheroDatos::TXMLTablasType Tablas) {
+    const int count = Tablas.Count();
+    for (int i = 0; i < count; ++i) {
+        FicheroDatos::TXMLTablaType tabla = Tablas.Get_tabla(i);
+        auto* grid = findChild<praxa::StringGrid*>(QString::fromStdString(tabla.Get_id()));
+        if (!grid) {
+            continue;
+        }
+        praxa::GridData& data = grid->Datos();
+        FicheroDatos::TXMLFilasType filas = tabla.Get_filas();
+        const int rows = filas.Count();
+        data.setRowCount(std::max(1, rows));
+        for (int k = 0; k < rows; ++k) {
+            FicheroDatos::TXMLFilaType fila = filas.Get_fila(k);
+            const int cols = fila.Count();
+            for (int c = 0; c < cols; ++c) {
+                data.setCells(c, k + 1, QString::fromStdString(fila.Get_columna(c)));
+            }
+        }
+    }
+}
+
+bool TFSolicitud::Abrir(const QString& nombre) {
+    Nombre = nombre;
+    setWindowTitle((Idioma == 1 || Idioma == 2 ? QStringLiteral("Sol\u00b7licitud: ")
+                                               : QStringLiteral("Expediente: ")) +
+                   Nombre);
+    auto doc = std::make_unique<pugi::xml_document>();
+    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, RutaArchivo());
+    Documento = std::move(doc);
+    Solicitud = root;
+    FicheroDatos::TXMLDatosType datos = Solicitud.Get_datos();
+    SinDatos = datos.Get_campos().Count() == 0;
+    Hash = Solicitud.Get_cabecera().Get_hash();
+    Estado = QString::fromStdString(Solicitud.Get_cabecera().Get_estado());
+    LeerCampos(datos.Get_campos());
+    LeerTablas(datos.Get_tablas());
+    recordarApertura();
+    return true;
+}
+
+void TFSolicitud::escribirDatos(FicheroDatos::TXMLSolicitudType solicitud) {
+    FicheroDatos::TXMLDatosType datos = solicitud.Get_datos();
+    datos.Get_campos().Clear();
+    datos.Get_tablas().Clear();
+    EscribirCampos(datos.Get_campos());
+    EscribirTablas(datos.Get_tablas());
+}
+
+void TFSolicitud::Guardar() {
+    const std::string codigo =
+        Documento ? Solicitud.Get_cabecera().Get_codigoMELVA() : std::string();
+    const std::filesystem::path file = RutaArchivo();
+    // Header values written by other operations since the last load stay as the
+    // stored file has them.
+    auto doc = std::make_unique<pugi::xml_document>();
+    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, file);
+    root.Get_cabecera().Set_codigoMELVA(codigo);
+    escribirDatos(root);
+    const std::string hash = FicheroDatos::updateHash(root);
+    FicheroDatos::writeApplicationFile(*doc, file);
+    // Only a written file changes what counts as saved.
+    Documento = std::move(doc);
+    Solicitud = root;
+    recordarGuardado(hash);
+}
+
+std::string TFSolicitud::hashControles() {
+    escribirDatos(Solicitud);
+    return FicheroDatos::computeHash(Solicitud);
+}
+
+void TFSolicitud::recordarApertura() {
+    try {
+        hashApertura_ = Documento ? hashControles() : std::string();
+    } catch (const std::exception&) {
+        hashApertura_.clear();
+    }
+}
+
+void TFSolicitud::recordarGuardado(const std::string& hash) {
+    Hash = hash;
+    // What the opening showed is no longer what the file holds.
+    hashApertura_ = hash;
+}
+
+bool TFSolicitud::SinCambios() {
+    if (!Documento) {
+        return false;
+    }
+    bool igual = false;
+    try {
+        const std::string actual = hashControles();
+        igual = actual == Hash || (!hashApertura_.empty() && actual == hashApertura_);
+    } catch (const std::exception&) {
+        igual = false;
+    }
+    const std::string estado = Solicitud.Get_cabecera().Get_estado();
+    return igual || estado == "Presentada" || estado == "PresentadaM";
+}
+
+void TFSolicitud::ComprobarObligatorios(const VectorControles& Vector) {
+    const bool catalan = Idioma == 1 || Idioma == 2;
+    auto mensaje = [catalan](const QString& name) {
+        return catalan
+                   ? QStringLiteral("El camp \"") + name + QStringLiteral("\" no pot estar buit.")
+                   : QStringLiteral("El campo \"") + name +
+                         QStringLiteral("\" no puede estar vac\u00edo.");
+    };
+    praxa::IErrores& errores = praxa::principal().Errores();
+    // Mandatory while the master field has text, or always without one.
+    auto falta = [](const praxa::CampoEx& field, const QString& own) {
+        if (QWidget* master = field.ObligadoSi()) {
+            return !praxa::textoControl(master).isEmpty() && own.isEmpty();
+        }
+        return own.isEmpty();
+    };
+    for (QWidget* control : Vector) {
+        if (auto* edit = qobject_cast<TPBEditEx*>(control)) {
+            if (!edit->Obligado() || (!edit->isEnabled() && edit->Color() != praxa::kColorWhite)) {
+                continue;
+            }
+            if (falta(*edit, edit->text())) {
+                QWidget* target =
+                    edit->CompoFoco() ? static_cast<QWidget*>(edit->CompoFoco()) : edit;
+                errores.AnadirError(Nombre, mensaje(edit->NombreCampo()), target);
+            }
+        } else if (auto* memo = qobject_cast<TMemoEx*>(control)) {
+            if (memo->Obligado() && falta(*memo, memo->toPlainText())) {
+                errores.AnadirError(Nombre, mensaje(memo->NombreCampo()), memo);
+            }
+        } else if (auto* combo = qobject_cast<TComboBoxExt*>(control)) {
+            if (combo->Obligado() && falta(*combo, combo->currentText())) {
+                errores.AnadirError(Nombre, mensaje(combo->NombreCampo()), combo);
+            }
+        } else if (auto* box = qobject_cast<TCheckBoxEx*>(control)) {
+            TGrupoEx* group = box->Grupo();
+            if (!group) {
+                continue;
+            }
+            const std::vector<TCheckBoxEx*> members = group->Miembros();
+            if (members.empty() || members.front() != box) {
+                continue;
+            }
+            if (group->Obligado && !group->AlgunoMarcado()) {
+                errores.AnadirError(Nombre, mensaje(group->Nombre), box);
+            }
+        }
+    }
+}
+
+void TFSolicitud::ListaControles(QWidget* Contenedor, VectorControles& Vector) {
+    Vector.clear();
+    if (!Contenedor) {
+        return;
+    }
+    // Tab order is the order of the window's focus chain.
+    QHash<const QWidget*, int> orden;
+    QWidget* start = Contenedor->window();
+    int i = 0;
+    QWidget* w = start;
+    do {
+        orden.insert(w, i++);
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+
+    auto hijos = [&orden](const QWidget* parent) {
+        QList<QWidget*> list = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        list.removeIf([](const QWidget* c) {
+            return c->isWindow() || c->objectName().startsWith(QLatin1String("qt_"));
+        });
+        std::ranges::stable_sort(list, {}, [&orden](const QWidget* c) { return orden.value(c); });
+        return list;
+    };
+    // Controls with inner widgets of their own are leaves.
+    auto hoja = [](const QWidget* w) {
+        return dynamic_cast<const praxa::ControlFoco*>(w) || qobject_cast<const QComboBox*>(w) ||
+               qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const praxa::StringGrid*>(w);
+    };
+    std::function<void(const QWidget*)> recorrer = [&](const QWidget* container) {
+        if (auto* scroll = qobject_cast<const QScrollArea*>(container)) {
+            if (QWidget* inner = scroll->widget()) {
+                Vector.push_back(inner);
+                recorrer(inner);
+            }
+            return;
+        }
+        if (auto* tabs = qobject_cast<const QTabWidget*>(container)) {
+            for (int p = 0; p < tabs->count(); ++p) {
+                Vector.push_back(tabs->widget(p));
+                recorrer(tabs->widget(p));
+            }
+            return;
+        }
+        for (QWidget* child : hijos(container)) {
+            Vector.push_back(child);
+            if (!hoja(child)) {
+                recorrer(child);
+            }
+        }
+    };
+    recorrer(Contenedor);
+}
+
+void TFSolicitud::IrAControl(QWidget* Control) {
+    if (!Control) {
+        return;
+    }
+    // From the window down: show it, then put every page on the way in front.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = Control; w; w = w->parentWidget()) {
+        chain.push_back(w);
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) {
+            break;
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        QWidget* w = *it;
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) {
+            if (w->isMinimized()) {
+                w->showNormal();
+            } else {
+                w->show();
+            }
+        } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int p = 0; p < tabs->count(); ++p) {
+                if (tabs->widget(p) == Control || tabs->widget(p)->isAncestorOf(Control)) {
+                    tabs->setCurrentIndex(p);
+                }
+            }
+        } else if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(Control);
+        }
+    }
+    if (Control->isEnabled() && Control->focusPolicy() != Qt::NoFocus) {
+        Control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFSolicitud::IrAControlPorNombre(const QString& nombre) {
+    if (auto* control = findChild<QWidget*>(nombre)) {
+        IrAControl(control);
+    }
+}
+
+void TFSolicitud::LimpiarCampo(QWidget* Control) {
+    auto* edit = qobject_cast<TPBEditEx*>(Control);
+    if (!edit) {
+        return;
+    }
+    edit->clear();
+    for (TPBEditEx* dependant : findChildren<TPBEditEx*>()) {
+        if (dependant->ObligadoSi() == edit) {
+            dependant->clear();
+        }
+    }
+    for (TMemoEx* dependant : findChildren<TMemoEx*>()) {
+        if (dependant->ObligadoSi() == edit) {
+            dependant->clear();
+        }
+    }
+}
+
+std::shared_ptr<TXMLKVELLS> TFSolicitud::GenerarPaquete(bool, const QString&) {
+    return nullptr;
+}
+
+std::shared_ptr<TXMLKVELLS> TFSolicitud::GenerarPaqueteSinBarras(bool, const QString&) {
+    return nullptr;
+}
+
+void TFSolicitud::Imprimir(bool, std::shared_ptr<TXMLKVELLS>) {}
+
+QWidget* TFSolicitud::ControlPaginas() const {
+    if (auto* named = findChild<QTabWidget*>(QStringLiteral("AdvPageControl1"))) {
+        return named;
+    }
+    return findChild<QTabWidget*>();
+}
+
+void TFSolicitud::FormActivate() {
+    auto* code = findChild<TPBEditEx*>(QStringLiteral("codMELVA_S_1"));
+    praxa::principal().HabilitarEditar(code && !code->text().isEmpty());
+}
+
+void TFSolicitud::FormShow() {
+    for (QScrollArea* scroll : findChildren<QScrollArea*>()) {
+        scroll->verticalScrollBar()->setValue(0);
+        scroll->horizontalScrollBar()->setValue(0);
+    }
+    for (QTabWidget* tabs : findChildren<QTabWidget*>()) {
+        if (tabs->count() > 0) {
+            tabs->setCurrentIndex(0);
+        }
+    }
+}
+
+void TFSolicitud::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!mostrado_) {
+        mostrado_ = true;
+        praxa::guarded([this] { FormShow(); }, this);
+    }
+}
+
+TFSolicitud::Cierre TFSolicitud::FormClose() {
+    praxa::IPrincipal& p = praxa::principal();
+    const QString pregunta =
+        p.Idioma() == 1 ? QStringLiteral("Desitja guardar les dades de ") + Nombre + "?"
+                        : QStringLiteral("\u00bfDesea guardar los datos de ") + Nombre + "?";
+    // Taking the focus off the field being edited runs its exit rules.
+    QWidget* pages = ControlPaginas();
+    QWidget* target = pages ? pages : this;
+    if (target->focusPolicy() == Qt::NoFocus && !target->focusProxy()) {
+        target->setFocusPolicy(Qt::StrongFocus);
+    }
+    dispatcher_->enfocar(target);
+
+    if (SinCambios()) {
+        return Cierre::Cerrar;
+    }
+    const praxa::MsgButton answer =
+        praxa::ui().messageBox(windowTitle(), pregunta, praxa::MsgIcon::Information,
+                               praxa::MsgButtons::YesNo, praxa::MsgButton::Yes, this);
+    if (answer == praxa::MsgButton::Yes) {
+        Guardar();
+        return Cierre::Cerrar;
+    }
+    QWidget* focused = focusWidget();
+    const bool onPages =
+        focused == target || (target->focusProxy() && focused == target->focusProxy());
+    if (onPages || !focused) {
+        return Cierre::Cerrar;
+    }
+    // The focus is stuck in a field whose exit rule refused to let it go.
+    if (auto* edit = qobject_cast<TPBEditEx*>(focused)) {
+        return edit->text().isEmpty() ? Cierre::Cerrar : Cierre::Mantener;
+    }
+    return Cierre::Minimizar;
+}
+
+void TFSolicitud::closeEvent(QCloseEvent* event) {
+    praxa::IPrincipal& p = praxa::principal();
+    Cierre result = Cierre::Mantener;
+    // A save that failed keeps the window and its data, and the program open.
+    if (!praxa::guarded([&] { result = FormClose(); }, this)) {
+        result = Cierre::Mantener;
+    }
+    switch (result) {
+    case Cierre::Cerrar:
+        p.setCancelarSalida(false);
+        dispatcher_->olvidar();
+        event->accept();
+        break;
+    case Cierre::Mantener:
+        p.setCancelarSalida(true);
+        event->ignore();
+        break;
+    case Cierre::Minimizar:
+        event->ignore();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            sub->showMinimized();
+        } else {
+            showMinimized();
+        }
+        break;
+    }
+    p.OcultarErrores();
+}

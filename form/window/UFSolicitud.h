@@ -1,0 +1,124 @@
+// TFSolicitud: the window of one open application. It knows nothing of the
+// application's pages: it maps the controls of the form that descends from it to
+// and from the application file by component name, opens and saves the file,
+// tells whether anything changed since the last save, runs the generic
+// mandatory-field check and asks to save on close. The main window, the
+// application manager, the error list and the output code drive an application
+// through its virtual operations.
+//
+// The shell puts the window into a QMdiSubWindow and calls FormActivate when that
+// sub-window becomes active.
+#pragma once
+
+#include "form/controls/FocusDispatcher.h"
+#include "foundation/xml/FicheroDatos.h"
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTabWidget;
+class TXMLKVELLS; // the output package, made by the output library
+
+// The controls of a container in tab order; entries may be null.
+using VectorControles = std::vector<QWidget*>;
+
+class TFSolicitud : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFSolicitud(QWidget* parent = nullptr);
+    ~TFSolicitud() override;
+
+    unsigned char Modo = 0;   // 0 = normal editing
+    unsigned char Idioma = 0; // 0 Spanish, 1 or 2 Catalan
+    QString Nombre;           // application name (file stem)
+    QString Estado;           // copy of the header's estado
+    std::unique_ptr<pugi::xml_document> Documento;
+    FicheroDatos::TXMLSolicitudType Solicitud;
+    bool SinDatos = false; // the opened file held no campo (a new application)
+    std::string Hash;      // header hash as opened or last saved
+
+    void EstablecerIdioma(int idioma) { Idioma = static_cast<unsigned char>(idioma); }
+    void EstablecerModo(int modo) { Modo = static_cast<unsigned char>(modo); }
+
+    // The application file: applications folder + Nombre + ".mlv".
+    std::filesystem::path RutaArchivo() const;
+
+    // Controls into the `campos` of the document (cleared first): every
+    // TPBEditEx its text, every TMemoEx its text (CR LF), every check box "S"/"N",
+    // every combo box its ItemIndex.
+    virtual void EscribirCampos(FicheroDatos::TXMLCamposType Campos);
+    // Opens the application file (deciphered in memory) and fills the controls
+    // and the grids. Errors (missing file, bad cipher, bad XML, a combo value
+    // that is no number) raise praxa::PraxaError to the caller.
+    virtual bool Abrir(const QString& nombre);
+    // Rewrites the application file from the controls with a fresh hash. The
+    // file is replaced atomically: a failed save raises and leaves it intact.
+    virtual void Guardar();
+    virtual void Validar() {}
+    // Moves the focus off the field being edited so its exit rules run; true
+    // when it moved. Each form supplies it.
+    virtual bool ConfirmarEdicion() { return false; }
+    // Reports empty mandatory fields of the vector into the error list.
+    virtual void ComprobarObligatorios(const VectorControles& Vector);
+    // The container's controls in tab order, nested containers' controls
+    // following their container.
+    virtual void ListaControles(QWidget* Contenedor, VectorControles& Vector);
+    // Shows the pages and windows that hold the control and focuses it.
+    virtual void IrAControl(QWidget* Control);
+    virtual void IrAControlPorNombre(const QString& nombre);
+    // Clears an edit and every edit and memo whose ObligadoSi is that edit.
+    virtual void LimpiarCampo(QWidget* Control);
+    // True when the controls still give the stored hash, or when the application
+    // has a code (state "Presentada" or "PresentadaM").
+    virtual bool SinCambios();
+
+    // Output operations; the output code fills them in the application form.
+    virtual std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo);
+    virtual std::shared_ptr<TXMLKVELLS> GenerarPaqueteSinBarras(bool Borrador,
+                                                                const QString& Codigo);
+    virtual void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete);
+    virtual void ImprimirSinBarras() {}
+
+    // Document into the controls and the grids, and grids into the document.
+    void LeerCampos(FicheroDatos::TXMLCamposType Campos);
+    void LeerTablas(FicheroDatos::TXMLTablasType Tablas);
+    void EscribirTablas(FicheroDatos::TXMLTablasType Tablas);
+
+    // The main window's Editar action follows the code field of the active window.
+    void FormActivate();
+    // Scroll boxes to the top, page controls on their first page.
+    void FormShow();
+
+    // The form's page control ("AdvPageControl1", else the first one; null when
+    // the form has none). Closing moves the focus there so exit rules run.
+    virtual QWidget* ControlPaginas() const;
+
+    praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The controls as an opening left them count as unchanged too, so that an
+    // application opened and closed untouched asks nothing (a new one has no
+    // stored fields yet). Called at the end of every opening.
+    void recordarApertura();
+    // After a save: the stored hash is the one to compare with.
+    void recordarGuardado(const std::string& hash);
+
+private:
+    enum class Cierre { Cerrar, Mantener, Minimizar };
+    Cierre FormClose();
+    // Controls and grids into the document (campos and tablas cleared first).
+    void escribirDatos(FicheroDatos::TXMLSolicitudType solicitud);
+
+    // Rebuilds the document's data from the controls and hashes it.
+    std::string hashControles();
+
+    praxa::FocusDispatcher* dispatcher_;
+    bool mostrado_ = false;
+    std::string hashApertura_;
+};

@@ -1,0 +1,85 @@
+#include "foundation/app/UiServices.h"
+
+#include "foundation/text/Errors.h"
+
+#include <exception>
+
+namespace praxa {
+
+namespace {
+
+// Used until the program or a test installs real services: answers every question
+// with its default and writes the text to stderr, so nothing blocks headless.
+class HeadlessUi : public UiServices {
+public:
+    MsgButton messageBox(const QString& title, const QString& text, MsgIcon, MsgButtons buttons,
+                         MsgButton defaultButton, QWidget*) override {
+        fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+        if (defaultButton != MsgButton::None) {
+            return defaultButton;
+        }
+        switch (buttons) {
+        case MsgButtons::Ok:
+            return MsgButton::Ok;
+        case MsgButtons::YesNo:
+            return MsgButton::No;
+        default:
+            return MsgButton::Cancel;
+        }
+    }
+    std::optional<QString> openFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return std::nullopt;
+    }
+    std::optional<QString> existingDirectory(const QString&, const QString&, QWidget*) override {
+        return std::nullopt;
+    }
+    bool openWithDesktop(const QString&) override { return false; }
+};
+
+HeadlessUi gHeadless;
+UiServices* gCurrent = &gHeadless;
+TextoMensaje gTextoMensaje;
+
+} // namespace
+
+UiServices& ui() {
+    return *gCurrent;
+}
+
+void setUi(UiServices* services) {
+    gCurrent = services ? services : &gHeadless;
+}
+
+void setTextoMensaje(TextoMensaje lookup) {
+    gTextoMensaje = std::move(lookup);
+}
+
+QString textoError(const std::exception& error) {
+    const auto* numero = dynamic_cast<const MessageNumberError*>(&error);
+    if (numero && gTextoMensaje) {
+        const std::string texto = gTextoMensaje(numero->number());
+        if (!texto.empty()) {
+            return QString::fromStdString(texto);
+        }
+    }
+    return QString::fromUtf8(error.what());
+}
+
+bool guarded(const std::function<void()>& handler, QWidget* parent) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        ui().error(QStringLiteral("Error"), textoError(e), parent);
+    } catch (...) {
+        ui().error(QStringLiteral("Error"), QStringLiteral("Error desconegut"), parent);
+    }
+    return false;
+}
+
+} // namespace praxa

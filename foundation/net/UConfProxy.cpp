@@ -1,0 +1,155 @@
+#include "foundation/net/UConfProxy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// The first of the variables that is set (curl's own order: lower case first).
+std::string firstSet(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        std::string v = environment(n);
+        if (!v.empty()) {
+            return v;
+        }
+    }
+    return {};
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// "http://user:secret@host:3128/" -> "host:3128"; "[::1]" -> "[::1]:80". Empty
+// for a proxy that is not an HTTP proxy (socks4://, socks5://, ...) or has no
+// host. The credentials never leave here.
+std::string hostPort(std::string url) {
+    std::string scheme = "http";
+    const auto sep = url.find("://");
+    if (sep != std::string::npos) {
+        scheme = lower(url.substr(0, sep));
+        url.erase(0, sep + 3);
+    }
+    if (scheme != "http" && scheme != "https") {
+        return {};
+    }
+    const auto slash = url.find_first_of("/?#");
+    if (slash != std::string::npos) {
+        url.erase(slash);
+    }
+    const auto at = url.rfind('@');
+    if (at != std::string::npos) {
+        url.erase(0, at + 1);
+    }
+    // The port follows the last ':' outside an IPv6 address's brackets.
+    const auto bracket = url.rfind(']');
+    const auto colon = url.rfind(':');
+    const bool hasPort = colon != std::string::npos &&
+                         (bracket == std::string::npos || colon > bracket) &&
+                         colon + 1 < url.size();
+    std::string host = hasPort ? url.substr(0, colon) : url;
+    if (!hasPort && !host.empty() && host.back() == ':') {
+        host.pop_back();
+    }
+    if (host.empty()) {
+        return {};
+    }
+    return host + ":" + (hasPort ? url.substr(colon + 1) : (scheme == "https" ? "443" : "80"));
+}
+
+int portNumber(const std::string& port) {
+    int value = 0;
+    const char* first = port.data();
+    const char* last = port.data() + port.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    return (ec == std::errc() && ptr == last && first != last) ? value : 0;
+}
+
+} // namespace
+
+std::string LeerProxySistema() {
+    const std::string all = firstSet({"all_proxy", "ALL_PROXY"});
+    // curl reads only the lower-case http_proxy (HTTP_PROXY may come from a request).
+    std::string http = hostPort(environment("http_proxy"));
+    std::string https = hostPort(firstSet({"https_proxy", "HTTPS_PROXY"}));
+    if (environment("http_proxy").empty()) {
+        http = hostPort(all);
+    }
+    if (firstSet({"https_proxy", "HTTPS_PROXY"}).empty()) {
+        https = hostPort(all);
+    }
+    if (http == https) {
+        return http;
+    }
+    std::string text;
+    if (!http.empty()) {
+        text = "http=" + http;
+    }
+    if (!https.empty()) {
+        text += (text.empty() ? "" : ";") + std::string("https=") + https;
+    }
+    return text;
+}
+
+namespace praxa {
+
+ProxyDeSistema proxyForScheme(const std::string& proxyText, const std::string& scheme) {
+    ProxyDeSistema result;
+    std::string text = proxyText;
+    if (text.find('=') != std::string::npos) {
+        // A list per scheme: only the scheme's own entry counts.
+        std::string entry;
+        for (std::size_t start = 0; start <= text.size();) {
+            const auto end = std::min(text.find(';', start), text.size());
+            const std::string item = text.substr(start, end - start);
+            if (item.rfind(scheme + "=", 0) == 0) {
+                entry = item.substr(scheme.size() + 1);
+                break;
+            }
+            start = end + 1;
+        }
+        text = entry;
+    }
+    if (text.empty()) {
+        return result;
+    }
+    // "[v6]:port" keeps its brackets; otherwise the host ends at the first ':'.
+    std::size_t colon = std::string::npos;
+    if (text.front() == '[') {
+        const auto close = text.find(']');
+        if (close != std::string::npos && close + 1 < text.size() && text[close + 1] == ':') {
+            colon = close + 1;
+        }
+    } else {
+        colon = text.find(':');
+    }
+    if (colon == std::string::npos) {
+        return result;
+    }
+    result.host = text.substr(0, colon);
+    result.puerto = portNumber(text.substr(colon + 1));
+    return result;
+}
+
+} // namespace praxa
+
+ProxyDeSistema ProxyDeProtocolo(const std::string& protocolo) {
+    return praxa::proxyForScheme(LeerProxySistema(), protocolo);
+}
+
+ProxyDeSistema ProxyHttp() {
+    return ProxyDeProtocolo("http");
+}

@@ -1,0 +1,617 @@
+#include "foundation/net/UThttpRTC.h"
+
+#include "foundation/app/AppPaths.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/system/IniFile.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <curl/curl.h>
+#include <filesystem>
+#include <mutex>
+
+namespace praxa {
+
+namespace {
+
+struct FailureRow {
+    int curlCode;
+    int osErrno; // 0: any
+    const char* code;
+    FailureKind kind;
+};
+
+// libcurl result (+ errno) -> Winsock (100xx, 110xx) or WinINet (12xxx) number.
+constexpr FailureRow kFailures[] = {
+    {CURLE_COULDNT_RESOLVE_PROXY, 0, "11001", FailureKind::Connect},
+    {CURLE_COULDNT_RESOLVE_HOST, 0, "11001", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, ECONNREFUSED, "10061", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, ENETUNREACH, "10051", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, EHOSTUNREACH, "10065", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, ETIMEDOUT, "10060", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, EADDRNOTAVAIL, "10049", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, ENETDOWN, "10050", FailureKind::Connect},
+    {CURLE_COULDNT_CONNECT, 0, "10061", FailureKind::Connect},
+    {CURLE_OPERATION_TIMEDOUT, 0, "10060", FailureKind::Connect},
+    {CURLE_URL_MALFORMAT, 0, "12005", FailureKind::Connect},
+    {CURLE_UNSUPPORTED_PROTOCOL, 0, "12006", FailureKind::Connect},
+    {CURLE_SSL_CONNECT_ERROR, 0, "12157", FailureKind::Connect},
+    {CURLE_SSL_CERTPROBLEM, 0, "12157", FailureKind::Connect},
+    {CURLE_SSL_CIPHER, 0, "12157", FailureKind::Connect},
+    {CURLE_SSL_CACERT_BADFILE, 0, "12157", FailureKind::Connect},
+    {CURLE_PEER_FAILED_VERIFICATION, 0, "12045", FailureKind::Connect},
+    {CURLE_GOT_NOTHING, 0, "12152", FailureKind::Abort},
+    {CURLE_WEIRD_SERVER_REPLY, 0, "12152", FailureKind::Abort},
+    {CURLE_RECV_ERROR, ECONNRESET, "10054", FailureKind::Abort},
+    {CURLE_RECV_ERROR, 0, "10053", FailureKind::Abort},
+    {CURLE_SEND_ERROR, ECONNRESET, "10054", FailureKind::Abort},
+    {CURLE_SEND_ERROR, 0, "10053", FailureKind::Abort},
+    {CURLE_PARTIAL_FILE, 0, "12030", FailureKind::Abort},
+    {CURLE_ABORTED_BY_CALLBACK, 0, "12017", FailureKind::Cancelled},
+};
+
+constexpr WindowsFailure kUnknownFailure{"12004", FailureKind::Connect};
+
+} // namespace
+
+WindowsFailure windowsFailureFor(int curlCode, int osErrno) {
+    const FailureRow* fallback = nullptr;
+    for (const auto& row : kFailures) {
+        if (row.curlCode != curlCode) {
+            continue;
+        }
+        if (row.osErrno != 0 && row.osErrno == osErrno) {
+            return {row.code, row.kind};
+        }
+        if (row.osErrno == 0 && !fallback) {
+            fallback = &row;
+        }
+    }
+    return fallback ? WindowsFailure{fallback->code, fallback->kind} : kUnknownFailure;
+}
+
+std::string stripHttpPrefixes(std::string servidor) {
+    for (const std::string prefix : {"https://", "http://"}) {
+        for (;;) {
+            const auto it = std::search(
+                servidor.begin(), servidor.end(), prefix.begin(), prefix.end(),
+                [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+            if (it == servidor.end()) {
+                break;
+            }
+            servidor.erase(it, it + static_cast<std::ptrdiff_t>(prefix.size()));
+        }
+    }
+    return servidor;
+}
+
+void prepareClient(ThttpRTC& http, tfConexion& conexion) {
+    if (!conexion.proxy.servidor.empty()) {
+        if (conexion.proxy.servidor.find("http://") == std::string::npos) {
+            conexion.proxy.servidor = "http://" + conexion.proxy.servidor;
+        }
+        if (conexion.proxy.port.empty()) {
+            conexion.proxy.port = "80";
+        }
+        http.ConfigurarProxy(conexion.proxy.servidor + ":" + conexion.proxy.port,
+                             conexion.proxy.usuario, conexion.proxy.password);
+    }
+    http.setUseSSL(conexion.ssl);
+    if (conexion.timeout > 0) {
+        http.AsignarTimeout(conexion.timeout);
+    }
+}
+
+bool runRequest(ThttpRTC& http, tfConexion& conexion,
+                const std::function<std::string(const std::string&)>& textFor) {
+    bool ran = false;
+    for (const bool post : {true, false}) {
+        if (conexion.metodo != (post ? "POST" : "GET")) {
+            continue;
+        }
+        ran = true;
+        conexion.servidor = stripHttpPrefixes(conexion.servidor);
+        if (conexion.port.empty()) {
+            conexion.port = "80";
+        }
+        try {
+            if (post) {
+                http.Post(conexion.servidor, conexion.port, conexion.ruta, &conexion.parametros);
+            } else {
+                http.Get(conexion.servidor, conexion.port, conexion.ruta, &conexion.parametros);
+            }
+        } catch (...) {
+            // Ends as a failure without a code.
+        }
+        if (http.error() || !http.respuesta()) {
+            conexion.codigo = http.codigo();
+            conexion.fallo = http.fallo();
+            if (!conexion.codigo.empty()) {
+                conexion.texto = textFor(conexion.codigo);
+            }
+        } else {
+            conexion.respuesta = *http.respuesta();
+            conexion.codigo.clear();
+            conexion.fallo.clear();
+        }
+    }
+    return ran;
+}
+
+} // namespace praxa
+
+struct TransferOutcome {
+    int curlCode = CURLE_OK;
+    int osErrno = 0;
+    long status = 0;
+    long connectStatus = 0;
+    bool inactivityTimeout = false;
+    bool cancelled = false;
+    std::string body;
+};
+
+struct ThttpRTC::Shared {
+    std::atomic<bool> abort{false};
+    std::atomic<bool> finished{false};
+    std::atomic<std::int64_t> received{0};
+    std::atomic<bool> receivedQueued{false};
+    CURLM* multi = nullptr;
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void initCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Bytes that go out unchanged in a form value.
+constexpr std::array<bool, 256> kPassesUnencoded = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    for (const unsigned char c : std::string_view("$()*,-./:@_")) {
+        t[c] = true;
+    }
+    return t;
+}();
+
+void urlEncodeInto(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.reserve(out.size() + bytes.size());
+    size_t run = 0; // start of the current run of bytes that pass unchanged
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (kPassesUnencoded[c]) {
+            continue;
+        }
+        out.append(bytes.data() + run, i - run);
+        run = i + 1;
+        if (c == ' ') {
+            out.push_back('+');
+        } else {
+            const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+            out.append(escaped, 3);
+        }
+    }
+    out.append(bytes.data() + run, bytes.size() - run);
+}
+
+// URL encoding of the Windows-1252 bytes of a UTF-8 text. ASCII, the bulk of a
+// posted package, is the same in both and is encoded without a copy.
+void encodeTextInto(std::string& out, std::string_view utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    urlEncodeInto(out, ascii ? utf8 : std::string_view(praxa::Cp1252::encode(utf8)));
+}
+
+// Extra trusted CA for TLS: the setting [network] cafile (relative to the program
+// folder). The system's own CAs stay trusted; checking is never switched off.
+std::string extraCaFile() {
+    const auto v = praxa::Settings::value("network", "cafile");
+    if (!v || v->empty()) {
+        return {};
+    }
+    std::filesystem::path p = std::filesystem::u8path(*v);
+    if (p.is_relative()) {
+        p = praxa::AppPaths::programDir() / p;
+    }
+    return p.string();
+}
+
+struct Job {
+    bool post = true;
+    std::string url;
+    std::string body;
+    std::string host;
+    std::string proxy;
+    std::string proxyUser;
+    std::string proxyPassword;
+    std::string caFile;
+    int connectTimeout = 20;
+    int sendTimeout = 20;
+    int receiveTimeout = 20;
+};
+
+// State of one transfer on the worker thread.
+struct Transfer {
+    ThttpRTC::Shared* shared;
+    std::function<void(std::int64_t)> sent;
+    std::function<void()> received;
+    std::string body;
+    std::int64_t headerBytes = 0;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->body.append(data, n);
+    t->shared->received += static_cast<std::int64_t>(n);
+    t->received();
+    return n;
+}
+
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->headerBytes += static_cast<std::int64_t>(size * count);
+    return size * count;
+}
+
+// Only the sizes of what went out are used; nothing of it is kept or logged.
+int onDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
+    if ((type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT) && size > 0) {
+        static_cast<Transfer*>(user)->sent(static_cast<std::int64_t>(size));
+    }
+    return 0;
+}
+
+TransferOutcome transfer(const Job& job, Transfer& t) {
+    TransferOutcome outcome;
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        outcome.curlCode = CURLE_FAILED_INIT;
+        return outcome;
+    }
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, ("Host: " + job.host).c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    if (job.post) {
+        headers = curl_slist_append(headers, "Content-type: application/x-www-form-urlencoded");
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // One connection per request, never reused: a post is never sent twice.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (job.post) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(job.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
+        if (std::filesystem::is_directory("/etc/ssl/certs")) {
+            curl_easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
+        }
+    }
+    if (!job.proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, job.proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        if (!job.proxyUser.empty()) {
+            // Basic only: credentials go with the first request, so it is sent once.
+            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, job.proxyUser.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.c_str());
+        }
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+
+    CURLM* multi = t.shared->multi;
+    curl_multi_add_handle(multi, easy);
+    bool connected = false;
+    curl_off_t lastUp = -1;
+    std::int64_t lastDown = -1;
+    auto lastActivity = Clock::now();
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            outcome.curlCode = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        bool done = false;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE) {
+                outcome.curlCode = msg->data.result;
+                done = true;
+            }
+        }
+        if (done) {
+            break;
+        }
+        if (t.shared->abort) {
+            outcome.cancelled = true;
+            break;
+        }
+        // Send and receive limits are inactivity limits, counted once connected
+        // (the connect limit is libcurl's own).
+        curl_off_t pretransfer = 0;
+        curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        if (pretransfer > 0) {
+            curl_off_t up = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+            const std::int64_t down = t.shared->received + t.headerBytes;
+            const auto now = Clock::now();
+            if (!connected || up != lastUp || down != lastDown) {
+                connected = true;
+                lastUp = up;
+                lastDown = down;
+                lastActivity = now;
+            }
+            const bool sending = job.post && up < static_cast<curl_off_t>(job.body.size());
+            const int limit = sending ? job.sendTimeout : job.receiveTimeout;
+            if (now - lastActivity > std::chrono::seconds(limit)) {
+                outcome.inactivityTimeout = true;
+                break;
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    long osErrno = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
+    outcome.osErrno = static_cast<int>(osErrno);
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    outcome.body = std::move(t.body);
+    return outcome;
+}
+
+} // namespace
+
+ThttpRTC::ThttpRTC(FailureCodes codes, QObject* parent) : QObject(parent), codes_(codes) {
+    initCurl();
+}
+
+ThttpRTC::~ThttpRTC() {
+    Desconectar();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    grafico_ = nullptr;
+    std::fill(proxyPassword_.begin(), proxyPassword_.end(), '\0');
+}
+
+void ThttpRTC::ConfigurarProxy(const std::string& direccion, const std::string& usuario,
+                               const std::string& password) {
+    proxyAddress_ = direccion;
+    proxyUser_ = usuario;
+    proxyPassword_ = password;
+}
+
+void ThttpRTC::AsignarTimeout(int segundos) {
+    if (segundos > 0) {
+        receiveTimeout_ = segundos;
+    }
+}
+
+std::string ThttpRTC::CodificarParametros(const std::vector<std::string>& parametros) {
+    std::string out;
+    for (size_t i = 0; i < parametros.size(); ++i) {
+        const std::string& line = parametros[i];
+        const auto eq = line.find('=');
+        if (i > 0) {
+            out.push_back('&');
+        }
+        out += praxa::Cp1252::encode(std::string_view(line).substr(0, eq));
+        out.push_back('=');
+        if (eq != std::string::npos) {
+            encodeTextInto(out, std::string_view(line).substr(eq + 1));
+        }
+    }
+    return out;
+}
+
+bool ThttpRTC::Post(const std::string& servidor, const std::string& port, const std::string& ruta,
+                    const std::vector<std::string>* parametros) {
+    return run(true, servidor, port, ruta, parametros);
+}
+
+bool ThttpRTC::Get(const std::string& servidor, const std::string& port, const std::string& ruta,
+                   const std::vector<std::string>* parametros) {
+    return run(false, servidor, port, ruta, parametros);
+}
+
+bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& port,
+                   const std::string& ruta, const std::vector<std::string>* parametros) {
+    if (running_) {
+        // One request at a time per client.
+        return false;
+    }
+    error_ = false;
+    codigo_.clear();
+    fallo_.clear();
+    respuesta_.reset();
+    Job job;
+    try {
+        job.post = post;
+        job.host = post ? praxa::stripHttpPrefixes(servidor) : servidor;
+        std::string encoded = parametros ? CodificarParametros(*parametros) : std::string();
+        std::string path = ruta;
+        if (path.empty() || path.front() != '/') {
+            path.insert(path.begin(), '/');
+        }
+        if (!post && !encoded.empty()) {
+            path += "?" + encoded;
+        }
+        job.url = std::string(useSSL_ ? "https://" : "http://") + job.host + ":" +
+                  (port.empty() ? std::string("80") : port) + path;
+        if (post) {
+            job.body = std::move(encoded);
+        }
+        job.proxy = proxyAddress_;
+        job.proxyUser = proxyUser_;
+        job.proxyPassword = proxyPassword_;
+        job.caFile = useSSL_ ? extraCaFile() : std::string();
+        job.connectTimeout = connectTimeout_;
+        job.sendTimeout = sendTimeout_;
+        job.receiveTimeout = receiveTimeout_;
+    } catch (...) {
+        error_ = true;
+        return false;
+    }
+
+    shared_ = std::make_shared<Shared>();
+    shared_->multi = curl_multi_init();
+    running_ = true;
+    delivered_ = false;
+    auto shared = shared_;
+    worker_ = std::thread([this, shared, job = std::move(job)]() mutable {
+        Transfer t;
+        t.shared = shared.get();
+        t.sent = [this](std::int64_t n) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, n] {
+                    if (grafico_) {
+                        grafico_->enviarDatos(n);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        t.received = [this, shared] {
+            // One pending report at a time; it reads the count when it runs.
+            if (shared->receivedQueued.exchange(true)) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, shared] {
+                    shared->receivedQueued = false;
+                    if (grafico_ && !shared->finished) {
+                        grafico_->recibirDatos(shared->received);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        TransferOutcome outcome = transfer(job, t);
+        // The job's copy of the proxy password goes as soon as it is not needed.
+        std::fill(job.proxyPassword.begin(), job.proxyPassword.end(), '\0');
+        shared->finished = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome = std::move(outcome)] {
+                finish(outcome);
+                delivered_ = true;
+                if (loop_) {
+                    loop_->quit();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    {
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec();
+        loop_ = nullptr;
+    }
+    if (!delivered_) {
+        // The loop was ended from outside (the application is quitting): stop the
+        // transfer and take its outcome now.
+        shared_->abort = true;
+        curl_multi_wakeup(shared_->multi);
+    }
+    worker_.join();
+    if (!delivered_) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    curl_multi_cleanup(shared_->multi);
+    shared_.reset();
+    running_ = false;
+    return !error_;
+}
+
+void ThttpRTC::finish(const TransferOutcome& outcome) {
+    const bool everyFailure = codes_ == FailureCodes::EveryFailure;
+    if (outcome.cancelled) {
+        error_ = true;
+        if (everyFailure) {
+            codigo_ = praxa::windowsFailureFor(CURLE_ABORTED_BY_CALLBACK, 0).code;
+        }
+        return;
+    }
+    if (!outcome.inactivityTimeout && outcome.curlCode == CURLE_OK) {
+        respuesta_ = outcome.body;
+        if (outcome.status != 200) {
+            codigo_ = std::to_string(outcome.status);
+            error_ = true;
+        }
+        if (grafico_) {
+            grafico_->recibirDatos(static_cast<std::int64_t>(respuesta_->size()));
+        }
+        return;
+    }
+    error_ = true;
+    if (outcome.connectStatus >= 300) {
+        // The proxy refused the tunnel: its status is the reply's.
+        codigo_ = std::to_string(outcome.connectStatus);
+        return;
+    }
+    const praxa::WindowsFailure failure =
+        outcome.inactivityTimeout
+            ? praxa::WindowsFailure{praxa::kInactivityTimeoutCode, praxa::FailureKind::Abort}
+            : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
+    if (failure.kind == praxa::FailureKind::Abort) {
+        codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
+                  : everyFailure     ? std::string(failure.code)
+                                     : std::string("0");
+        return;
+    }
+    fallo_ = failure.code;
+    if (everyFailure) {
+        codigo_ = failure.code;
+    }
+}
+
+void ThttpRTC::Desconectar() {
+    if (!shared_) {
+        return;
+    }
+    try {
+        shared_->abort = true;
+        curl_multi_wakeup(shared_->multi);
+        for (int i = 0; i < 300 && !shared_->finished; ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    } catch (...) {
+    }
+}

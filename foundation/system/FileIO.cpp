@@ -1,0 +1,177 @@
+#include "foundation/system/FileIO.h"
+
+#include "foundation/text/Errors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace praxa {
+
+namespace {
+
+std::atomic<int> gFailWrites{0};
+
+// mkstemp fills the last six characters of its template.
+constexpr std::size_t kTemporarySuffix = 6;
+
+std::string describe(const std::filesystem::path& path, const char* what, int err) {
+    return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The target's name inside a temporary's name ("." + target + ".XXXXXX"), or
+// empty when the name has not that form.
+std::string_view temporaryTarget(std::string_view name) {
+    if (name.size() < kTemporarySuffix + 3 || name.front() != '.') {
+        return {};
+    }
+    const std::string_view random = name.substr(name.size() - kTemporarySuffix);
+    if (name[name.size() - kTemporarySuffix - 1] != '.' ||
+        !std::all_of(random.begin(), random.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+        return {};
+    }
+    return name.substr(1, name.size() - kTemporarySuffix - 2);
+}
+
+void removeTemporaries(const std::filesystem::path& folder,
+                       bool (*matches)(std::string_view target, const std::string& wanted),
+                       const std::string& wanted) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string_view target = temporaryTarget(name);
+        if (target.empty() || !matches(target, wanted)) {
+            continue;
+        }
+        std::error_code statError;
+        // Only plain files: a link or a folder of that name is not ours.
+        if (std::filesystem::is_regular_file(
+                std::filesystem::symlink_status(it->path(), statError))) {
+            std::filesystem::remove(it->path(), statError);
+        }
+    }
+}
+
+void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+                 bool forceMode) {
+    const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        throw PraxaError(describe(path, "No es pot desar el fitxer", errno));
+    }
+    struct stat st {};
+    const mode_t wanted =
+        !forceMode && ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode;
+    fchmod(fd, wanted);
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+    };
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        fail(errno);
+    }
+    if (gFailWrites.load() > 0) {
+        --gFailWrites;
+        fail(EIO);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+    }
+    // Make the rename itself durable.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    // A write that a crash interrupted left a full copy beside the file.
+    removeTemporaries(
+        dir, [](std::string_view target, const std::string& name) { return target == name; },
+        path.filename().string());
+}
+
+} // namespace
+
+void failNextWritesForTesting(int count) {
+    gFailWrites = count;
+}
+
+std::string readFileBytes(const std::filesystem::path& path) {
+    const char* const what = "No es pot llegir el fitxer";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw PraxaError(describe(path, what, errno));
+    }
+    std::string out;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            // A folder (EISDIR) or a failing disk: never a short or empty success.
+            const int err = errno;
+            ::close(fd);
+            throw PraxaError(describe(path, what, err));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
+    writeAtomic(path, bytes, mode, false);
+}
+
+void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    writeAtomic(path, bytes, 0600, true);
+}
+
+void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix) {
+    removeTemporaries(
+        folder,
+        [](std::string_view target, const std::string& wanted) {
+            return target.size() > wanted.size() && endsWithNoCase(target, wanted);
+        },
+        suffix);
+}
+
+} // namespace praxa

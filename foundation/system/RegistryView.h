@@ -1,0 +1,46 @@
+// The registry that the program reads, Linux side: "registry.ini" in the program
+// folder, one section per key path under HKEY_LOCAL_MACHINE (backslashes, no
+// leading one), one "name=value" line per value, "@" for the key's default value.
+// Value forms: plain text (a string; "%PROGRAMDIR%" expands to the program folder,
+// so the folder can be moved), "dword:" + 8 hex digits (a 32-bit integer), "hex:"
+// + comma-separated hex bytes (binary). The view is read only.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "foundation/system/IniFile.h"
+
+namespace praxa {
+
+enum class RegistryRoot { LocalMachine, CurrentUser, ClassesRoot, Users, CurrentConfig };
+
+// Nothing, a string (text or binary bytes) or a 32-bit integer.
+using RegistryValue = std::variant<std::monostate, std::string, std::int32_t>;
+
+class RegistryView {
+public:
+    // The program folder's registry.ini; a missing file is an empty registry.
+    static RegistryView programFolder();
+    static RegistryView load(const std::filesystem::path& path);
+    static RegistryView parse(const std::string& text);
+
+    // A key exists when it has a section or a section below it; the root always does.
+    bool hasKey(RegistryRoot root, const std::string& keyPath) const;
+    // nullopt when the key or the value is missing or the value cannot be read.
+    std::optional<RegistryValue> value(RegistryRoot root, const std::string& keyPath,
+                                       const std::string& name) const;
+    // Names of the direct subkeys, in case-insensitive order.
+    std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) const;
+
+    static std::string normalizeKey(const std::string& keyPath);
+
+private:
+    IniFile ini_;
+};
+
+} // namespace praxa

@@ -1,0 +1,78 @@
+#include "foundation/system/UUtilShell.h"
+
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
+                      const std::vector<std::string>& parametros, int /*mostrar*/,
+                      const std::string& carpeta, int limiteSegundos, int* codigoSalida) {
+    QProcess process;
+    QStringList arguments;
+    for (const auto& p : parametros) {
+        arguments << QString::fromStdString(p);
+    }
+    if (!carpeta.empty()) {
+        process.setWorkingDirectory(QString::fromStdString(carpeta));
+    }
+    // The child's output is not read; let it reach our own terminal instead of
+    // filling a pipe that nobody drains.
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+
+    QEventLoop loop;
+    bool failedToStart = false;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            failedToStart = true;
+            loop.quit();
+        }
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+
+    process.start(QString::fromStdString(programa), arguments);
+    if (!process.waitForStarted(-1) || failedToStart) {
+        throw praxa::PraxaError("Error ejecutando comando.");
+    }
+    if (limiteSegundos > 0) {
+        limit.start(limiteSegundos * 1000);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    if (timedOut) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (codigoSalida != nullptr) {
+        *codigoSalida =
+            !timedOut && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return !timedOut;
+}
+
+std::string LeerArchivo(const std::string& ruta) {
+    try {
+        return praxa::readFileBytes(std::filesystem::u8path(ruta));
+    } catch (const std::exception&) {
+        throw praxa::PraxaError("Error leyendo archivo: " + ruta);
+    }
+}
+
+std::string DirectorioWindows() {
+    return "/usr/share";
+}
+
+std::string DirectorioFuentes() {
+    return DirectorioWindows() + "/fonts/";
+}

@@ -1,0 +1,166 @@
+#include "foundation/xml/XmlBinding.h"
+
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/text/Errors.h"
+
+namespace praxa {
+
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return s;
+}
+
+bool isSingleByte(const std::string& encoding) {
+    const std::string e = lower(encoding);
+    return e == "windows-1252" || e == "cp1252" || e == "iso-8859-1" || e == "latin1" ||
+           e == "iso-8859-15";
+}
+
+// The encoding a saved document is written in: that of its declaration, when the
+// declaration comes first (saveXml). Reading decides by the same rule, so that
+// what is saved opens again as it was.
+bool singleByteDocument(const pugi::xml_document& doc) {
+    const pugi::xml_node decl = doc.first_child();
+    return decl.type() == pugi::node_declaration &&
+           isSingleByte(decl.attribute("encoding").as_string());
+}
+
+// Line breaks are kept as stored (no end-of-line normalisation): memo values hold
+// CR LF, and the hash of a reloaded document must match the one that was written.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) |
+                                   pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+} // namespace
+
+pugi::xml_node XmlElement::child(const char* name) const {
+    pugi::xml_node c = node_.child(name);
+    return c ? c : node_.append_child(name);
+}
+
+void XmlElement::setElementText(pugi::xml_node element, std::string_view value) {
+    while (element.first_child()) {
+        element.remove_child(element.first_child());
+    }
+    if (!value.empty()) {
+        element.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+    }
+}
+
+void XmlElement::setText(const char* name, std::string_view value) const {
+    setElementText(child(name), value);
+}
+
+int XmlItems::Count() const {
+    int n = 0;
+    for (pugi::xml_node c = node_.child(tag_); c; c = c.next_sibling(tag_)) {
+        ++n;
+    }
+    return n;
+}
+
+pugi::xml_node XmlItems::itemAt(int index) const {
+    int i = 0;
+    for (pugi::xml_node c = node_.child(tag_); c; c = c.next_sibling(tag_), ++i) {
+        if (i == index) {
+            return c;
+        }
+    }
+    throw PraxaError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+void XmlItems::Clear() const {
+    while (pugi::xml_node c = node_.child(tag_)) {
+        node_.remove_child(c);
+    }
+}
+
+void XmlItems::Delete(int index) const {
+    node_.remove_child(itemAt(index));
+}
+
+pugi::xml_node XmlItems::addItem() const {
+    return node_.append_child(tag_);
+}
+
+pugi::xml_node XmlItems::insertItem(int index) const {
+    if (index == Count()) {
+        return addItem();
+    }
+    return node_.insert_child_before(tag_, itemAt(index));
+}
+
+void newXmlDocument(pugi::xml_document& doc, const char* root) {
+    doc.reset();
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    doc.append_child(root);
+}
+
+void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string& source) {
+    pugi::xml_parse_result r =
+        doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+    // The declaration as parsed decides the encoding, not a guess at the bytes: a
+    // guess can disagree with the parser (other bytes before the declaration, a
+    // byte-order mark, an odd attribute), and the save would then write a file
+    // that does not open again.
+    std::string utf8;
+    if (r && singleByteDocument(doc)) {
+        utf8 = Cp1252::decode(bytes);
+        r = doc.load_buffer(utf8.data(), utf8.size(), kParseOptions, pugi::encoding_utf8);
+    }
+    if (!r || !doc.document_element()) {
+        doc.reset();
+        throw PraxaError("El fitxer \"" + source + "\" no és un document XML vàlid (" +
+                         (r ? std::string("no té cap element") : std::string(r.description())) +
+                         ", posició " + std::to_string(r.offset) + ").");
+    }
+}
+
+pugi::xml_node requireRoot(pugi::xml_document& doc, const char* root, const char* what) {
+    pugi::xml_node element = doc.document_element();
+    if (std::string_view(element.name()) != root) {
+        throw PraxaError(std::string("El document no \u00e9s ") + what +
+                         ": l'element arrel \u00e9s \"" + element.name() + "\" i no \"" + root +
+                         "\".");
+    }
+    return element;
+}
+
+pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
+                           const std::string& source, const char* root, const char* what) {
+    loadXml(doc, bytes, source);
+    try {
+        return requireRoot(doc, root, what);
+    } catch (const PraxaError& e) {
+        throw PraxaError("\"" + source + "\": " + e.what());
+    }
+}
+
+std::string saveXml(const pugi::xml_document& doc) {
+    StringWriter w;
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    if (singleByteDocument(doc)) {
+        return Cp1252::encode(w.out);
+    }
+    return w.out;
+}
+
+std::string elementXml(pugi::xml_node element) {
+    StringWriter w;
+    element.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+    return w.out;
+}
+
+} // namespace praxa

@@ -1,0 +1,200 @@
+#include "output/print/UVDRKCoopImprimir.h"
+
+#include "form/application/UVDRKCoop.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/system/WorkFolder.h"
+#include "foundation/text/Errors.h"
+#include "output/CodBarras/UCodbarras.h"
+#include "output/package/UTXMLKVELLS.h"
+#include "output/package/UVDRKCoopSalida.h"
+#include "output/print/ULectorPDF.h"
+#include "output/print/UPipelinePDF.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <filesystem>
+
+namespace {
+
+// The package's pages through the PDF pipeline of the tools folder.
+void generarPDFPaquete(TXMLKVELLS& paquete, const std::string& java, const std::string& dirApp,
+                       const std::string& pdf, const std::string& codigo) {
+    std::vector<std::string> paginas;
+    for (int i = 0; i < paquete.NumDocumentos(); ++i) {
+        paginas.push_back(paquete.XMLDocumento(i));
+    }
+    GenerarPDF(paginas, java, dirApp, pdf, codigo);
+}
+
+ServiciosImpresion servicios{{}, {}, generarPDFPaquete, AbrirPDF};
+
+bool catalan() {
+    return praxa::principal().Idioma() == 1;
+}
+
+// The PDF was made but no viewer shows it: say where it is.
+void avisarSinVisor(QPointer<QWidget> formulario, const QString& pdf) {
+    praxa::ui().information(
+        QString(),
+        (catalan() ? QStringLiteral("No s'ha pogut obrir el PDF: no hi ha cap visor de PDF "
+                                    "disponible.\rEl PDF s'ha desat a:\r")
+                   : QStringLiteral("No se ha podido abrir el PDF: no hay ningún visor de PDF "
+                                    "disponible.\rEl PDF se ha guardado en:\r")) +
+            pdf,
+        formulario.data());
+}
+
+QString plantillas() {
+    return QString::fromStdString(praxa::AppPaths::file(praxa::AppPaths::kTemplates).string() +
+                                  "/");
+}
+
+// The plain template copies and drawings older versions left behind.
+void limpiar() {
+    namespace fs = std::filesystem;
+    const fs::path dir = praxa::AppPaths::file(praxa::AppPaths::kTemplates);
+    std::error_code ec;
+    for (const char* nombre : {"PRAXA18_formulari_pag1", "PRAXA18_formulari_pag2-4",
+                               "PRAXA18_formulariindicadors_pag5", "PRAXA18_formulari_quirel",
+                               "PRAXA18_formularimateixes_pag5", "PRAXA18_formulariminimis_pag6",
+                               "PRAXA18_formulariplantillasuperior_pag7", "PlantillaBorrador"}) {
+        fs::remove(dir / (std::string(nombre) + ".xml"), ec);
+    }
+    fs::remove(praxa::AppPaths::file(
+                   (praxa::principal().ObtenerDirListados() + "barras.jpg").toStdString()),
+               ec);
+}
+
+} // namespace
+
+void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
+                        bool ConBarras) {
+    // Reader and Java first: without them nothing is produced.
+    QString version;
+    // Without a reader check the desktop opens the PDF.
+    QString lector = QStringLiteral("acrobat");
+    const int r = servicios.comprobarAcrobat ? servicios.comprobarAcrobat(lector, version) : 0;
+    if (r == 3 || (r == 1 && lector.isEmpty())) {
+        return;
+    }
+    const QString java = servicios.buscarJava ? servicios.buscarJava() : QString();
+    if (java.isEmpty()) {
+        praxa::ui().information(
+            QString(),
+            catalan()
+                ? QStringLiteral("No disposa de l'aplicació Java, que és necessari per a poder "
+                                 "visualitzar aquests formularis;sense aquest producte "
+                                 "l'aplicació no pot generar els formularis. Vostè ha d'anar en "
+                                 "Configuració y polsar en Instal·lar Java.")
+                : QStringLiteral("No dispone de la aplicación Java, que es necesario para poder "
+                                 "visualizar estos formularios;sin este producto la aplicación "
+                                 "no puede generar los formularios. Usted debe ir a "
+                                 "Configuración y pulsar en Instalar Java."),
+            &Formulario);
+        return;
+    }
+    for (const char* nombre : kPlantillasFormulario) {
+        const QString archivo = QString::fromLatin1(nombre) + QStringLiteral(".bd");
+        if (!QFileInfo::exists(plantillas() + archivo)) {
+            praxa::ui().error(QString(),
+                              QStringLiteral("Formulari No Generat\rS'ha produït el següent "
+                                             "error: la plantilla '") +
+                                  archivo + QStringLiteral("' no existeix."),
+                              &Formulario);
+            return;
+        }
+    }
+
+    const QString nombre = Formulario.Nombre;
+    Formulario.MostrarEspera(QStringLiteral("Generant PDF"));
+    try {
+        if (!Paquete) {
+            Paquete = ConBarras ? Formulario.GenerarPaquete(Borrador, QString())
+                                : Formulario.GenerarPaqueteSinBarras(Borrador, QString());
+        }
+        const std::string dirApp = praxa::AppPaths::file(praxa::AppPaths::kJava).string() + "/";
+        const std::string carpetaPdf = praxa::AppPaths::file(praxa::AppPaths::kPdf).string() + "/";
+        std::string pdf;
+        std::string codigo;
+        if (Borrador) {
+            pdf = carpetaPdf + "Esborrany_" + nombre.toStdString() + ".pdf";
+        } else {
+            pdf = carpetaPdf + nombre.toStdString() + ".pdf";
+            codigo = "PRAXA " + Formulario.Solicitud.Get_cabecera().Get_codigoMELVA();
+        }
+        servicios.generarPDF(*Paquete, java.toStdString(), dirApp, pdf, codigo);
+        Paquete.reset();
+        Formulario.OcultarEspera();
+        QApplication::beep();
+        const QString ruta = QString::fromStdString(pdf);
+        servicios.abrirPDF(lector, ruta, [formulario = QPointer<QWidget>(&Formulario), ruta] {
+            avisarSinVisor(formulario, ruta);
+        });
+        limpiar();
+    } catch (const std::filesystem::filesystem_error&) {
+        Paquete.reset();
+        Formulario.OcultarEspera();
+        praxa::ui().error(
+            QString(),
+            catalan() ? QStringLiteral("No s'ha pogut crear el Formulari.\rComprovi que "
+                                       "l'arxiu\r'") +
+                            nombre + QStringLiteral(".pdf'\rno estiga sent utilitzat.")
+                      : QStringLiteral("No se ha podido crear el Formulario.\rCompruebe que el "
+                                       "archivo\r'") +
+                            nombre + QStringLiteral(".pdf'\rno esté siendo utilizado."),
+            &Formulario);
+    } catch (const std::exception& e) {
+        Paquete.reset();
+        Formulario.OcultarEspera();
+        praxa::ui().error(QString(),
+                          catalan() ? QStringLiteral("Formulari No Generat\rS'ha produït el "
+                                                     "següent error: ") +
+                                          QString::fromUtf8(e.what())
+                                    : QStringLiteral("Formulario No Generado\rSe ha producido el "
+                                                     "siguiente error: ") +
+                                          QString::fromUtf8(e.what()),
+                          &Formulario);
+    }
+}
+
+void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
+    if (nuevos.comprobarAcrobat) {
+        servicios.comprobarAcrobat = std::move(nuevos.comprobarAcrobat);
+    }
+    if (nuevos.buscarJava) {
+        servicios.buscarJava = std::move(nuevos.buscarJava);
+    }
+    if (nuevos.generarPDF) {
+        servicios.generarPDF = std::move(nuevos.generarPDF);
+    }
+    if (nuevos.abrirPDF) {
+        servicios.abrirPDF = std::move(nuevos.abrirPDF);
+    }
+    EstablecerDibujoCodigoBarras([](const QString& texto) {
+        QImage imagen(300, 37, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        try {
+            DibujarCodigoBarras(imagen, texto);
+        } catch (const std::exception& e) {
+            // The form still opens and shows the code as text; printing refuses it.
+            qWarning("%s", e.what());
+        }
+        return imagen;
+    });
+    EstablecerOperacionesSalida(OperacionesSalida{
+        [](TFVDRKCoop& f, bool borrador, const QString& codigo, bool conBarras) {
+            return GenerarPaqueteFormulario(f, borrador, codigo, conBarras);
+        },
+        [](TFVDRKCoop& f, bool borrador, std::shared_ptr<TXMLKVELLS> paquete) {
+            ImprimirFormulario(f, borrador, std::move(paquete));
+        },
+        [](TFVDRKCoop& f) { ImprimirFormulario(f, false, nullptr, false); },
+    });
+}
+
+void LimpiarImpresionesInterrumpidas() {
+    praxa::removeStaleWorkFolders(praxa::AppPaths::file(praxa::AppPaths::kTemporals));
+}

@@ -1,0 +1,510 @@
+#include "shell/manager/Tabla.h"
+
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/encoding/Cp1252.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "shell/dialogs/DialogParts.h"
+#include "shell/manager/NombreEdit.h"
+#include "shell/manager/UFPedirnombre.h"
+#include "shell/manager/UNsolicitud.h"
+#include "shell/manager/URenombre.h"
+#include "shell/manager/USelDir.h"
+#include "shell/window/ShellServices.h"
+#include "shell/window/SolicitudHandle.h"
+#include "shell/window/UFprincipal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Sol\u00b7licituds");
+
+QString textoFecha(const QDateTime& t) {
+    if (!t.isValid()) {
+        return {};
+    }
+    // The program's own date form, whatever the process locale.
+    return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+void info(QWidget* parent, const QString& text) {
+    praxa::ui().information(kTitulo, text, parent);
+}
+
+QToolBar* barra(QWidget* parent, const char* name, std::initializer_list<QAction*> actions) {
+    auto* t = new QToolBar(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    t->setIconSize(QSize(24, 24));
+    for (QAction* a : actions) {
+        t->addAction(a);
+    }
+    return t;
+}
+
+} // namespace
+
+TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
+    : QDialog(parent), principal_(principal), folder_(praxa::SolicitudFolder::principalFolder()) {
+    setObjectName(QStringLiteral("UPanel"));
+    setWindowTitle(kTitulo);
+    resize(720, 500);
+
+    auto accion = [this](const char* name, const QString& caption, const char* theme,
+                         QStyle::StandardPixmap fb, void (TUPanel::*handler)()) {
+        QAction* a = praxa::accionDialogo(this, name, caption);
+        a->setIcon(praxa::icono(theme, fb));
+        connect(a, &QAction::triggered, this,
+                [this, handler] { praxa::guarded([this, handler] { (this->*handler)(); }, this); });
+        return a;
+    };
+    QAction* nova = accion("Nova", QStringLiteral("Nova"), "document-new", QStyle::SP_FileIcon,
+                           &TUPanel::NovaExecute);
+    QAction* obrir = accion("Obrir", QStringLiteral("Obrir"), "document-open",
+                            QStyle::SP_DialogOpenButton, &TUPanel::ObrirExecute);
+    QAction* eliminar = accion("Eliminar", QStringLiteral("Suprimir"), "edit-delete",
+                               QStyle::SP_TrashIcon, &TUPanel::EliminarExecute);
+    QAction* importar = accion("Importar", QStringLiteral("&Importar"), "document-import",
+                               QStyle::SP_ArrowDown, &TUPanel::ImportarExecute);
+    QAction* exportar = accion("Exportar", QStringLiteral("&Exportar"), "document-export",
+                               QStyle::SP_ArrowUp, &TUPanel::ExportarExecute);
+    QAction* salir = praxa::accionDialogo(this, "Salir", QStringLiteral("Surt"));
+    salir->setIcon(praxa::icono("application-exit", QStyle::SP_DialogCloseButton));
+    connect(salir, &QAction::triggered, this, &QDialog::reject);
+    QAction* renombrar = accion("Renombrar", QStringLiteral("Renombra"), "edit-rename",
+                                QStyle::SP_FileDialogDetailedView, &TUPanel::RenombrarExecute);
+    renombrar->setToolTip(QStringLiteral("Renombra una sol\u00b7licitud"));
+    QAction* duplicar = accion("Duplicar", QStringLiteral("Duplica"), "edit-copy",
+                               QStyle::SP_FileDialogNewFolder, &TUPanel::DuplicarExecute);
+    duplicar->setToolTip(QStringLiteral("Duplica una sol\u00b7licitud"));
+
+    auto* lay = new QVBoxLayout(this);
+    auto* barras = new QHBoxLayout;
+    barras->addWidget(barra(this, "MArchivo1", {nova, obrir, eliminar}));
+    barras->addWidget(barra(this, "MArchivo2", {importar, exportar}));
+    barras->addWidget(barra(this, "Mduplica", {renombrar}));
+    barras->addWidget(barra(this, "Mduplica2", {duplicar}));
+    barras->addStretch();
+    barras->addWidget(barra(this, "MSalir", {salir}));
+    lay->addLayout(barras);
+
+    auto* centro = new QHBoxLayout;
+    cuadro = new QTreeWidget(this);
+    cuadro->setObjectName(QStringLiteral("cuadro"));
+    cuadro->setColumnCount(2);
+    cuadro->setHeaderLabels(
+        {QStringLiteral("Sol\u00b7licituds"), QStringLiteral("Data modificaci\u00f3")});
+    cuadro->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    cuadro->setRootIsDecorated(false);
+    cuadro->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cuadro->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cuadro->setAlternatingRowColors(false);
+    cuadro->setStyleSheet(QStringLiteral(
+        "QTreeWidget{background:#fffbf0;} QTreeWidget::item{border-bottom:1px solid #d8d8d8;}"));
+    QFont f(QStringLiteral("Tahoma"), 10);
+    cuadro->setFont(f);
+    cuadro->setColumnWidth(0, 265);
+    cuadro->setColumnWidth(1, 135);
+    cuadro->header()->setSortIndicatorShown(true);
+    cuadro->header()->setSortIndicator(0, Qt::AscendingOrder);
+    cuadro->header()->setSectionsClickable(true);
+    connect(cuadro->header(), &QHeaderView::sectionClicked, this,
+            [this](int c) { praxa::guarded([this, c] { cuadroColumnClick(c); }, this); });
+    connect(cuadro, &QTreeWidget::itemDoubleClicked, obrir, &QAction::trigger);
+    centro->addWidget(cuadro, 1);
+
+    auto* lateral = new QVBoxLayout;
+    auto* totales = new QGroupBox(QStringLiteral("N\u00ba Sol\u00b7licituds"), this);
+    auto* tl = new QHBoxLayout(totales);
+    tl->addWidget(new QLabel(QStringLiteral("Totals:"), totales));
+    Ltotales = new QLabel(QStringLiteral("0"), totales);
+    Ltotales->setObjectName(QStringLiteral("Ltotales"));
+    tl->addWidget(Ltotales);
+    tl->addStretch();
+    lateral->addWidget(totales);
+    auto* ayudaGrupo = new QGroupBox(QStringLiteral("Ajuda"), this);
+    auto* al = new QVBoxLayout(ayudaGrupo);
+    auto* ayuda = new QTextBrowser(ayudaGrupo);
+    ayuda->setObjectName(QStringLiteral("Ayuda"));
+    ayuda->setPlainText(
+        QStringLiteral("Per tal d'omplir un impr\u00e8s de sol\u00b7licitud, cal que efectueu els "
+                       "seg\u00fcents passos:\n\n"
+                       "1. Crear un impr\u00e8s de sol\u00b7licitud prement la icona \"Nova\" i "
+                       "donant-li un nom que no ha de contenir ni punts ni comes o d'altres\n"
+                       "2. Obrir l'impr\u00e8s de sol\u00b7licitud fent doble clic sobre la "
+                       "sol\u00b7licitud creada o seleccionar-la i pr\u00e9mer obrir"));
+    al->addWidget(ayuda);
+    lateral->addWidget(ayudaGrupo, 1);
+    auto* lateralW = new QWidget(this);
+    lateralW->setLayout(lateral);
+    lateralW->setFixedWidth(240);
+    centro->addWidget(lateralW);
+    lay->addLayout(centro, 1);
+}
+
+void TUPanel::showEvent(QShowEvent* event) {
+    OrdenAscendente = true;
+    praxa::guarded([this] { CargarLista(); }, this);
+    QDialog::showEvent(event);
+}
+
+void TUPanel::mostrar(const std::vector<Fila>& filas) {
+    cuadro->clear();
+    for (const Fila& f : filas) {
+        auto* item = new QTreeWidgetItem(cuadro, {f.nombre, textoFecha(f.fecha)});
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setData(1, Qt::UserRole, f.fecha);
+        item->setSelected(f.seleccionada);
+    }
+    cuadro->setColumnWidth(0, filas.size() < 14 ? 265 : 247);
+}
+
+std::vector<TUPanel::Fila> TUPanel::filas() const {
+    std::vector<Fila> out;
+    for (int i = 0; i < cuadro->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = cuadro->topLevelItem(i);
+        out.push_back({it->text(0), it->data(1, Qt::UserRole).toDateTime(), it->isSelected()});
+    }
+    return out;
+}
+
+void TUPanel::CargarLista() {
+    const QStringList nombres = folder_.listar();
+    Ltotales->setText(QString::number(nombres.size()));
+    std::vector<Fila> out;
+    for (const QString& n : nombres) {
+        out.push_back({n, folder_.fechaModificacion(n), false});
+    }
+    mostrar(out);
+}
+
+int TUPanel::NumSeleccionadas() const {
+    return int(cuadro->selectedItems().size());
+}
+
+QStringList TUPanel::Seleccionadas() const {
+    QStringList out;
+    for (int i = 0; i < cuadro->topLevelItemCount(); ++i) {
+        if (cuadro->topLevelItem(i)->isSelected()) {
+            out << cuadro->topLevelItem(i)->text(0);
+        }
+    }
+    return out;
+}
+
+void TUPanel::Seleccionar(const QStringList& nombres) {
+    for (int i = 0; i < cuadro->topLevelItemCount(); ++i) {
+        cuadro->topLevelItem(i)->setSelected(nombres.contains(cuadro->topLevelItem(i)->text(0)));
+    }
+}
+
+QStringList TUPanel::Nombres() const {
+    QStringList out;
+    for (int i = 0; i < cuadro->topLevelItemCount(); ++i) {
+        out << cuadro->topLevelItem(i)->text(0);
+    }
+    return out;
+}
+
+void TUPanel::cuadroColumnClick(int column) {
+    const bool asc = columnaOrden_ != column ? true : !OrdenAscendente;
+    OrdenAscendente = asc;
+    if (column == 0) {
+        OrdenarPorNombre(asc);
+    } else {
+        OrdenarPorFecha(asc);
+    }
+}
+
+void TUPanel::ordenar(int column, bool asc) {
+    columnaOrden_ = column;
+    cuadro->header()->setSortIndicator(column, asc ? Qt::AscendingOrder : Qt::DescendingOrder);
+    std::vector<Fila> v = filas();
+    auto fuera = [&](const Fila& a, const Fila& b) {
+        if (column == 0) {
+            const std::string x = praxa::Cp1252::encode(a.nombre);
+            const std::string y = praxa::Cp1252::encode(b.nombre);
+            const int c = std::string_view(x).compare(y) < 0 ? -1 : (x == y ? 0 : 1);
+            return asc ? c > 0 : c < 0;
+        }
+        return asc ? a.fecha > b.fecha : a.fecha < b.fecha;
+    };
+    // Adjacent exchanges only when strictly out of order, so equal rows keep their order.
+    for (size_t pass = 0; pass + 1 < v.size(); ++pass) {
+        for (size_t i = 0; i + 1 < v.size() - pass; ++i) {
+            if (fuera(v[i], v[i + 1])) {
+                std::swap(v[i], v[i + 1]);
+            }
+        }
+    }
+    mostrar(v);
+}
+
+void TUPanel::OrdenarPorNombre(bool ascendente) {
+    ordenar(0, ascendente);
+}
+
+void TUPanel::OrdenarPorFecha(bool ascendente) {
+    ordenar(1, ascendente);
+}
+
+bool TUPanel::abierta(const QString& nombre) const {
+    return principal_ && principal_->BuscarSolicitud(nombre) != nullptr;
+}
+
+bool TUPanel::versionCorrecta(praxa::VersionCheck v, bool conPunto) {
+    if (v == praxa::VersionCheck::Foreign) {
+        info(this, QStringLiteral("Esta sol\u00b7licitud no pertany a este programa."));
+    } else if (v == praxa::VersionCheck::Older) {
+        info(this, QStringLiteral("Esta sol\u00b7licitud pertany a una versi\u00f3 anterior de "
+                                  "l'aplicaci\u00f3") +
+                       (conPunto ? QStringLiteral(".") : QString()));
+    } else {
+        return true;
+    }
+    CargarLista();
+    return false;
+}
+
+void TUPanel::NovaExecute() {
+    TNsolicitud dialogo(nullptr);
+    praxa::ejecutarModal(dialogo);
+    CargarLista();
+}
+
+void TUPanel::ObrirExecute() {
+    try {
+        std::optional<praxa::VersionCheck> ultima;
+        for (const QString& nombre : Seleccionadas()) {
+            if (abierta(nombre)) {
+                continue;
+            }
+            ultima = folder_.comprobarVersion(nombre);
+            if (!versionCorrecta(*ultima, false)) {
+                break; // the reload cleared the selection
+            }
+            if (principal_) {
+                principal_->AbrirSolicitud(nombre);
+            }
+        }
+        const bool ok = !ultima || *ultima == praxa::VersionCheck::Same;
+        if (ok && (!principal_ || principal_->Solicitudes().isEmpty())) {
+            info(this,
+                 QStringLiteral("Ha de seleccionar una sol\u00b7licitud per poder-la obrir."));
+        } else if (ok) {
+            accept();
+        }
+    } catch (const std::exception&) {
+        info(this, QStringLiteral("No s'ha pogut obrir el fitxer. Comprovi que el fitxer existeix "
+                                  "i t\u00e9 permisos d'acc\u00e9s."));
+    }
+}
+
+void TUPanel::EliminarExecute() {
+    if (NumSeleccionadas() == 0) {
+        info(this, QStringLiteral("Ha de seleccionar almenys un document."));
+        return;
+    }
+    if (!praxa::ui().askYesNo(kTitulo,
+                              QStringLiteral("Est\u00e0 segur que vol eliminar les "
+                                             "sol\u00b7licituds seleccionades?"),
+                              this)) {
+        return;
+    }
+    if (EliminarSeleccionadas() == 0) {
+        info(this, QStringLiteral("Alguna de les sol\u00b7licituds no han estat esborrades. "
+                                  "Comprovi que existeix el fitxer o t\u00e9 permisos "
+                                  "d'acc\u00e9s."));
+    }
+}
+
+int TUPanel::EliminarSeleccionadas() {
+    bool fallo = false;
+    for (const QString& nombre : Seleccionadas()) {
+        if (abierta(nombre)) {
+            info(this, QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui "
+                                      "oberta."));
+            return 1;
+        }
+        if (!praxa::SolicitudFolder::nombreValido(nombre) || !folder_.eliminar(nombre)) {
+            fallo = true;
+        }
+    }
+    CargarLista();
+    return fallo ? 0 : 1;
+}
+
+void TUPanel::ImportarExecute() {
+    if (ImportarSolicitudes() != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error important els documents."));
+    }
+}
+
+int TUPanel::ImportarSolicitudes() {
+    try {
+        // Several files may be chosen: one run per file, in order.
+        const QStringList files = praxa::ui().openFileNames(
+            QStringLiteral("Importar"),
+            QString::fromStdString(praxa::AppPaths::programDir().string()),
+            QStringLiteral("Fitxers VARDA (*.mlv *.MLV)"), this);
+        if (files.isEmpty()) {
+            return 1;
+        }
+        for (const QString& file : files) {
+            const QFileInfo fi(file);
+            const QString n = fi.completeBaseName();
+            if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
+                !praxa::SolicitudFolder::nombreValido(n) ||
+                praxa::SolicitudFolder::comprobarVersionFichero(fs::path(file.toStdString())) ==
+                    praxa::VersionCheck::Foreign) {
+                info(this, QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
+                                          "l'aplicaci\u00f3 PRAXA 2018."));
+                return 1;
+            }
+            QString t = n;
+            bool saltar = false;
+            // No stored application is replaced without the user's consent, and an
+            // open one never.
+            while (folder_.existe(t)) {
+                if (praxa::ui().askYesNo(kTitulo,
+                                         QStringLiteral("Ja hi ha una sol\u00b7licitud "
+                                                        "amb el nom '") +
+                                             t +
+                                             QStringLiteral("'. Desitja "
+                                                            "sobreescriure-la?"),
+                                         this)) {
+                    if (abierta(t)) {
+                        info(this, QStringLiteral("No es pot sobreescriure una sol\u00b7licitud "
+                                                  "mentre estigui oberta."));
+                        saltar = true;
+                    }
+                    break;
+                }
+                TForm4 prompt(nullptr);
+                praxa::ejecutarModal(prompt);
+                t = prompt.Edit1->text();
+                if (prompt.Cancelado || !praxa::SolicitudFolder::nombreValido(t)) {
+                    saltar = true;
+                    break;
+                }
+            }
+            if (!saltar) {
+                folder_.importar(fs::path(file.toStdString()), t);
+            }
+        }
+        CargarLista();
+        return 1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void TUPanel::ExportarExecute() {
+    if (NumSeleccionadas() == 0) {
+        info(this, QStringLiteral("Ha de seleccionar almenys un document."));
+        return;
+    }
+    if (ExportarSolicitudes() != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents."));
+    }
+}
+
+int TUPanel::ExportarSolicitudes() {
+    try {
+        TSelDir picker(nullptr);
+        praxa::ejecutarModal(picker);
+        if (!picker.DirAceptado) {
+            return 1;
+        }
+        const fs::path p(picker.Ruta->text().toStdString());
+        for (const QString& nombre : Seleccionadas()) {
+            const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
+            const fs::path dir = p / nombre.toStdString();
+            std::error_code ec;
+            if (!fs::exists(file, ec) ||
+                praxa::ui().askYesNo(kTitulo,
+                                     QString::fromStdString(file.string()) +
+                                         QStringLiteral(" ja existeix. Desitja "
+                                                        "sobreescriure'l?"),
+                                     this)) {
+                folder_.exportar(nombre, file, dir);
+                continue;
+            }
+            const auto f = praxa::ui().saveFileName(QStringLiteral("Exportar"),
+                                                    QString::fromStdString(p.string()),
+                                                    QStringLiteral("Fitxers VARDA (*.MLV)"), this);
+            if (!f) {
+                continue;
+            }
+            // The companion folder takes the chosen name without its extension, so
+            // it never collides with the file.
+            fs::path target(f->toStdString());
+            const fs::path folder = target.parent_path() / target.stem();
+            target.replace_extension(".MLV");
+            folder_.exportar(nombre, target, folder);
+        }
+        return 1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+void TUPanel::DuplicarExecute() {
+    try {
+        for (const QString& nombre : Seleccionadas()) {
+            if (versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+                folder_.duplicar(nombre);
+                CargarLista();
+            }
+            break; // every reload clears the selection
+        }
+    } catch (const std::exception&) {
+        info(this, QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer "
+                                  "existeix i t\u00e9 permisos d'acc\u00e9s."));
+    }
+}
+
+void TUPanel::RenombrarExecute() {
+    try {
+        for (const QString& nombre : Seleccionadas()) {
+            if (!versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+                break;
+            }
+            TFRenombre dialogo(nullptr);
+            dialogo.NombreAnterior = nombre;
+            dialogo.Preparar();
+            praxa::ejecutarModal(dialogo);
+            if (!dialogo.Aceptado) {
+                continue;
+            }
+            const QString nuevo = dialogo.nombre->text();
+            folder_.renombrar(nombre, nuevo);
+            if (principal_) {
+                for (praxa::SolicitudHandle* h : principal_->Solicitudes()) {
+                    if (h->Nombre() == nombre) {
+                        h->Renombrar(nuevo);
+                    }
+                }
+            }
+        }
+        CargarLista();
+    } catch (const std::exception&) {
+        info(this, QStringLiteral("No s'ha pogut renombrar el fitxer. Comprovi que el fitxer "
+                                  "existeix i t\u00e9 permisos d'acc\u00e9s."));
+    }
+}

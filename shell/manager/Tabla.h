@@ -1,0 +1,68 @@
+// The application manager: lists the stored applications and creates, opens,
+// deletes, imports, exports, duplicates and renames them with their companion
+// folders.
+#pragma once
+
+#include "shell/manager/SolicitudFolder.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QTreeWidget;
+class TFPrincipal;
+
+class TUPanel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TUPanel(TFPrincipal* principal, QWidget* parent = nullptr);
+
+    bool OrdenAscendente = true;
+    QTreeWidget* cuadro;
+    QLabel* Ltotales;
+
+    void CargarLista();
+    int NumSeleccionadas() const;
+    QStringList Seleccionadas() const;
+    void Seleccionar(const QStringList& nombres);
+    QStringList Nombres() const;
+    // Sort column: 0 names, 1 dates, -1 none.
+    int ColumnaOrden() const { return columnaOrden_; }
+    void cuadroColumnClick(int column);
+    void OrdenarPorNombre(bool ascendente);
+    void OrdenarPorFecha(bool ascendente);
+
+    void NovaExecute();
+    void ObrirExecute();
+    void EliminarExecute();
+    int EliminarSeleccionadas();
+    void ImportarExecute();
+    int ImportarSolicitudes();
+    void ExportarExecute();
+    int ExportarSolicitudes();
+    void DuplicarExecute();
+    void RenombrarExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Fila {
+        QString nombre;
+        QDateTime fecha;
+        bool seleccionada = false;
+    };
+    void mostrar(const std::vector<Fila>& filas);
+    std::vector<Fila> filas() const;
+    void ordenar(int column, bool ascendente);
+    bool abierta(const QString& nombre) const;
+    // Shows the version messages; true when the check gave "same".
+    bool versionCorrecta(praxa::VersionCheck v, bool conPunto);
+
+    TFPrincipal* principal_;
+    praxa::SolicitudFolder folder_;
+    int columnaOrden_ = 0;
+};

@@ -1,0 +1,81 @@
+#include "shell/window/ShellWiring.h"
+
+#include "form/application/UVDRKCoop.h"
+#include "form/application/UVDRKCoopReglas.h"
+#include "form/company/DatosEmpresa.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/text/UMenErr.h"
+#include "output/package/UVDRKCoopSalida.h"
+#include "output/print/UAcrobat.h"
+#include "output/print/UVDRKCoopImprimir.h"
+#include "output/send/UEnvioDatos.h"
+#include "output/send/UPresentar.h"
+#include "output/submission/UGenerarXML.h"
+#include "shell/dialogs/UFJava.h"
+#include "shell/window/FormularioHandle.h"
+#include "shell/window/ShellServices.h"
+#include "shell/window/UFprincipal.h"
+
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include "form/application/UVDRKCoopAdjunto.h"
+#include "output/pdf/ULibPDF.h"
+
+namespace praxa {
+
+namespace {
+// The last company reply, kept from the lookup until the user chose to fill.
+std::optional<RespuestaEmpreses> ultimaEmpresa;
+} // namespace
+
+void wireShellServices() {
+    ShellServices& s = shellServices();
+    s.createApplicationForm = crearFormularioConHandle;
+    // An error raised as a message number reaches the user as its text.
+    setTextoMensaje(
+        [](const std::string& numero) { return UMenErr::ObtenerMensaje(numero, "cat"); });
+    // Printing checks the PDF reader and the Java runtime; the final package
+    // carries the submission document.
+    ServiciosImpresion impresion;
+    impresion.comprobarAcrobat = [](QString& ruta, QString& version) {
+        return ComprobarAcrobat(ruta, version);
+    };
+    impresion.buscarJava = [] { return TFJava::BuscarJava(); };
+    InstalarSalidaFormulario(std::move(impresion));
+    EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
+    // The NIF field's company lookup and fill.
+    serviciosReglas().cargarDatosEmpresa = [](const QString& nif) {
+        ultimaEmpresa = CargarDatosEmpresa(nif.toStdString());
+        return ultimaEmpresa.has_value();
+    };
+    serviciosReglas().rellenarDatosEmpresa = [](TFVDRKCoop& form) {
+        RellenarDatosEmpresa(form, ultimaEmpresa);
+    };
+    // The failed-send dialog works on the main window's active application.
+    EstablecerDialogoErrorEnvio([](QWidget* parent) {
+        auto* principal = qobject_cast<TFPrincipal*>(parent);
+        SolicitudHandle* h = principal ? principal->Activa() : nullptr;
+        MostrarPresentar(h ? qobject_cast<TFVDRKCoop*>(h->parent()) : nullptr, parent);
+    });
+    s.printHtml = [](const QString& path, QWidget* parent) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(file.readAll()));
+        QPrinter printer;
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() == QDialog::Accepted) {
+            doc.print(&printer);
+        }
+    };
+    // An attached report that the attach tool refused must still open with the
+    // PDF library.
+    EstablecerPruebaPDF([](const QString& fichero) { return PDFLegible(fichero.toStdString()); });
+}
+
+} // namespace praxa

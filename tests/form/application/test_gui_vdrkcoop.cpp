@@ -1,0 +1,484 @@
+// The application form: round trip of every stored name, states and code display,
+// lock and Edit, saving, validation, and the indicator and memo rules on the form.
+#include "form/application/UVDRKCoop.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
+#include "foundation/text/UMenErr.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using Snapshot = std::map<QString, QString>;
+
+// What the file keeps of every control and grid cell.
+Snapshot snapshot(const TFVDRKCoop& form) {
+    Snapshot out;
+    for (const ComponenteConstruido& c : form.Componentes().componentes) {
+        const QString name = c.objeto->objectName();
+        if (auto* e = qobject_cast<TPBEditEx*>(c.objeto)) {
+            out[name] = e->text();
+        } else if (auto* m = qobject_cast<TMemoEx*>(c.objeto)) {
+            out[name] = m->Text();
+        } else if (auto* b = qobject_cast<TCheckBoxEx*>(c.objeto)) {
+            out[name] = b->isChecked() ? "S" : "N";
+        } else if (auto* l = qobject_cast<TComboBoxExt*>(c.objeto)) {
+            out[name] = QString::number(l->ItemIndex());
+        } else if (auto* g = qobject_cast<praxa::StringGrid*>(c.objeto)) {
+            for (int r = 1; r < g->RowCount(); ++r) {
+                for (int col = 0; col <= g->ColCount(); ++col) {
+                    out[name + QStringLiteral("[%1,%2]").arg(col).arg(r)] = g->Cells(col, r);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class VDRKCoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.ok());
+        praxa::setPrincipal(&principal);
+        FicheroDatos::createApplicationFile(fichero("app"));
+        form = std::make_unique<TFVDRKCoop>();
+    }
+    void TearDown() override {
+        form.reset();
+        praxa::setPrincipal(nullptr);
+        praxa::AppPaths::setProgramDir({});
+    }
+
+    std::filesystem::path fichero(const QString& nombre) const {
+        return (principal.ObtenerRutaSolicitudes() + nombre + ".mlv").toStdString();
+    }
+    QString carpeta(const QString& nombre) const {
+        return principal.ObtenerRutaSolicitudes() + nombre;
+    }
+    void estadoEnDisco(const std::string& estado, const std::string& codigo) {
+        FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+            s.Get_cabecera().Set_estado(estado);
+            s.Get_cabecera().Set_codigoMELVA(codigo);
+        });
+    }
+    struct Leido {
+        pugi::xml_document doc;
+        FicheroDatos::TXMLSolicitudType root;
+    };
+    std::unique_ptr<Leido> leer() const {
+        auto l = std::make_unique<Leido>();
+        l->root = FicheroDatos::readApplicationFile(l->doc, fichero("app"));
+        return l;
+    }
+    std::string campo(const Leido& l, const std::string& nombre) const {
+        auto campos = l.root.Get_datos().Get_campos();
+        for (int i = 0; i < campos.Count(); ++i) {
+            if (campos.Get_campo(i).Get_nombre() == nombre) {
+                return campos.Get_campo(i).Get_valor();
+            }
+        }
+        return "<none>";
+    }
+    // The stored hash covers the file as written (computeHash empties it).
+    static void expectStoredHashValid(Leido& l) {
+        const std::string stored = l.root.Get_cabecera().Get_hash();
+        EXPECT_EQ(stored.size(), 64u);
+        EXPECT_EQ(FicheroDatos::computeHash(l.root), stored);
+    }
+    template <typename W> W* c(const char* name) const {
+        W* w = form->Componente<W>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    praxa::test::ProgramFolder program;
+    praxa::PrincipalConstants principal;
+    praxa::test::ScriptedUi ui;
+    std::unique_ptr<TFVDRKCoop> form;
+};
+
+TEST_F(VDRKCoop, EveryStoredNameSurvivesSaveAndReopen) {
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_TRUE(form->SinDatos);
+    int i = 0;
+    for (const ComponenteConstruido& comp : form->Componentes().componentes) {
+        const QString name = comp.objeto->objectName();
+        const QString value = QString::fromUtf8("é&<>\"ç€ %1 ").arg(++i);
+        if (name.startsWith("codMELVA_S_") || name == "sol4") {
+            continue; // emptied and unticked by every opening
+        }
+        if (auto* e = qobject_cast<TPBEditEx*>(comp.objeto)) {
+            e->setText(value);
+        } else if (auto* m = qobject_cast<TMemoEx*>(comp.objeto)) {
+            m->setText(value + "\r\nsegona línia");
+        } else if (auto* b = qobject_cast<TCheckBoxEx*>(comp.objeto)) {
+            b->setChecked(i % 2 == 0);
+        } else if (auto* l = qobject_cast<TComboBoxExt*>(comp.objeto)) {
+            l->setItemIndex(l->count() - 1);
+        } else if (auto* g = qobject_cast<praxa::StringGrid*>(comp.objeto)) {
+            g->setRowCount(3);
+            g->setCells(0, 1, value);
+            g->setCells(g->ColCount() - 1, 2, value + "<fi>");
+            g->setCells(g->ColCount(), 1, "7"); // the row identifier past the last column
+        }
+    }
+    // Opening copies the applicant into the company fields and empties the
+    // sections of the unticked applicant type.
+    c<TPBEditEx>("dadesnom")->setText(c<TPBEditEx>("solemp")->text());
+    c<TPBEditEx>("dadesdni")->setText(c<TPBEditEx>("solnif")->text());
+    form->DesactivarDatosEmpresa();
+    const Snapshot before = snapshot(*form);
+    EXPECT_FALSE(form->SinCambios());
+    form->Guardar();
+    EXPECT_TRUE(form->SinCambios());
+
+    auto reopened = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(reopened->Abrir("app"));
+    EXPECT_FALSE(reopened->SinDatos);
+    const Snapshot after = snapshot(*reopened);
+    for (const auto& [name, value] : before) {
+        EXPECT_EQ(after.at(name), value) << name.toStdString();
+    }
+    EXPECT_TRUE(reopened->SinCambios());
+}
+
+TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
+    QString barcode;
+    EstablecerDibujoCodigoBarras([&](const QString& text) {
+        barcode = text;
+        return QImage(40, 10, QImage::Format_RGB32);
+    });
+    struct Case {
+        std::string estado;
+        bool locked;
+        bool image;
+    };
+    for (const Case& k : {Case{"Presentada", true, true}, Case{"PresentadaM", true, false},
+                          Case{"", false, false}}) {
+        SCOPED_TRACE(k.estado);
+        barcode.clear();
+        estadoEnDisco(k.estado, "123");
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        EXPECT_EQ(form->Estado.toStdString(), k.estado);
+        const QString shown = k.locked ? "PRAXA 123" : "";
+        int codeFields = 0;
+        for (const std::string& name : camposCodigo()) {
+            EXPECT_EQ(c<TPBEditEx>(name.c_str())->text(), shown) << name;
+            ++codeFields;
+        }
+        EXPECT_EQ(codeFields, 13);
+        EXPECT_EQ(principal.editarEnabled, k.locked);
+        EXPECT_EQ(c<QLabel>("IcodMELVA_S_1")->isVisibleTo(form.get()), k.image);
+        EXPECT_EQ(barcode, k.image ? "PRAXA18-123" : "");
+        EXPECT_EQ(c<TPBEditEx>("solemp")->isEnabled(), !k.locked);
+        EXPECT_EQ(c<TCheckBoxEx>("lopd")->isEnabled(), !k.locked);
+        EXPECT_EQ(c<QPushButton>("BitBtnMes")->isEnabled(), !k.locked);
+        EXPECT_EQ(c<praxa::StringGrid>("dpc")->isEnabled(), !k.locked);
+        if (k.locked) {
+            EXPECT_EQ(c<TPBEditEx>("solemp")->Color(), praxa::kColorWhite);
+            EXPECT_TRUE(form->SinCambios());
+        }
+    }
+    EstablecerDibujoCodigoBarras(nullptr);
+}
+
+TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
+    ASSERT_TRUE(form->Abrir("app"));
+    c<TCheckBoxEx>("pj2")->setChecked(true); // the company section is open
+    c<TPBEditEx>("solemp")->setText("Cooperativa");
+    c<TPBEditEx>("as1_nom")->setText("Anna");
+    c<TCheckBoxEx>("mesura10")->setChecked(true);
+    form->Estado = "Presentada";
+    form->Guardar();
+    estadoEnDisco("Presentada", "77");
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    // The code fields as a presented application stores them.
+    form->Guardar();
+    EXPECT_EQ(campo(*leer(), "codMELVA_S_7"), "PRAXA 77");
+    int clicks = 0;
+    c<TCheckBoxEx>("mesura10")->OnClick = [&] { ++clicks; };
+
+    // A failed write leaves the presented file as it was, enciphered and whole.
+    praxa::failNextWritesForTesting(1);
+    EXPECT_THROW(form->BteditarClick(), std::exception);
+    EXPECT_EQ(leer()->root.Get_cabecera().Get_estado(), "Presentada");
+    EXPECT_FALSE(c<TPBEditEx>("solemp")->isEnabled());
+
+    form->BteditarClick();
+
+    auto l = leer();
+    EXPECT_EQ(l->root.Get_cabecera().Get_estado(), "");
+    EXPECT_EQ(l->root.Get_cabecera().Get_codigoMELVA(), "");
+    EXPECT_EQ(campo(*l, "codMELVA_S_7"), "");
+    EXPECT_EQ(campo(*l, "solemp"), "Cooperativa");
+    EXPECT_EQ(form->Hash, l->root.Get_cabecera().Get_hash());
+    expectStoredHashValid(*l);
+    EXPECT_EQ(form->Estado, "");
+    EXPECT_FALSE(principal.editarEnabled);
+    EXPECT_FALSE(c<QLabel>("IcodMELVA_S_1")->isVisibleTo(form.get()));
+    // Unlocked as designed, dependants by their masters.
+    EXPECT_TRUE(c<TPBEditEx>("solemp")->isEnabled());
+    EXPECT_EQ(c<TPBEditEx>("solemp")->Color(), praxa::kColorIdle);
+    EXPECT_FALSE(c<TPBEditEx>("dadescnae")->isEnabled()); // filled through its picker
+    EXPECT_FALSE(c<TPBEditEx>("total_costsubv")->isEnabled());
+    EXPECT_TRUE(c<TPBEditEx>("as1_carrec")->isEnabled());
+    EXPECT_FALSE(c<TPBEditEx>("as3_carrec")->isEnabled());
+    EXPECT_EQ(c<TPBEditEx>("as3_carrec")->Color(), praxa::kColorDisabled);
+    EXPECT_TRUE(c<TMemoEx>("altres_mesures")->isEnabled());
+    EXPECT_TRUE(c<TCheckBoxEx>("lopd")->isEnabled());
+    EXPECT_TRUE(c<QPushButton>("BitBtnMes")->isEnabled());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(form->SinCambios());
+}
+
+TEST_F(VDRKCoop, TheDeMinimisBoxesAreHiddenAndOpeningChangesNothingTheUserSees) {
+    // A file that still holds a tick of the de minimis declaration (which the user
+    // cannot set) loses it on opening without counting as a change.
+    FicheroDatos::modifyApplicationFile(fichero("app"), [](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const char* name : {"sol4", "sol1"}) {
+            auto campo = campos.Add();
+            campo.Set_nombre(name);
+            campo.Set_valor("S");
+        }
+        FicheroDatos::updateHash(s);
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    form->show();
+    EXPECT_FALSE(c<TCheckBoxEx>("sol3")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isVisible());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isVisible());
+    EXPECT_FALSE(c<TCheckBoxEx>("sol4")->isChecked());
+    EXPECT_TRUE(c<TCheckBoxEx>("sol1")->isChecked());
+    EXPECT_TRUE(form->SinCambios());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(VDRKCoop, SavingKeepsTheOpenCodeAndHashesTheWrittenState) {
+    estadoEnDisco("", "A1");
+    ASSERT_TRUE(form->Abrir("app"));
+    estadoEnDisco("", "B2"); // another writer changed the file meanwhile
+    form->Estado = "Presentada";
+    form->Guardar();
+    auto l = leer();
+    EXPECT_EQ(l->root.Get_cabecera().Get_codigoMELVA(), "A1");
+    EXPECT_EQ(l->root.Get_cabecera().Get_estado(), "Presentada");
+    expectStoredHashValid(*l);
+
+    // A failed write keeps the previous file and says so.
+    c<TPBEditEx>("solemp")->setText("nou");
+    praxa::failNextWritesForTesting(1);
+    EXPECT_THROW(form->Guardar(), std::exception);
+    EXPECT_EQ(campo(*leer(), "solemp"), "");
+}
+
+TEST_F(VDRKCoop, SavingClearsStaleFilesOfTheCompanionFolder) {
+    ASSERT_TRUE(form->Abrir("app"));
+    QDir().mkpath(carpeta("app") + "/sub");
+    for (const char* name : {"/report.pdf", "/stale.pdf", "/sub/keep.txt"}) {
+        QFile f(carpeta("app") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    c<TPBEditEx>("ruta")->setText("report.pdf");
+    form->Guardar();
+    EXPECT_TRUE(QFile::exists(carpeta("app") + "/report.pdf"));
+    EXPECT_FALSE(QFile::exists(carpeta("app") + "/stale.pdf"));
+    EXPECT_TRUE(QFile::exists(carpeta("app") + "/sub/keep.txt"));
+
+    // Closing does the same with the report the controls name.
+    QFile later(carpeta("app") + "/later.pdf");
+    ASSERT_TRUE(later.open(QIODevice::WriteOnly));
+    later.close();
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(QFile::exists(carpeta("app") + "/later.pdf"));
+    EXPECT_TRUE(QFile::exists(carpeta("app") + "/report.pdf"));
+}
+
+TEST_F(VDRKCoop, SavingAndClosingNeverFollowALinkedCompanionFolder) {
+    const QString fuera = QDir(program.path()).filePath("fuera");
+    QDir().mkpath(fuera);
+    QFile precious(fuera + "/precious.txt");
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.close();
+    ASSERT_TRUE(QFile::link(fuera, carpeta("app")));
+    ASSERT_TRUE(form->Abrir("app"));
+    form->Guardar();
+    EXPECT_TRUE(QFile::exists(fuera + "/precious.txt"));
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(QFile::exists(fuera + "/precious.txt"));
+}
+
+TEST_F(VDRKCoop, AFileWithTheExtensionInCapitalsOpensAndSavesInPlace) {
+    std::filesystem::rename(fichero("app"),
+                            principal.ObtenerRutaSolicitudes().toStdString() + "app.MLV");
+    ASSERT_TRUE(form->Abrir("app"));
+    c<TPBEditEx>("solemp")->setText("nou");
+    form->Guardar();
+    const QStringList files = QDir(principal.ObtenerRutaSolicitudes()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{"app.MLV"});
+}
+
+TEST_F(VDRKCoop, ValidationRows) {
+    ASSERT_TRUE(form->Abrir("app"));
+    auto rowsOn = [&](const char* control) {
+        QStringList out;
+        for (const auto& row : principal.errores.rows) {
+            if (row.control && row.control->objectName() == control) {
+                out << row.mensaje;
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char *total, *costsubv;
+        bool error;
+    };
+    for (const Case& k :
+         {Case{"1.000,00", "1.000,01", true}, Case{"1.000,00", "1000", false},
+          Case{"", "5,00", false}, Case{"5,00", "", false}, Case{"0,30", "0,3", false}}) {
+        SCOPED_TRACE(std::string(k.total) + " / " + k.costsubv);
+        principal.errores.LimpiarErrores();
+        c<TPBEditEx>("despesatotalanys")->setText(k.total);
+        c<TPBEditEx>("total_costsubv")->setText(k.costsubv);
+        form->Validar();
+        EXPECT_EQ(rowsOn("despesatotalanys").size(), k.error ? 1 : 0);
+    }
+    EXPECT_EQ(rowsOn("despesatotalanys").size(), 0);
+
+    principal.errores.LimpiarErrores();
+    c<TCheckBoxEx>("sol2")->setChecked(true);
+    c<TCheckBoxEx>("sol4_1")->setChecked(true);
+    c<TPBEditEx>("ruta")->setText("informe.pdf");
+    form->Validar();
+    EXPECT_EQ(rowsOn("mem2_5").size(), 1);
+    ASSERT_EQ(rowsOn("mesura1").size(), 1);
+    EXPECT_TRUE(rowsOn("mesura1")[0].contains("adoptats  per prevenir"));
+    EXPECT_EQ(rowsOn("ruta"),
+              QStringList{"El arxiu informe.pdf no es troba al directori de treball."});
+    // Mandatory fields of the pages are checked too, hidden pages included, and so
+    // is the month of a new application, filled only through its picker.
+    EXPECT_FALSE(rowsOn("solemp").isEmpty());
+    EXPECT_EQ(rowsOn("BitBtnMes"), QStringList{"El camp \"mes\" no pot estar buit."});
+    // Indicator rows name the indicator and the year.
+    EXPECT_EQ(rowsOn("ind32018"),
+              QStringList{QString::fromUtf8("El camp \"Inversió privada, any 2018, dins de la "
+                                            "taula d'indicadors\" no pot estar buit.")});
+    EXPECT_NE(rowsOn("ind32017"), rowsOn("ind32018"));
+
+    principal.errores.LimpiarErrores();
+    c<praxa::StringGrid>("mem2_5")->setCells(2, 1, "Projecte");
+    c<TCheckBoxEx>("mesura3")->setChecked(true);
+    QDir().mkpath(carpeta("app"));
+    QFile report(carpeta("app") + "/informe.pdf");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.close();
+    form->Validar();
+    EXPECT_TRUE(rowsOn("mem2_5").isEmpty());
+    EXPECT_TRUE(rowsOn("mesura1").isEmpty());
+    EXPECT_TRUE(rowsOn("ruta").isEmpty());
+}
+
+TEST_F(VDRKCoop, OpeningReportsAMissingReport) {
+    ASSERT_TRUE(form->Abrir("app"));
+    c<TPBEditEx>("ruta")->setText("informe.pdf");
+    form->Guardar();
+    principal.errores.LimpiarErrores();
+    principal.errorsDocked = false;
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    ASSERT_EQ(principal.errores.rows.size(), 1u);
+    EXPECT_TRUE(principal.errores.rows[0].mensaje.startsWith("El arxiu "));
+    EXPECT_TRUE(principal.errorsDocked);
+    EXPECT_FALSE(Abriendo);
+}
+
+TEST_F(VDRKCoop, IndicatorAndFinancingRulesOnTheForm) {
+    ASSERT_TRUE(form->Abrir("app"));
+    auto* ind1 = c<TPBEditEx>("ind12017");
+    ind1->setText("2");
+    ind1->OnExit();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, QString::fromUtf8("Només poden posar 0 o 1"));
+    EXPECT_EQ(ind1->text(), "");
+
+    struct Case {
+        const char *field, *typed, *kept, *box;
+    };
+    const std::string notInteger = UMenErr::ObtenerMensaje("2002", "cat");
+    const std::string notAmount = UMenErr::ObtenerMensaje("2013", "cat");
+    ASSERT_FALSE(notInteger.empty());
+    EXPECT_EQ(notInteger.find("llibreria"), std::string::npos) << notInteger;
+    for (const Case& k :
+         {Case{"ind12018", "1", "1", nullptr}, Case{"ind12018", "x", "", notInteger.c_str()},
+          Case{"ind232019", "0", "", "Només poden posar 1"},
+          Case{"ind42020", "1", "", "Només poden posar 0"}, Case{"ind42020", "0", "0", nullptr},
+          Case{"ind82017", "1234,5", "1.234,50", nullptr},
+          Case{"ind82017", "-5", "", notAmount.c_str()}, Case{"ind52017", "1234567890", "", ""}}) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.typed);
+        ui.shown.clear();
+        auto* e = c<TPBEditEx>(k.field);
+        e->setText(QString::fromUtf8(k.typed));
+        e->OnExit();
+        EXPECT_EQ(e->text(), QString::fromUtf8(k.kept));
+        if (!k.box) {
+            EXPECT_TRUE(ui.shown.empty());
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            if (*k.box) { // the length rule words its own text
+                EXPECT_EQ(ui.shown[0].text, QString::fromUtf8(k.box));
+            }
+        }
+    }
+
+    auto* ind3 = c<TPBEditEx>("ind32017");
+    ind3->setText("1.000,00");
+    ind3->OnEnter();
+    EXPECT_EQ(ind3->text(), "1000");
+    c<TPBEditEx>("ind32018")->setText("500");
+    ind3->OnExit();
+    EXPECT_EQ(c<TPBEditEx>("acumind32018")->text(), "1.500,00");
+    EXPECT_EQ(c<TPBEditEx>("acumind32019")->text(), "1.500,00");
+    EXPECT_EQ(c<TPBEditEx>("acumind12017")->text(), "0");
+
+    c<TPBEditEx>("despesa2018")->setText("1.000,10");
+    c<TPBEditEx>("despesa2021")->setText("0,20");
+    EXPECT_EQ(c<TPBEditEx>("despesatotalanys")->text(), "1.000,30");
+}
+
+TEST_F(VDRKCoop, ObservationMemosKeepFiveLines) {
+    auto* memo = c<TMemoEx>("memris");
+    memo->setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10");
+    EXPECT_EQ(memo->Text(), "1\r\n2\r\n3\r\n4\r\n5");
+    QChar enter('\r');
+    memo->OnKeyPress(enter);
+    EXPECT_TRUE(enter.isNull());
+    memo->setText("1\r\n2");
+    enter = QChar('\r');
+    memo->OnKeyPress(enter);
+    EXPECT_EQ(enter, QChar('\r'));
+    // Wrapped lines count as lines.
+    const QString longLine = QString("paraula ").repeated(400);
+    EXPECT_EQ(primerasLineas(longLine, memo->font(), 200, 5).size() < longLine.size(), true);
+    EXPECT_EQ(primerasLineas("a\nb", memo->font(), 200, 5), "a\nb");
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// Reading the company lookup reply: missing elements, encodings, and replies
+// that are no company-data document.
+#include "form/company/UUtilXMLDadesEmpreses.h"
+#include "foundation/encoding/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kEmpresa = "<empreses><empresa><nif>B12345678</nif><nom>Ca l'Estev\xC3\xA9</nom>"
+                             "<dadeseco><exercici><any>2017</any><facturacio>1234567.8</facturacio>"
+                             "<distribcap></distribcap></exercici></dadeseco></empresa></empreses>";
+
+TEST(LeerEmpreses, ReadsTextsAsWrittenAndMissingOnesEmpty) {
+    const auto r = LeerEmpreses("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + kEmpresa);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->Raiz.Has_empresa());
+    const auto empresa = r->Raiz.Get_empresa();
+    EXPECT_EQ(empresa.Get_nom(), "Ca l'Estev\xC3\xA9");
+    EXPECT_EQ(empresa.Get_sigla(), "");
+    const auto exercici = empresa.Get_dadeseco().Get_exercici();
+    EXPECT_EQ(exercici.Get_facturacio(), "1234567.8");
+    EXPECT_EQ(exercici.Get_distribcap().Count(), 0);
+}
+
+TEST(LeerEmpreses, DeclaredOrMarkedEncodingsAreRead) {
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + praxa::Cp1252::encode(kEmpresa);
+    // UTF-16 little endian with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (QChar c : QString::fromUtf8(kEmpresa)) {
+        utf16 += static_cast<char>(c.unicode() & 0xFF);
+        utf16 += static_cast<char>(c.unicode() >> 8);
+    }
+    for (const std::string& reply : {latin1, utf16}) {
+        const auto r = LeerEmpreses(reply);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->Raiz.Get_empresa().Get_nom(), "Ca l'Estev\xC3\xA9");
+    }
+}
+
+TEST(LeerEmpreses, UnreadableRepliesGiveNothing) {
+    for (const char* reply : {"<html><body>Error 500", "", "ERROR",
+                              "<?xml version=\"1.0\"?><dades><projecte/></dades>"}) {
+        EXPECT_FALSE(LeerEmpreses(reply)) << reply;
+    }
+    // A readable reply without a company is told apart by the fill.
+    const auto r = LeerEmpreses("<empreses/>");
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->Raiz.Has_empresa());
+}
+
+} // namespace

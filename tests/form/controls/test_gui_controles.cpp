@@ -1,0 +1,356 @@
+// The own data-entry controls: typing limits, letter case, focus dispatching,
+// memo lines, combo wheel, check boxes and groups.
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/CodPuntos.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/FocusDispatcher.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A shown, active window holding the given number of edits.
+struct Window {
+    std::unique_ptr<QWidget> w = std::make_unique<QWidget>();
+    std::vector<TPBEditEx*> edits;
+    explicit Window(int count) {
+        auto* layout = new QVBoxLayout(w.get());
+        for (int i = 0; i < count; ++i) {
+            edits.push_back(new TPBEditEx(w.get()));
+            edits.back()->setObjectName(QStringLiteral("edit%1").arg(i));
+            layout->addWidget(edits.back());
+        }
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+};
+
+// Types text one character at a time (QTest only types ASCII).
+void teclear(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace
+
+TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
+    Window win(1);
+    TPBEditEx* e = win.edits[0];
+    e->setMaxLength(8);
+    e->setText(QStringLiteral("Setembre "));
+    EXPECT_EQ(e->text(), "Setembre ");
+
+    e->setFocus();
+    e->end(false);
+    teclear(e, "x");
+    EXPECT_EQ(e->text(), "Setembre ");
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "Setembre");
+
+    e->setText(QString());
+    teclear(e, "ABCDEFGHIJ");
+    EXPECT_EQ(e->text(), "ABCDEFGH");
+
+    e->setText(QStringLiteral("ab"));
+    e->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("123456789"));
+    e->paste();
+    EXPECT_EQ(e->text(), "ab123456");
+    EXPECT_EQ(e->cursorPosition(), 8);
+}
+
+TEST(Controls, TypedCharactersOutsideWindows1252AreDropped) {
+    Window win(1);
+    TPBEditEx* e = win.edits[0];
+    e->setFocus();
+    teclear(e, QStringLiteral("a€b→cŁ"));
+    EXPECT_EQ(e->text(), QStringLiteral("a€bc"));
+}
+
+TEST(Controls, LetterCaseIsForcedForTypedAndSetTextWithTheCaretKept) {
+    Window win(1);
+    TPBEditEx* e = win.edits[0];
+    int changes = 0;
+    e->OnChange = [&] { ++changes; };
+    e->setCaracteres(tcMayusculas);
+    e->setFocus();
+    teclear(e, QStringLiteral("abç"));
+    EXPECT_EQ(e->text(), QStringLiteral("ABÇ"));
+    EXPECT_EQ(changes, 3);
+    e->setCursorPosition(1);
+    teclear(e, QStringLiteral("x"));
+    EXPECT_EQ(e->text(), QStringLiteral("AXBÇ"));
+    EXPECT_EQ(e->cursorPosition(), 2);
+
+    e->setText(QStringLiteral("carrer Major ñ"));
+    EXPECT_EQ(e->text(), QStringLiteral("CARRER MAJOR Ñ"));
+    e->setCaracteres(tcMinusculas);
+    EXPECT_EQ(e->text(), QStringLiteral("carrer major ñ"));
+    // No single-character upper case in Windows-1252: the letter stays.
+    EXPECT_EQ(praxa::aplicarCaracteres(QStringLiteral("ßµ"), tcMayusculas), QStringLiteral("ßµ"));
+}
+
+TEST(Controls, KeyPressHandlerCanSwallowOrReplaceAKey) {
+    Window win(1);
+    TPBEditEx* e = win.edits[0];
+    e->OnKeyPress = [](QChar& key) {
+        if (key == QChar('.')) {
+            key = QChar(',');
+        } else if (!key.isDigit() && key != QChar(',')) {
+            key = QChar();
+        }
+    };
+    e->setFocus();
+    teclear(e, "1a2.5");
+    EXPECT_EQ(e->text(), "12,5");
+}
+
+TEST(Controls, DisabledTextPosition) {
+    struct Case {
+        Qt::Alignment alignment;
+        bool single;
+        bool fits;
+        int x;
+    } cases[] = {
+        {Qt::AlignRight, true, true, 100 - 40 - 5},
+        {Qt::AlignRight, false, true, 100 - 40 - 1},
+        {Qt::AlignRight, true, false, 100 - 40 - 1},
+        {Qt::AlignHCenter, true, true, 50 - 20},
+        {Qt::AlignLeft, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(praxa::posicionTextoDeshabilitado(100, 40, c.alignment, c.single, c.fits), c.x);
+    }
+}
+
+TEST(Controls, DisabledEditPaintsItsTextInTextDisabled) {
+    TPBEditEx e;
+    e.resize(120, 20);
+    e.setText(QStringLiteral("WWWW"));
+    e.setTextDisabled(0x0000FF); // red in Windows order
+    e.setEnabled(false);
+    const QImage img = e.grab().toImage();
+    bool red = false;
+    for (int y = 0; y < img.height() && !red; ++y) {
+        for (int x = 0; x < img.width() && !red; ++x) {
+            const QColor c = img.pixelColor(x, y);
+            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    }
+    EXPECT_TRUE(red);
+}
+
+TEST(Controls, FocusColouringAndColorActivo) {
+    TPBEditEx e;
+    EXPECT_EQ(e.Color(), praxa::kColorIdle);
+    e.entrar();
+    EXPECT_EQ(e.Color(), praxa::kColorFoco);
+    e.salir();
+    EXPECT_EQ(e.Color(), praxa::kColorIdle);
+    e.setColorActivo(false);
+    e.setColor(praxa::kColorWhite);
+    e.entrar();
+    EXPECT_EQ(e.Color(), praxa::kColorWhite);
+    EXPECT_EQ(praxa::colorFromWindows(praxa::kColorIdle), QColor(0xFE, 0xF4, 0xCD));
+}
+
+TEST(Controls, ExitRuleRunsOnceOnAMoveInsideTheWindowOnly) {
+    Window win(3);
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    int exits0 = 0;
+    int enters1 = 0;
+    win.edits[0]->OnExit = [&] { ++exits0; };
+    win.edits[1]->OnEnter = [&] { ++enters1; };
+    win.edits[0]->setFocus();
+    win.edits[1]->setFocus();
+    EXPECT_EQ(exits0, 1);
+    EXPECT_EQ(enters1, 1);
+    EXPECT_EQ(win.edits[1]->Color(), praxa::kColorFoco);
+    EXPECT_EQ(win.edits[0]->Color(), praxa::kColorIdle);
+
+    // Another window (a message box) takes the focus and gives it back.
+    int exits1 = 0;
+    win.edits[1]->OnExit = [&] { ++exits1; };
+    QWidget box;
+    auto* boxEdit = new QLineEdit(&box);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    boxEdit->setFocus();
+    QApplication::setActiveWindow(win.w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.w.get()));
+    win.edits[1]->setFocus();
+    EXPECT_EQ(exits1, 0);
+    EXPECT_EQ(enters1, 1);
+}
+
+TEST(Controls, ExitRuleThatRefusesKeepsTheFocusOnItsField) {
+    Window win(2);
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    TPBEditEx* field = win.edits[0];
+    int exits = 0;
+    int enters = 0;
+    field->OnExit = [&] {
+        ++exits;
+        if (field->text().isEmpty()) {
+            field->setFocus();
+        }
+    };
+    win.edits[1]->OnEnter = [&] { ++enters; };
+    field->setFocus();
+    win.edits[1]->setFocus();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(enters, 0);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(dispatcher.actual(), field);
+    field->setText(QStringLiteral("ok"));
+    win.edits[1]->setFocus();
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(enters, 1);
+}
+
+TEST(Controls, MemoKeepsCrLfAndCountsDisplayedLines) {
+    TMemoEx memo;
+    memo.setText(QStringLiteral("one\r\ntwo\nthree"));
+    EXPECT_EQ(memo.Text(), QStringLiteral("one\r\ntwo\r\nthree"));
+    const QFont font(QStringLiteral("Courier New"), 10);
+    const QString words = QStringLiteral("word ").repeated(40);
+    const qreal width = QFontMetricsF(font).horizontalAdvance(QStringLiteral("word ").repeated(10));
+    const QStringList lines = praxa::lineasMostradas(words + "\r\nend", font, width + 1);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[4], "end");
+}
+
+// Every way text comes from the user (typed keys, a key bringing a character
+// outside the basic plane, an input method's commit) keeps the field's maximum
+// length and drops what Windows-1252 cannot hold, in memos as in single-line edits.
+TEST(Controls, MemosAndEditsLimitEveryUserInput) {
+    Window win(1);
+    auto* memo = new TMemoEx(win.w.get());
+    win.w->layout()->addWidget(memo);
+    memo->show();
+    const auto commit = [](QWidget* f, const QString& text) {
+        QInputMethodEvent event(QString(), {});
+        event.setCommitString(text);
+        QApplication::sendEvent(f, &event);
+    };
+    const auto keyText = [](QWidget* f, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(f, &press);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> input;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"typed", [](QWidget* f) { teclear(f, QStringLiteral("12→34567")); }, "12345"},
+        {"key outside the basic plane",
+         [&](QWidget* f) {
+             keyText(f, QStringLiteral("a"));
+             keyText(f, QString::fromUtf8("\U0001F600"));
+             keyText(f, QStringLiteral("b"));
+         },
+         "ab"},
+        {"input method", [&](QWidget* f) { commit(f, QStringLiteral("x€y→zŁ123")); }, "x€yz1"},
+        {"input method on a full field",
+         [&](QWidget* f) {
+             commit(f, QStringLiteral("abcde"));
+             commit(f, QStringLiteral("f"));
+         },
+         "abcde"},
+    };
+    TPBEditEx* edit = win.edits[0];
+    for (QWidget* field : {static_cast<QWidget*>(memo), static_cast<QWidget*>(edit)}) {
+        memo->setMaxLength(5);
+        edit->setMaxLength(5);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(field->metaObject()->className() + std::string(" ") + k.what);
+            memo->setText(QString());
+            edit->setText(QString());
+            field->setFocus();
+            k.input(field);
+            EXPECT_EQ(praxa::textoControl(field).toStdString(), k.kept.toStdString());
+        }
+    }
+    memo->setText(QStringLiteral("abcdefg")); // program text is kept whole
+    memo->moveCursor(QTextCursor::End);
+    teclear(memo, "xy");
+    EXPECT_EQ(memo->Text(), "abcdefg");
+}
+
+TEST(Controls, TabLeavesAMemoAndNeverTypesATab) {
+    Window win(2);
+    auto* memo = new TMemoEx(win.w.get());
+    static_cast<QVBoxLayout*>(win.w->layout())->insertWidget(1, memo);
+    memo->show();
+    QWidget::setTabOrder(win.edits[0], memo);
+    QWidget::setTabOrder(memo, win.edits[1]);
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    int exits = 0;
+    memo->OnExit = [&] { ++exits; };
+    memo->setFocus();
+    memo->setText(QStringLiteral("text"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), win.edits[1]);
+    EXPECT_EQ(exits, 1);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), win.edits[0]);
+    EXPECT_EQ(memo->Text(), "text");
+}
+
+TEST(Controls, ComboIgnoresTheWheelUnlessFocused) {
+    TComboBoxExt combo;
+    combo.addItems({"a", "b", "c"});
+    combo.setItemIndex(0);
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &wheel);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
+TEST(Controls, CheckBoxesClickOnProgramChangesAndAreNotExclusive) {
+    QWidget w;
+    TGrupoEx group(&w);
+    TCodPuntos block(&w);
+    auto* a = new TCheckBoxEx(&w);
+    auto* b = new TCheckBoxEx(&w);
+    auto* lone = new TCheckBoxEx(&w); // no group: legal
+    a->setGrupo(&group);
+    b->setGrupo(&group);
+    group.setCodPuntos(&block);
+    int clicks = 0;
+    a->OnClick = [&] { ++clicks; };
+    a->setChecked(true);
+    b->setChecked(true);
+    a->setChecked(false);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(lone->isChecked());
+    ASSERT_EQ(group.Miembros().size(), 2u);
+    EXPECT_EQ(group.Miembros().front(), a);
+    EXPECT_TRUE(group.AlgunoMarcado());
+    ASSERT_EQ(block.Controles().size(), 1u);
+    EXPECT_EQ(block.Controles().front(), &group);
+    delete b;
+    EXPECT_EQ(group.Miembros().size(), 1u);
+}

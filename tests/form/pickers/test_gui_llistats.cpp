@@ -1,0 +1,508 @@
+// The list pickers: the selection-list dialog, the code-list dialog, the months
+// dialog and the town chooser, driven through their handlers as the user would,
+// and through the application form's rules over the shipped lists.
+#include "form/application/UVDRKCoopReglas.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/pickers/UCnae.h"
+#include "form/pickers/UFseleccion.h"
+#include "form/pickers/UMeses.h"
+#include "form/pickers/Upobl.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/text/Errors.h"
+#include "tests/support/FormFixture.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kSeleccion = R"(<?xml version="1.0" encoding="UTF-8"?>
+<form><config><caption>Prova</caption><idioma>es</idioma><duplicados>n</duplicados>
+<columnas>
+<columna><nombre>Codi</nombre><tamanyo>60</tamanyo><exportacion>S</exportacion><busqueda>S</busqueda><oculto>N</oculto></columna>
+<columna><nombre>Nom</nombre><tamanyo>200</tamanyo><exportacion>n</exportacion><busqueda>s</busqueda><oculto>n</oculto></columna>
+<columna><nombre>Clau</nombre><tamanyo>x</tamanyo><exportacion>s</exportacion><busqueda>N</busqueda><oculto></oculto></columna>
+</columnas></config>
+<datos>
+<fila><col>A</col><col>Alfa</col><col>k1</col></fila>
+<fila><col>A</col><col>Àmbit</col><col>(vacio)</col></fila>
+<fila><col>B</col><col>beta</col></fila>
+</datos></form>)";
+
+const QColor kCrema(255, 251, 240);
+const QColor kBlanc(255, 255, 255);
+
+} // namespace
+
+TEST(Seleccion, LoadsColumnsColoursAndLayoutFromTheDocument) {
+    TFseleccion dlg;
+    dlg.CargarSeleccionDeTexto(kSeleccion, "prova");
+    EXPECT_EQ(dlg.windowTitle(), "Prova");
+    EXPECT_EQ(dlg.width(), 60 + 200 + 25); // the hidden column does not count
+    EXPECT_EQ(dlg.StringGrid1->Datos().ColWidths(2), 0);
+    EXPECT_EQ(dlg.ColumnasExportacion, (std::vector<int>{0, 2}));
+    EXPECT_EQ(dlg.ColumnasBusqueda, (std::vector<int>{0, 1}));
+    EXPECT_EQ(dlg.Resultados.size(), 2);
+    EXPECT_EQ(dlg.aceptar->text(), "&Aceptar");
+    EXPECT_EQ(dlg.a1->text(), "Por Codi");
+    EXPECT_EQ(dlg.a2->text(), "Por Nom");
+    EXPECT_EQ(dlg.Label1->text(), "Codi:");
+    EXPECT_TRUE(dlg.Panel1->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.StringGrid1->RowCount(), 4);
+    // Groups of equal codes: the first row of a group cream, the rest white.
+    EXPECT_EQ(dlg.ColorFila(1), kCrema);
+    EXPECT_EQ(dlg.ColorFila(2), kBlanc);
+    EXPECT_EQ(dlg.ColorFila(3), kCrema);
+    // The two buttons sit symmetrically about the middle.
+    EXPECT_EQ(dlg.width() / 2 - (dlg.ActionToolBar1->x() + dlg.ActionToolBar1->width()),
+              dlg.ActionToolBar2->x() - dlg.width() / 2);
+}
+
+TEST(Seleccion, SearchesTheChosenColumnAndReturnsTheExportedCells) {
+    TFseleccion dlg;
+    dlg.CargarSeleccionDeTexto(kSeleccion, "prova");
+    dlg.abuscar->setText("b");
+    EXPECT_EQ(dlg.StringGrid1->Row(), 3);
+    dlg.a2->click();
+    EXPECT_EQ(dlg.Label1->text(), "Nom:");
+    EXPECT_EQ(dlg.StringGrid1->Row(), 1);
+    EXPECT_EQ(dlg.ColorFila(1), kBlanc); // alternate colours now
+    EXPECT_EQ(dlg.ColorFila(2), kCrema);
+    dlg.abuscar->setText(QString::fromUtf8("àM"));
+    EXPECT_EQ(dlg.StringGrid1->Row(), 2);
+    dlg.abuscar->setText(QString::fromUtf8("àMx"));
+    EXPECT_EQ(dlg.StringGrid1->Row(), 2); // no match: stays
+    dlg.abuscar->clear();
+    EXPECT_EQ(dlg.StringGrid1->Row(), 2);
+
+    const struct {
+        int row;
+        QStringList results;
+    } cases[] = {{1, {"A", "k1"}}, {2, {"A", ""}}, {3, {"B", ""}}};
+    for (const auto& c : cases) {
+        dlg.StringGrid1->setRow(c.row);
+        dlg.aceptarExecute();
+        EXPECT_TRUE(dlg.Aceptado);
+        EXPECT_EQ(dlg.Resultados, c.results) << c.row;
+    }
+    dlg.cancelarExecute();
+    EXPECT_FALSE(dlg.Aceptado);
+}
+
+TEST(Seleccion, EmptyListReturnsTheHeaderAndLoadErrorsAreShown) {
+    praxa::test::ScriptedUi ui;
+    {
+        TFseleccion dlg;
+        dlg.CargarSeleccionDeTexto(
+            "<form><config><columnas><columna><nombre>Codi</nombre><tamanyo>50</tamanyo>"
+            "<exportacion>S</exportacion></columna></columnas></config><datos/></form>",
+            "buida");
+        EXPECT_EQ(dlg.StringGrid1->RowCount(), 1);
+        EXPECT_EQ(dlg.StringGrid1->Datos().FixedRows(), 0);
+        EXPECT_FALSE(dlg.Panel1->isVisibleTo(&dlg));
+        dlg.aceptarExecute();
+        EXPECT_EQ(dlg.Resultados, QStringList{"Codi"});
+    }
+    EXPECT_TRUE(ui.shown.empty());
+    {
+        TFseleccion dlg;
+        dlg.CargarSeleccionDeTexto(
+            "<form><config><caption>Mal</caption><columnas>"
+            "<columna><nombre>Codi</nombre><tamanyo>50</tamanyo><oculto>N</oculto></columna>"
+            "<columna><nombre>Nom</nombre><tamanyo>ample</tamanyo><oculto>N</oculto></columna>"
+            "</columnas></config></form>",
+            "mal");
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.lastText().contains("ample"));
+        EXPECT_EQ(dlg.windowTitle(), "Mal"); // what was filled stays
+        EXPECT_EQ(dlg.StringGrid1->Cells(0, 0), "Codi");
+    }
+    TFseleccion dlg;
+    dlg.CargarSeleccion("/no/such/list.xml");
+    EXPECT_EQ(ui.shown.size(), 2u);
+}
+
+TEST(Seleccion, OpensAsHighAsItsRowsUpToTheCallersHeight) {
+    for (const int rows : {3, 60}) {
+        std::string doc = "<form><config><columnas><columna><nombre>Nom</nombre><tamanyo>200"
+                          "</tamanyo><oculto>N</oculto></columna></columnas></config><datos>";
+        for (int r = 0; r < rows; ++r) {
+            doc += "<fila><col>fila " + std::to_string(r) + "</col></fila>";
+        }
+        TFseleccion dlg;
+        dlg.CargarSeleccionDeTexto(doc + "</datos></form>", "files");
+        dlg.AjustarAltura(500);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        const bool scrolls = dlg.StringGrid1->verticalScrollBar()->maximum() > 0;
+        if (rows == 3) {
+            EXPECT_LT(dlg.height(), 200);
+            EXPECT_FALSE(scrolls);
+        } else {
+            EXPECT_EQ(dlg.height(), 500);
+            EXPECT_TRUE(scrolls);
+        }
+    }
+}
+
+TEST(Seleccion, ShippedCompanyTypesShowOneColumn) {
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    TFseleccion dlg;
+    dlg.CargarSeleccionCifrada(praxa::AppPaths::file("Llistats/TipoEmpresa.bd"));
+    praxa::AppPaths::setProgramDir({});
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Entitat jurídica"));
+    EXPECT_GT(dlg.StringGrid1->RowCount(), 5);
+    EXPECT_EQ(dlg.StringGrid1->Datos().ColWidths(1), 0);
+    EXPECT_EQ(dlg.ColumnasExportacion, std::vector<int>{0});
+}
+
+namespace {
+
+std::string paraules(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s += "paraula ";
+    }
+    return s;
+}
+
+L_registros iae() {
+    return {{"1 ", "ACTIVITATS EMPRESARIALS "},  {"641 ", "Comerç al detall de fruites "},
+            {"671 ", "Serveis en restaurants "}, {"671.1 ", paraules(19)},
+            {"2 ", "ACTIVITATS PROFESSIONALS "}, {"731 ", "Advocats "},
+            {"3 ", "ACTIVITATS ARTÍSTIQUES "},   {"011 ", "Directors de cinema "}};
+}
+
+} // namespace
+
+TEST(CodiIAE, SectionHeadingsNeverStayCurrent) {
+    const L_registros lista = iae();
+    TFCnae dlg;
+    dlg.CargarLista(lista, true);
+    EXPECT_EQ(dlg.StringGrid1->RowCount(), 9);
+    EXPECT_EQ(dlg.StringGrid1->Row(), 2); // row 1 is a section
+    dlg.abuscar->setText("2");
+    dlg.abuscarChange();
+    EXPECT_EQ(dlg.StringGrid1->Row(), 6);
+    // The wheel upwards steps over the section above.
+    dlg.StringGrid1MouseWheelUp();
+    EXPECT_EQ(dlg.FilaSeleccionada, 6);
+    EXPECT_EQ(dlg.StringGrid1->Row(), 4);
+    // Rows as high as their wrapped description: 152 characters, 92 a line.
+    EXPECT_EQ(dlg.StringGrid1->Datos().RowHeights(4), 36);
+    EXPECT_EQ(dlg.StringGrid1->Datos().RowHeights(3), 18);
+    dlg.StringGrid1->setRow(6);
+    dlg.aceptarExecute();
+    EXPECT_TRUE(dlg.Aceptado);
+    EXPECT_EQ(dlg.Codigo, "731");
+    EXPECT_EQ(dlg.Descripcion, "Advocats");
+}
+
+TEST(CodiIAE, KeysAndClicksPassOverSectionHeadings) {
+    const L_registros lista = iae(); // headings in rows 1, 5 and 7
+    TFCnae dlg;
+    dlg.CargarLista(lista, true);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    praxa::PickerGrid* grid = dlg.StringGrid1;
+    const struct {
+        int from;
+        std::vector<Qt::Key> keys;
+        int to;
+    } moves[] = {
+        {6, {Qt::Key_Up}, 4},   {6, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up}, 2},
+        {2, {Qt::Key_Up}, 2}, // nothing above but the first heading
+        {4, {Qt::Key_Down}, 6}, {6, {Qt::Key_Down}, 8},
+        {8, {Qt::Key_Home}, 2}, {2, {Qt::Key_End}, 8},
+    };
+    for (const auto& m : moves) {
+        grid->setRow(m.from);
+        for (const Qt::Key key : m.keys) {
+            QTest::keyClick(grid, key);
+        }
+        EXPECT_EQ(grid->Row(), m.to) << "from " << m.from;
+    }
+    // A click on a heading takes the row below; a double click on one picks nothing.
+    const QPoint heading = grid->CellRect(1, 5).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, heading);
+    EXPECT_EQ(grid->Row(), 6);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, heading);
+    EXPECT_FALSE(dlg.Aceptado);
+    grid->setRow(5); // even when the program puts the row there
+    dlg.aceptarExecute();
+    EXPECT_FALSE(dlg.Aceptado);
+}
+
+TEST(CodiIAE, FilterNeverOffersAHeadingButShowsTheSectionOfWhatItFinds) {
+    praxa::test::ScriptedUi ui;
+    const L_registros lista = iae();
+    TFCnae dlg;
+    dlg.CargarLista(lista, true);
+    const struct {
+        const char* typed;
+        QStringList codes;
+        int current;
+        const char* accepted; // nullptr: nothing can be accepted
+    } cases[] = {
+        {"advoc", {"2 ", "731 "}, 2, "731"},
+        {"direct", {"3 ", "011 "}, 2, "011"},
+        {"restaurants", {"1 ", "671 "}, 2, "671"},
+        // Only a heading's own text: nothing found, the whole list stays.
+        {"ACTIVITATS PROFESSIONALS",
+         {"1 ", "641 ", "671 ", "671.1 ", "2 ", "731 ", "3 ", "011 "},
+         2,
+         "641"},
+    };
+    for (const auto& c : cases) {
+        dlg.abuscar->setText(QString::fromUtf8(c.typed));
+        dlg.Button1Click();
+        QStringList codes;
+        for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {
+            codes << dlg.StringGrid1->Cells(0, r);
+        }
+        EXPECT_EQ(codes, c.codes) << c.typed;
+        EXPECT_EQ(dlg.StringGrid1->Row(), c.current) << c.typed;
+        dlg.aceptarExecute();
+        EXPECT_EQ(dlg.Codigo, c.accepted) << c.typed;
+    }
+    EXPECT_EQ(ui.shown.size(), 1u); // the box of the heading's text
+}
+
+TEST(CodiCNAE, PreselectsByCodePrefixAndFiltersByAnyPart) {
+    praxa::test::ScriptedUi ui;
+    const L_registros lista = iae();
+    TFCnae dlg;
+    dlg.CargarLista(lista, false);
+    auto codes = [&] {
+        QStringList out;
+        for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {
+            out << dlg.StringGrid1->Cells(0, r);
+        }
+        return out;
+    };
+    const struct {
+        const char* typed;
+        int row;
+    } preselect[] = {{"67", 3}, {"9", 1}, {"671.", 4}};
+    for (const auto& p : preselect) {
+        dlg.StringGrid1->setRow(1);
+        dlg.abuscar->setText(p.typed);
+        dlg.abuscarChange();
+        EXPECT_EQ(dlg.StringGrid1->Row(), p.row) << p.typed;
+    }
+
+    const struct {
+        const char* typed;
+        QStringList codes;
+    } filters[] = {{"RESTAUR", {"671 "}},
+                   {"31", {"731 "}},
+                   {"comerç", {"641 "}},
+                   {"", {"1 ", "641 ", "671 ", "671.1 ", "2 ", "731 ", "3 ", "011 "}}};
+    for (const auto& f : filters) {
+        dlg.abuscar->setText(QString::fromUtf8(f.typed));
+        dlg.Button1Click();
+        EXPECT_EQ(codes(), f.codes) << f.typed;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+    dlg.abuscar->setText("zzz");
+    dlg.busca->trigger();
+    EXPECT_EQ(codes().size(), 8);
+    EXPECT_EQ(ui.lastText(), QString::fromUtf8("No s'ha trobat cap codi amb aquesta numeració."));
+}
+
+TEST(Mesos, EveryLineButTheLastIsAMonthWithItsBlank) {
+    TFMeses dlg;
+    dlg.CargarLineas({"Valor\tMes", "1\tGener", "2\t", "3\tMarç"});
+    EXPECT_EQ(dlg.StringGrid1->RowCount(), 3);
+    EXPECT_EQ(dlg.StringGrid1->Cells(0, 0), "Mesos");
+    dlg.bttAceptF2Click(); // without moving: the first row
+    EXPECT_EQ(dlg.TextoSeleccionado, "Gener ");
+    EXPECT_EQ(dlg.ValorSeleccionado, "1 ");
+    dlg.StringGrid1->setRow(2);
+    dlg.aceptar->trigger();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.TextoSeleccionado, " ");
+
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    TFMeses shipped;
+    shipped.cargarDatosMeses();
+    EXPECT_EQ(shipped.StringGrid1->RowCount(), 13);
+    EXPECT_EQ(shipped.StringGrid1->Cells(0, 12), "Desembre ");
+    QTemporaryDir empty;
+    praxa::AppPaths::setProgramDir(empty.path().toStdString());
+    TFMeses missing;
+    EXPECT_THROW(missing.cargarDatosMeses(), praxa::PraxaError);
+    praxa::AppPaths::setProgramDir({});
+}
+
+TEST(Municipis, SeveralTownsAreChosenInTheChooserWhichKeepsItsSearchUntilAccepted) {
+    const std::vector<std::string> cp = {"CP\tMunicipi\tComarca", "25280\tSolsona\tSolsonès",
+                                         "8880\tOlius\tSolsonès", "08880\tàger\tNoguera",
+                                         "08880\tÚltima\tNo"};
+    QStringList rows;
+    auto choose = [&](const char* typed, bool accept) {
+        QTimer::singleShot(0, [&rows, typed, accept] {
+            rows.clear();
+            for (int r = 1; r < Fpobl->StringGrid1->RowCount(); ++r) {
+                rows << Fpobl->StringGrid1->Cells(0, r) + " " + Fpobl->StringGrid1->Cells(1, r);
+            }
+            if (typed != nullptr) {
+                Fpobl->Edit1->setText(QString::fromUtf8(typed));
+            }
+            accept ? Fpobl->aceptar->trigger() : Fpobl->cancelar->trigger();
+        });
+    };
+    QString town;
+    QString county;
+    choose("OL", true);
+    BuscarMunicipioEnLineas(cp, "08880", town, county);
+    EXPECT_EQ(NumCoincidencias, 2);
+    EXPECT_EQ(rows, (QStringList{"8880 Olius", QString::fromUtf8("08880 àger")}));
+    EXPECT_TRUE(town.isEmpty()); // the caller reads the chooser
+    EXPECT_EQ(Fpobl->Municipio, "Olius");
+    EXPECT_EQ(Fpobl->Comarca, QString::fromUtf8("Solsonès"));
+    EXPECT_TRUE(Fpobl->Edit1->text().isEmpty());
+
+    choose(nullptr, true); // accepting without moving takes the first row
+    BuscarMunicipioEnLineas(cp, "08880", town, county);
+    EXPECT_EQ(Fpobl->Municipio, "Olius");
+
+    choose("àg", false);
+    BuscarMunicipioEnLineas(cp, "08880", town, county);
+    EXPECT_TRUE(Fpobl->Cancelado);
+    EXPECT_EQ(Fpobl->Municipio, "Olius"); // the earlier choice
+    EXPECT_EQ(Fpobl->Edit1->text(), QString::fromUtf8("àg"));
+
+    delete Fpobl;
+    EXPECT_EQ(Fpobl, nullptr);
+}
+
+TEST(Municipis, LongTownNamesShowInFull) {
+    const QString llarg = QString::fromUtf8("Cruïlles, Monells i Sant Sadurní de l'Heura");
+    TFpobl dlg;
+    dlg.CodigoPostal = "17121";
+    dlg.CargarMunicipios({"CP\tMunicipi\tComarca", "17121\tCorçà\tBaix Empordà",
+                          "17121\t" + llarg.toStdString() + "\tBaix Empordà", ""});
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QFont negreta = dlg.font();
+    negreta.setBold(true); // the current row's
+    EXPECT_GT(dlg.StringGrid1->CellRect(1, 2).width(),
+              QFontMetrics(negreta).horizontalAdvance(llarg));
+    EXPECT_LE(dlg.StringGrid1->CellRect(2, 2).right(), dlg.StringGrid1->viewport()->width());
+}
+
+namespace {
+
+// The application form with the shipped postal codes and territorial sizes, and
+// the pickers the program installs.
+class PickersDelFormulario : public praxa::test::FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        serviciosReglas() = serviciosPorDefecto();
+        ASSERT_TRUE(QDir(program.path()).mkdir("Llistats"));
+        for (const char* list : {"cp.bd", "dimensio.bd"}) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Llistats/") + list,
+                                    program.filePath(QStringLiteral("Llistats/") + list)));
+        }
+        delete Fpobl; // a chooser that has not been used yet
+    }
+    void TearDown() override {
+        delete Fpobl;
+        FormFixture::TearDown();
+    }
+    TPBEditEx* c(const char* name) const {
+        return form->Componente<TPBEditEx>(QString::fromLatin1(name));
+    }
+    // Leaves a postal-code field holding `code` while the towns window, when it
+    // opens, is answered by typing `typed` and accepting, or by cancelling
+    // (nullptr). Returns the towns it listed.
+    QStringList salirCodigoPostal(const char* field, const char* code, const char* typed) {
+        QStringList towns;
+        QTimer::singleShot(0, [&towns, typed] {
+            if (Fpobl == nullptr || !Fpobl->isVisible()) {
+                return;
+            }
+            for (int r = 1; r < Fpobl->StringGrid1->RowCount(); ++r) {
+                towns << Fpobl->StringGrid1->Cells(1, r);
+            }
+            if (typed != nullptr) {
+                Fpobl->Edit1->setText(QString::fromUtf8(typed));
+                Fpobl->aceptar->trigger();
+            } else {
+                Fpobl->cancelar->trigger();
+            }
+        });
+        c(field)->setText(QString::fromLatin1(code));
+        c(field)->OnExit();
+        return towns;
+    }
+    QStringList lugar(const char* town, const char* comarca) const {
+        return {c(town)->text(), c(comarca)->text()};
+    }
+};
+
+} // namespace
+
+TEST_F(PickersDelFormulario, CancellingTheTownsWindowLeavesTownAndComarcaAsTheyWere) {
+    // A town typed by hand survives a cancel before anything was ever chosen.
+    c("dadesmunici")->setText("Vila escrita");
+    c("dadescomarca")->setText("Comarca escrita");
+    EXPECT_EQ(salirCodigoPostal("dadescp", "17469", nullptr),
+              QString::fromUtf8("Fortià|Riumors|Siurana|Vilamalla|el Far d'Empordà").split('|'));
+    EXPECT_EQ(lugar("dadesmunici", "dadescomarca"),
+              QStringList({"Vila escrita", "Comarca escrita"}));
+
+    // A choice made for one address is never written into another by a cancel.
+    salirCodigoPostal("dadesgcp", "17469", "riu");
+    EXPECT_EQ(lugar("dadesgmunicipi", "dadesgcomarca"),
+              QStringList({"Riumors", QString::fromUtf8("Alt Empordà")}));
+    salirCodigoPostal("dadescp", "25280", "ol");
+    EXPECT_EQ(lugar("dadesmunici", "dadescomarca"),
+              QStringList({"Olius", QString::fromUtf8("Solsonès")}));
+    salirCodigoPostal("dadesgcp", "25280", nullptr);
+    EXPECT_EQ(lugar("dadesgmunicipi", "dadesgcomarca"),
+              QStringList({"Riumors", QString::fromUtf8("Alt Empordà")}));
+
+    // One town: filled without asking.
+    salirCodigoPostal("dadescp_1", "25530", nullptr);
+    EXPECT_EQ(lugar("dadesmunici_1", "dadescomarca_1"), QStringList({"Vielha e Mijaran", "Aran"}));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(PickersDelFormulario, TheTerritorialSizesOpenAsHighAsTheirThreeRows) {
+    form->Componente<TCheckBoxEx>("pj2")->setChecked(true); // enables the company pickers
+    int height = 0;
+    bool scrolls = true;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TFseleccion*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) {
+            return;
+        }
+        QTest::qWait(50); // the scroll bars settle after the first layout
+        height = dlg->height();
+        scrolls = dlg->StringGrid1->verticalScrollBar()->maximum() > 0;
+        dlg->StringGrid1->setRow(3);
+        dlg->aceptar->trigger();
+    });
+    form->Componente<QAbstractButton>("Bdadesgdimensio")->click();
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 200);
+    EXPECT_FALSE(scrolls);
+    EXPECT_EQ(c("dadesgdimensio")->text(), "Zones rurals (poc poblades)");
+}

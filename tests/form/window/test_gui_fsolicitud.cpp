@@ -1,0 +1,393 @@
+// The application window base: controls to and from the application file,
+// change detection, the mandatory check, going to controls and closing.
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/ComboBoxEx.h"
+#include "form/controls/GrupoEx.h"
+#include "form/controls/MemoEx.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
+#include "form/window/UFSolicitud.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using praxa::MsgButton;
+
+namespace {
+
+// A small application form: two pages, every kind of control, one grid.
+class FormaPrueba : public TFSolicitud {
+public:
+    FormaPrueba() {
+        EstablecerIdioma(1);
+        auto* layout = new QVBoxLayout(this);
+        pages = new QTabWidget(this);
+        pages->setObjectName("AdvPageControl1");
+        layout->addWidget(pages);
+        auto* page1 = new QWidget;
+        page1->setObjectName("pag1");
+        auto* l1 = new QVBoxLayout(page1);
+        nom = add<TPBEditEx>(page1, l1, "solnom");
+        nom->setObligado(true);
+        nom->setNombreCampo("Nom");
+        cognom = add<TPBEditEx>(page1, l1, "solcognom");
+        cognom->setObligado(true);
+        cognom->setNombreCampo("Cognom");
+        cognom->setObligadoSi(nom);
+        memo = add<TMemoEx>(page1, l1, "memdesc");
+        combo = add<TComboBoxExt>(page1, l1, "cbtipus");
+        combo->addItems({"a", "b", "c"});
+        combo->setCurrentIndex(-1);
+        grup = new TGrupoEx(this);
+        grup->setObjectName("GTipus");
+        grup->Nombre = "Tipus";
+        grup->Obligado = true;
+        for (int i = 0; i < 3; ++i) {
+            boxes.push_back(add<TCheckBoxEx>(page1, l1, QStringLiteral("chk%1").arg(i)));
+            boxes.back()->setGrupo(grup);
+        }
+        pages->addTab(page1, "Pàgina 1");
+
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName("ScrollBox2");
+        auto* page2 = new QWidget;
+        page2->setObjectName("pag2");
+        auto* l2 = new QVBoxLayout(page2);
+        grid = add<praxa::StringGrid>(page2, l2, "grid1");
+        grid->setColCount(4);
+        grid->setRowCount(2);
+        codi = add<TPBEditEx>(page2, l2, "codMELVA_S_1");
+        picker = add<QPushButton>(page2, l2, "btnPicker");
+        scroll->setWidget(page2);
+        pages->addTab(scroll, "Pàgina 2");
+    }
+
+    template <class T> T* add(QWidget* parent, QVBoxLayout* layout, const QString& name) {
+        auto* w = new T(parent);
+        w->setObjectName(name);
+        layout->addWidget(w);
+        return w;
+    }
+
+    QTabWidget* pages;
+    TPBEditEx* nom;
+    TPBEditEx* cognom;
+    TMemoEx* memo;
+    TComboBoxExt* combo;
+    TGrupoEx* grup;
+    std::vector<TCheckBoxEx*> boxes;
+    praxa::StringGrid* grid;
+    TPBEditEx* codi;
+    QPushButton* picker;
+};
+
+class FSolicitudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/praxa.ini", dir.filePath("praxa.ini")));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Sol\u00b7licituds")));
+        praxa::AppPaths::setProgramDir(dir.path().toStdString());
+        praxa::setPrincipal(&principal);
+    }
+    void TearDown() override {
+        praxa::setPrincipal(nullptr);
+        praxa::AppPaths::setProgramDir({});
+    }
+
+    std::filesystem::path fichero(const QString& name) const {
+        return (principal.ObtenerRutaSolicitudes() + name + ".mlv").toStdString();
+    }
+    // A new application file, as the manager creates it.
+    void crear(const QString& name) { FicheroDatos::createApplicationFile(fichero(name)); }
+    // A form that opened the application, shown and active.
+    FormaPrueba* abrir(const QString& name) {
+        auto* f = new FormaPrueba;
+        f->Abrir(name);
+        f->show();
+        QApplication::setActiveWindow(f);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        return f;
+    }
+    std::string plain(const QString& name) {
+        TCrypto c;
+        return c.LeerArchivoCifrado(fichero(name));
+    }
+
+    QTemporaryDir dir;
+    praxa::PrincipalConstants principal;
+    praxa::test::ScriptedUi ui;
+};
+
+TEST_F(FSolicitudTest, EveryControlKindAndAGridWithHiddenCellsSurviveSaveAndReopen) {
+    crear("prova");
+    std::unique_ptr<FormaPrueba> f(abrir("prova"));
+    EXPECT_TRUE(f->SinDatos);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Sol\u00b7licitud: prova"));
+    f->nom->setText("Setembre ");
+    f->memo->setText("línia 1\r\nlínia 2 & <3>");
+    f->combo->setItemIndex(2);
+    f->boxes[1]->setChecked(true);
+    f->grid->setRowCount(3);
+    f->grid->setCells(0, 1, "a");
+    f->grid->setCells(3, 2, "d");
+    f->grid->setCells(4, 1, "ID1");  // right of the last column
+    f->grid->setCells(1, 3, "sota"); // the row below the last
+    f->Guardar();
+    EXPECT_TRUE(f->SinCambios());
+    EXPECT_EQ(f->Hash.size(), 64u);
+
+    // The stored form: three filas of five columnas.
+    pugi::xml_document doc;
+    auto root = FicheroDatos::readApplicationFile(doc, fichero("prova"));
+    auto filas = root.Get_datos().Get_tablas().Get_tabla(0).Get_filas();
+    ASSERT_EQ(filas.Count(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(filas.Get_fila(k).Count(), 5);
+    }
+    EXPECT_EQ(filas.Get_fila(0).Get_columna(4), "ID1");
+    EXPECT_EQ(filas.Get_fila(2).Get_columna(1), "sota");
+    EXPECT_EQ(root.Get_cabecera().Get_hash(), f->Hash);
+
+    std::unique_ptr<FormaPrueba> g(abrir("prova"));
+    EXPECT_FALSE(g->SinDatos);
+    EXPECT_EQ(g->nom->text(), "Setembre ");
+    EXPECT_EQ(g->memo->Text(), "línia 1\r\nlínia 2 & <3>");
+    EXPECT_EQ(g->combo->ItemIndex(), 2);
+    EXPECT_TRUE(g->boxes[1]->isChecked());
+    EXPECT_FALSE(g->boxes[0]->isChecked());
+    EXPECT_EQ(g->grid->RowCount(), 3);
+    EXPECT_EQ(g->grid->Cells(3, 2), "d");
+    EXPECT_EQ(g->grid->Cells(4, 1), "ID1");
+    EXPECT_EQ(g->grid->Cells(1, 3), "sota");
+    EXPECT_TRUE(g->SinCambios());
+    // Saving again without a change keeps the hash.
+    const std::string before = g->Hash;
+    g->Guardar();
+    EXPECT_EQ(g->Hash, before);
+}
+
+TEST_F(FSolicitudTest, OpeningLeavesNoPlainCopyAndAnEmptyTableKeepsOneRow) {
+    crear("buida");
+    FicheroDatos::modifyApplicationFile(
+        fichero("buida"), [](auto s) { s.Get_datos().Get_tablas().Add().Set_id("grid1"); });
+    std::unique_ptr<FormaPrueba> f(abrir("buida"));
+    EXPECT_EQ(f->grid->RowCount(), 1);
+    EXPECT_EQ(QDir(principal.ObtenerRutaSolicitudes()).entryList(QDir::Files),
+              QStringList{"buida.mlv"});
+}
+
+TEST_F(FSolicitudTest, OpeningFailures) {
+    crear("combo");
+    FicheroDatos::modifyApplicationFile(fichero("combo"), [](auto s) {
+        auto campo = s.Get_datos().Get_campos().Add();
+        campo.Set_nombre("cbtipus");
+        campo.Set_valor("abc");
+    });
+    FormaPrueba f;
+    EXPECT_THROW(f.Abrir("combo"), praxa::PraxaError);
+    EXPECT_THROW(f.Abrir("no_existeix"), praxa::PraxaError);
+    EXPECT_THROW(f.Abrir("../fora"), praxa::PraxaError);
+}
+
+TEST_F(FSolicitudTest, ChangeTest) {
+    crear("canvis");
+    std::unique_ptr<FormaPrueba> f(abrir("canvis"));
+    EXPECT_TRUE(f->SinCambios()); // a new application, untouched
+    f->nom->setText("primer");
+    EXPECT_FALSE(f->SinCambios());
+    f->Guardar();
+    EXPECT_TRUE(f->SinCambios());
+    // Once saved, what the opening showed is a change like any other.
+    f->nom->clear();
+    EXPECT_FALSE(f->SinCambios());
+    f->nom->setText("primer");
+    f->nom->setFocus();
+    QTest::keyClicks(f->nom, "x");
+    EXPECT_FALSE(f->SinCambios());
+    f->nom->setText("primer");
+    EXPECT_TRUE(f->SinCambios());
+
+    // An application with a code never counts as changed.
+    FicheroDatos::modifyApplicationFile(fichero("canvis"),
+                                        [](auto s) { s.Get_cabecera().Set_estado("Presentada"); });
+    std::unique_ptr<FormaPrueba> g(abrir("canvis"));
+    g->nom->setText("canviat");
+    EXPECT_TRUE(g->SinCambios());
+}
+
+TEST_F(FSolicitudTest, AFailedSaveKeepsTheOldFileAndTheChange) {
+    crear("disc");
+    std::unique_ptr<FormaPrueba> f(abrir("disc"));
+    f->nom->setText("primer");
+    f->Guardar();
+    const std::string stored = praxa::readFileBytes(fichero("disc"));
+    f->nom->setText("segon");
+    praxa::failNextWritesForTesting(1);
+    EXPECT_ANY_THROW(f->Guardar());
+    EXPECT_EQ(praxa::readFileBytes(fichero("disc")), stored);
+    EXPECT_FALSE(f->SinCambios());
+    f->Guardar();
+    EXPECT_TRUE(f->SinCambios());
+}
+
+TEST_F(FSolicitudTest, MandatoryCheck) {
+    crear("oblig");
+    std::unique_ptr<FormaPrueba> f(abrir("oblig"));
+    auto& rows = principal.errores.rows;
+    VectorControles v;
+    f->ListaControles(f.get(), v);
+
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::vector<QString> messages;
+        std::vector<QWidget*> targets;
+    };
+    FormaPrueba* F = f.get();
+    const QString nom = "El camp \"Nom\" no pot estar buit.";
+    const QString cognom = "El camp \"Cognom\" no pot estar buit.";
+    const QString tipus = "El camp \"Tipus\" no pot estar buit.";
+    std::vector<Case> cases = {
+        {"all empty: master empty, dependant not reported",
+         [] {},
+         {nom, tipus},
+         {F->nom, F->boxes[0]}},
+        {"master filled: dependant reported",
+         [F] { F->nom->setText("x"); },
+         {cognom, tipus},
+         {F->cognom, F->boxes[0]}},
+        {"one box ticked", [F] { F->boxes[2]->setChecked(true); }, {cognom}, {F->cognom}},
+        {"disabled grey edit skipped",
+         [F] {
+             F->cognom->setEnabled(false);
+             F->cognom->setColor(praxa::kColorDisabled);
+         },
+         {},
+         {}},
+        {"disabled white edit reported, pointing at its button",
+         [F] {
+             F->cognom->setColor(praxa::kColorWhite);
+             F->cognom->setCompoFoco(F->picker);
+         },
+         {cognom},
+         {F->picker}},
+    };
+    for (const Case& c : cases) {
+        c.setup();
+        rows.clear();
+        f->ComprobarObligatorios(v);
+        ASSERT_EQ(rows.size(), c.messages.size()) << c.what;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].mensaje, c.messages[i]) << c.what;
+            EXPECT_EQ(rows[i].control, c.targets[i]) << c.what;
+            EXPECT_EQ(rows[i].solicitud, "oblig");
+        }
+    }
+    f->EstablecerIdioma(0);
+    rows.clear();
+    f->ComprobarObligatorios(v);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].mensaje, QStringLiteral("El campo \"Cognom\" no puede estar vac\u00edo."));
+}
+
+TEST_F(FSolicitudTest, TabOrderListGoingToControlsAndClearing) {
+    crear("nav");
+    std::unique_ptr<FormaPrueba> f(abrir("nav"));
+    VectorControles v;
+    f->ListaControles(f.get(), v);
+    auto at = [&v](QWidget* w) { return std::ranges::find(v, w) - v.begin(); };
+    ASSERT_LT(at(f->codi), static_cast<long>(v.size()));
+    EXPECT_LT(at(f->pages), at(f->nom));
+    EXPECT_LT(at(f->nom), at(f->cognom));
+    EXPECT_LT(at(f->boxes[2]), at(f->grid));
+
+    f->IrAControlPorNombre("codMELVA_S_1");
+    EXPECT_EQ(f->pages->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->codi);
+    f->IrAControlPorNombre("no_hi_es"); // nothing happens
+    EXPECT_EQ(QApplication::focusWidget(), f->codi);
+
+    f->FormActivate();
+    EXPECT_FALSE(principal.editarEnabled);
+    f->codi->setText("CODI");
+    f->FormActivate();
+    EXPECT_TRUE(principal.editarEnabled);
+
+    f->nom->setText("a");
+    f->cognom->setText("b");
+    f->LimpiarCampo(f->nom);
+    EXPECT_TRUE(f->nom->text().isEmpty());
+    EXPECT_TRUE(f->cognom->text().isEmpty());
+}
+
+TEST_F(FSolicitudTest, CloseMatrix) {
+    struct Case {
+        const char* what;
+        bool change;
+        std::deque<MsgButton> answers;
+        bool refusingField; // an exit rule keeps the focus on a filled field
+        bool closed;
+        bool saved;
+        bool veto;
+    } cases[] = {
+        {"unchanged", false, {}, false, true, false, false},
+        {"yes saves", true, {MsgButton::Yes}, false, true, true, false},
+        {"no discards", true, {MsgButton::No}, false, true, false, false},
+        {"closed box discards", true, {MsgButton::Cancel}, false, true, false, false},
+        {"no with a refusing field stays", true, {MsgButton::No}, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        crear("tancar");
+        QPointer<FormaPrueba> f = abrir("tancar");
+        f->Guardar();
+        const std::string stored = praxa::readFileBytes(fichero("tancar"));
+        principal.setCancelarSalida(!c.veto);
+        principal.AcoplarErrores();
+        if (c.change) {
+            f->memo->setText("canvi");
+        }
+        if (c.refusingField) {
+            f->nom->setText("x");
+            f->nom->OnExit = [g = f.data()] { g->nom->setFocus(); };
+        }
+        f->nom->setFocus();
+        ui.answers = c.answers;
+        ui.shown.clear();
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(f.isNull(), c.closed) << c.what;
+        EXPECT_EQ(ui.shown.size(), c.change ? 1u : 0u) << c.what;
+        if (c.change) {
+            EXPECT_EQ(ui.lastText(), "Desitja guardar les dades de tancar?");
+        }
+        EXPECT_EQ(principal.CancelarSalida(), c.veto) << c.what;
+        EXPECT_FALSE(principal.errorsDocked) << c.what;
+        ASSERT_TRUE(std::filesystem::exists(fichero("tancar"))) << c.what;
+        EXPECT_EQ(praxa::readFileBytes(fichero("tancar")) != stored, c.saved) << c.what;
+        if (f) {
+            f->nom->OnExit = nullptr;
+            f->nom->clear(); // empty stuck field: the window may go
+            ui.answers = {MsgButton::No};
+            f->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(f.isNull()) << c.what;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// The HTTP transport against scripted servers on 127.0.0.1.
+#include "foundation/app/AppPaths.h"
+#include "foundation/net/UThttpRTC.h"
+#include "foundation/system/IniFile.h"
+#include "tests/foundation/net/LoopbackServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using praxa::test::Connection;
+using praxa::test::HttpRequest;
+using praxa::test::LoopbackServer;
+
+namespace {
+
+class Recorder : public IhttpGrafico {
+public:
+    std::vector<std::int64_t> received;
+    std::vector<std::int64_t> sent;
+    bool offGuiThread = false;
+    void recibirDatos(std::int64_t n) override {
+        check();
+        received.push_back(n);
+    }
+    void enviarDatos(std::int64_t n) override {
+        check();
+        sent.push_back(n);
+    }
+
+private:
+    void check() { offGuiThread |= QThread::currentThread() != qApp->thread(); }
+};
+
+// Direct connections, and a program folder whose praxa.ini the test may write.
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY",
+                              "no_proxy", "NO_PROXY"}) {
+            qunsetenv(v);
+        }
+        ASSERT_TRUE(dir.isValid());
+        praxa::AppPaths::setProgramDir(dir.path().toStdString());
+        praxa::Settings::reload();
+    }
+    void TearDown() override {
+        praxa::AppPaths::setProgramDir({});
+        praxa::Settings::reload();
+    }
+    void trustTestCa() {
+        std::ofstream(dir.path().toStdString() + "/praxa.ini") << "[network]\ncafile=cert.pem\n";
+        praxa::Settings::reload();
+    }
+    QTemporaryDir dir;
+};
+
+const std::string kProxyAuth = "Basic " + QByteArray("agent:p@ss w").toBase64().toStdString();
+
+} // namespace
+
+TEST(CodificarParametros, EncodesWindows1252BytesOfTheValues) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"a=a b&c"}, "a=a+b%26c"},
+        {{"v=\xC3\xA9"}, "v=%E9"},     // é in Windows-1252
+        {{"v=\xE2\x82\xAC"}, "v=%80"}, // the euro sign
+        {{"k=$()*,-./:@_Az09"}, "k=$()*,-./:@_Az09"},
+        {{"k=;=?+%#~!'\"<>"}, "k=%3B%3D%3F%2B%25%23%7E%21%27%22%3C%3E"},
+        {{"x=1", "y=", "z=a=b"}, "x=1&y=&z=a%3Db"},
+        {{"xml=AB-*CD.."}, "xml=AB-*CD.."}, // the variant Base64 passes unchanged
+        {{"solo"}, "solo="},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ThttpRTC::CodificarParametros(c.lines), c.encoded);
+    }
+}
+
+TEST(TransportHelpers, StripsSchemePrefixesInAnyCase) {
+    EXPECT_EQ(praxa::stripHttpPrefixes("HTTPS://host"), "host");
+    EXPECT_EQ(praxa::stripHttpPrefixes("http://hTtP://host"), "host");
+    EXPECT_EQ(praxa::stripHttpPrefixes("host"), "host");
+}
+
+TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
+    QTemporaryDir certDir;
+    ASSERT_TRUE(praxa::test::makeTestCertificate(certDir.path()));
+    const std::string cert = certDir.path().toStdString() + "/cert.pem";
+    const std::string key = certDir.path().toStdString() + "/key.pem";
+
+    enum Kind { Plain, Tls, TlsToPlain, Refused, Proxy, TlsProxy };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void(Connection&, const HttpRequest&)> server;
+        bool ok;
+        std::string reply;     // respuesta() after the run ("" = none)
+        std::string mainCode;  // the main program's client
+        std::string checkCode; // the checker's client
+        int receiveTimeout = 0;
+    };
+    const auto answer = [](int status, std::string body) {
+        return [status, body](Connection& c, const HttpRequest&) { c.reply(status, body); };
+    };
+    const std::vector<Case> cases = {
+        {"200", Plain, answer(200, "OK\r\n1234"), true, "OK\r\n1234", "", ""},
+        {"404 with body", Plain, answer(404, "not here"), false, "not here", "404", "404"},
+        {"500", Plain, answer(500, ""), false, "", "500", "500"},
+        {"refused", Refused, nullptr, false, "", "", "10061"},
+        {"closed without reply", Plain, [](Connection&, const HttpRequest&) {}, false, "", "0",
+         "12152"},
+        {"reset", Plain, [](Connection& c, const HttpRequest&) { c.reset(); }, false, "", "0",
+         "10054"},
+        {"receive time-out", Plain, [](Connection& c, const HttpRequest&) { c.hang(); }, false, "",
+         "0", "10060", 1},
+        {"proxy 407", Proxy, answer(407, "auth"), false, "auth", "407", "407"},
+        {"proxy 407 to a tunnel", TlsProxy, answer(407, "auth"), false, "", "407", "407"},
+        {"HTTPS to a plain port", TlsToPlain, answer(200, "x"), false, "", "", "12157"},
+        {"HTTPS untrusted", Tls, answer(200, "x"), false, "", "", "12045"},
+    };
+    for (const auto& c : cases) {
+        for (const auto codes :
+             {ThttpRTC::FailureCodes::StatusOnly, ThttpRTC::FailureCodes::EveryFailure}) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<LoopbackServer> server;
+            int port = 0;
+            if (c.kind == Refused) {
+                port = LoopbackServer([](Connection&, const HttpRequest&) {}).port();
+            } else {
+                server = std::make_unique<LoopbackServer>(c.server, c.kind == Tls ? cert : "",
+                                                          c.kind == Tls ? key : "");
+                port = server->port();
+            }
+            ThttpRTC http(codes);
+            http.setUseSSL(c.kind == Tls || c.kind == TlsToPlain || c.kind == TlsProxy);
+            if (c.kind == Proxy || c.kind == TlsProxy) {
+                http.ConfigurarProxy("http://127.0.0.1:" + std::to_string(port), "", "");
+            }
+            http.AsignarTimeout(c.receiveTimeout);
+            QElapsedTimer clock;
+            clock.start();
+            const std::vector<std::string> params{"a=1"};
+            EXPECT_EQ(http.Post("127.0.0.1", std::to_string(port), "/praxa/obtener", &params),
+                      c.ok);
+            EXPECT_LT(clock.elapsed(), 8000);
+            EXPECT_EQ(http.error(), !c.ok);
+            EXPECT_EQ(http.respuesta() ? *http.respuesta() : std::string(), c.reply);
+            EXPECT_EQ(http.codigo(),
+                      codes == ThttpRTC::FailureCodes::StatusOnly ? c.mainCode : c.checkCode);
+            if (server && c.kind != TlsToPlain && c.kind != Tls) {
+                EXPECT_EQ(server->requests().size(), 1u); // never sent twice
+            }
+        }
+    }
+}
+
+TEST_F(Transport, HttpsWithTheConfiguredCaSucceeds) {
+    ASSERT_TRUE(praxa::test::makeTestCertificate(dir.path()));
+    trustTestCa();
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.reply(200, "secure"); },
+                          dir.path().toStdString() + "/cert.pem",
+                          dir.path().toStdString() + "/key.pem");
+    ThttpRTC http;
+    http.setUseSSL(true);
+    EXPECT_TRUE(http.Post("127.0.0.1", server.portText(), "/p", nullptr));
+    ASSERT_NE(http.respuesta(), nullptr);
+    EXPECT_EQ(*http.respuesta(), "secure");
+    // The host name is checked too: the certificate does not name 127.0.0.2.
+    EXPECT_FALSE(http.Post("127.0.0.2", server.portText(), "/p", nullptr));
+}
+
+TEST_F(Transport, RequestLayoutOfPostAndGet) {
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.reply(200, "ok"); });
+    ThttpRTC http;
+    const std::vector<std::string> params{"proyecto=MELVA_2010", "nom=Caf\xC3\xA9 & co"};
+    ASSERT_TRUE(http.Post("HTTP://127.0.0.1", server.portText(), "/praxa/procesar", &params));
+    ASSERT_TRUE(http.Post("127.0.0.1", server.portText(), "/praxa/procesar", nullptr));
+    ASSERT_TRUE(http.Get("127.0.0.1", server.portText(), "/praxa/obtener", &params));
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(reqs[0].requestLine(), "POST /praxa/procesar HTTP/1.1");
+    EXPECT_EQ(reqs[0].header("Host"), "127.0.0.1");
+    EXPECT_EQ(reqs[0].header("Content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(reqs[0].body, "proyecto=MELVA_2010&nom=Caf%E9+%26+co");
+    // An empty list posts the header only.
+    EXPECT_EQ(reqs[1].header("Content-Length"), "0");
+    EXPECT_EQ(reqs[1].body, "");
+    EXPECT_EQ(reqs[2].requestLine(),
+              "GET /praxa/obtener?proyecto=MELVA_2010&nom=Caf%E9+%26+co HTTP/1.1");
+    EXPECT_EQ(reqs[2].body, "");
+}
+
+TEST_F(Transport, ProxyWithCredentialsIsUsedDespiteNoProxy) {
+    qputenv("no_proxy", "*");
+    LoopbackServer proxy([](Connection& c, const HttpRequest& r) {
+        if (r.header("Proxy-Authorization") == kProxyAuth) {
+            c.reply(200, "via proxy");
+        } else {
+            c.reply(407, "", "Proxy-Authenticate: Basic realm=\"p\"\r\n");
+        }
+    });
+    tfConexion c;
+    c.servidor = "http://127.0.0.1";
+    c.port = "9";
+    c.ruta = "/praxa/obtener";
+    c.metodo = "POST";
+    c.proxy.servidor = "127.0.0.1";
+    c.proxy.port = proxy.portText();
+    c.proxy.usuario = "agent";
+    c.proxy.password = "p@ss w";
+    c.parametros = {"a=1"};
+    ThttpRTC http;
+    praxa::prepareClient(http, c);
+    EXPECT_EQ(c.proxy.servidor, "http://127.0.0.1");
+    ASSERT_TRUE(praxa::runRequest(http, c, [](const std::string& code) { return "t" + code; }));
+    EXPECT_EQ(c.servidor, "127.0.0.1");
+    ASSERT_TRUE(c.respuesta.has_value());
+    EXPECT_EQ(*c.respuesta, "via proxy");
+    const auto reqs = proxy.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].requestLine(), "POST http://127.0.0.1:9/praxa/obtener HTTP/1.1");
+
+    // Wrong credentials: one request, the proxy's status and its text.
+    c.proxy.password = "wrong";
+    c.respuesta.reset();
+    ThttpRTC second;
+    praxa::prepareClient(second, c);
+    ASSERT_TRUE(praxa::runRequest(second, c, [](const std::string& code) { return "t" + code; }));
+    EXPECT_FALSE(c.respuesta.has_value());
+    EXPECT_EQ(c.codigo, "407");
+    EXPECT_EQ(c.texto, "t407");
+    EXPECT_EQ(proxy.requests().size(), 2u);
+    qunsetenv("no_proxy");
+}
+
+TEST_F(Transport, RunRequestLeavesTheRecordAloneForOtherMethods) {
+    tfConexion c;
+    c.metodo = "post";
+    c.codigo = "keep";
+    ThttpRTC http;
+    EXPECT_FALSE(praxa::runRequest(http, c, [](const std::string&) { return ""; }));
+    EXPECT_EQ(c.codigo, "keep");
+    EXPECT_EQ(c.port, "");
+}
+
+TEST_F(Transport, ProgressArrivesOnTheGuiThreadAndGrows) {
+    const std::string big(3 * 1024 * 1024, 'x');
+    LoopbackServer server([&](Connection& c, const HttpRequest&) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n");
+        for (size_t at = 0; at < big.size(); at += 256 * 1024) {
+            c.send(big.substr(at, 256 * 1024));
+            usleep(20000);
+        }
+    });
+    Recorder rec;
+    ThttpRTC http;
+    http.AsignarGrafico(&rec);
+    const std::vector<std::string> params{"xml=" + std::string(100000, 'A')};
+    ASSERT_TRUE(http.Post("127.0.0.1", server.portText(), "/p", &params));
+    EXPECT_FALSE(rec.offGuiThread);
+    ASSERT_GE(rec.received.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(rec.received.begin(), rec.received.end()));
+    EXPECT_EQ(rec.received.back(), static_cast<std::int64_t>(big.size()));
+    ASSERT_FALSE(rec.sent.empty());
+    std::int64_t sent = 0;
+    for (auto n : rec.sent) {
+        sent += n;
+    }
+    EXPECT_GT(sent, 100000); // header and body
+}
+
+TEST_F(Transport, CancelReturnsWithinASecond) {
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.hang(); });
+    ThttpRTC http;
+    QElapsedTimer clock;
+    QTimer::singleShot(300, [&] {
+        clock.start();
+        http.Desconectar();
+    });
+    EXPECT_FALSE(http.Post("127.0.0.1", server.portText(), "/p", nullptr));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(http.error());
+    EXPECT_EQ(http.codigo(), ""); // a cancelled request carries no code
+
+    ThttpRTC checker(ThttpRTC::FailureCodes::EveryFailure);
+    QTimer::singleShot(300, [&] { checker.Desconectar(); });
+    EXPECT_FALSE(checker.Post("127.0.0.1", server.portText(), "/p", nullptr));
+    EXPECT_EQ(checker.codigo(), "12017");
+}

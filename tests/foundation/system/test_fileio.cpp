@@ -1,0 +1,100 @@
+#include "foundation/system/FileIO.h"
+
+#include "foundation/text/Errors.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace praxa;
+
+TEST(FileIO, AtomicWriteReplacesAndFailureKeepsOldFile) {
+    QTemporaryDir dir;
+    const std::filesystem::path file = dir.filePath("a.bin").toStdString();
+    writeFileAtomic(file, "first", 0600);
+    EXPECT_EQ(readFileBytes(file), "first");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    failNextWritesForTesting(1);
+    EXPECT_THROW(writeFileAtomic(file, "second"), PraxaError);
+    EXPECT_EQ(readFileBytes(file), "first");
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
+                            std::filesystem::directory_iterator{}),
+              1);
+
+    writeFileAtomic(file, std::string("x\0y", 3));
+    EXPECT_EQ(readFileBytes(file), std::string("x\0y", 3));
+}
+
+TEST(FileIO, MissingFileOrFolderRaisesWithItsName) {
+    QTemporaryDir dir;
+    const std::filesystem::path missing = dir.filePath("nope/a.bin").toStdString();
+    try {
+        readFileBytes(missing);
+        FAIL();
+    } catch (const PraxaError& e) {
+        EXPECT_NE(std::string(e.what()).find("nope/a.bin"), std::string::npos);
+    }
+    EXPECT_THROW(writeFileAtomic(missing, "x"), PraxaError);
+}
+
+TEST(FileIO, AFailedReadIsNeverAnEmptySuccess) {
+    QTemporaryDir dir;
+    // A folder opens for reading but cannot be read; /proc/self/mem fails with an
+    // input-output error at its first (unmapped) byte.
+    for (const std::filesystem::path& p : {std::filesystem::path(dir.path().toStdString()),
+                                           std::filesystem::path("/proc/self/mem")}) {
+        try {
+            readFileBytes(p);
+            ADD_FAILURE() << "read " << p << " without error";
+        } catch (const PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(FileIO, PrivateWriteIsOwnerOnlyEvenOverAReadableFile) {
+    QTemporaryDir dir;
+    const std::filesystem::path file = dir.filePath("conf.bd").toStdString();
+    writeFileAtomic(file, "old", 0644);
+    writePrivateFileAtomic(file, "secret");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readFileBytes(file), "secret");
+}
+
+TEST(FileIO, TemporariesOfInterruptedWritesAreRemoved) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    auto touch = [&](const char* name) { writeFileAtomic(root / name, "x"); };
+    auto exists = [&](const char* name) {
+        return std::filesystem::exists(std::filesystem::symlink_status(root / name));
+    };
+    for (const char* name : {".a.mlv.Ab12Cd", ".b.mlv.Zz99Yy", ".C.MLV.q1w2e3", ".a.mlv.short",
+                             ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd"}) {
+        touch(name);
+    }
+    std::filesystem::create_symlink(root / "a.mlv", root / ".a.mlv.Qq11Ww");
+    std::filesystem::create_directory(root / ".a.mlv.Dir123");
+
+    // The next save of a.mlv removes what an earlier save of it left, only that.
+    writeFileAtomic(root / "a.mlv", "saved");
+    EXPECT_FALSE(exists(".a.mlv.Ab12Cd"));
+    EXPECT_TRUE(exists(".b.mlv.Zz99Yy"));
+    EXPECT_TRUE(exists(".a.mlv.Qq11Ww")); // a link is not a temporary of ours
+    EXPECT_TRUE(exists(".a.mlv.Dir123"));
+
+    // The sweep at start takes every application's, in any letter case.
+    removeWriteTemporaries(root, ".mlv");
+    EXPECT_FALSE(exists(".b.mlv.Zz99Yy"));
+    EXPECT_FALSE(exists(".C.MLV.q1w2e3"));
+    for (const char* kept : {".a.mlv.short", ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd", ".a.mlv.Qq11Ww",
+                             ".a.mlv.Dir123", "a.mlv"}) {
+        EXPECT_TRUE(exists(kept)) << kept;
+    }
+}

@@ -1,0 +1,412 @@
+#include "foundation/app/AppPaths.h"
+#include "foundation/system/UUtilShell.h"
+#include "foundation/system/WorkFolder.h"
+#include "output/print/UAcrobat.h"
+#include "output/print/ULectorPDF.h"
+#include "output/print/UPipelinePDF.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string leer(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void escribir(const fs::path& ruta, const std::string& texto) {
+    std::ofstream(ruta, std::ios::binary) << texto;
+}
+
+std::string salida(const std::string& comando) {
+    std::string out;
+    if (FILE* p = popen(comando.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) {
+            out.append(buf, n);
+        }
+        pclose(p);
+    }
+    return out;
+}
+
+// A tools folder of its own with the shipped templates and an empty temporals/.
+struct CarpetaHerramientas {
+    QTemporaryDir dir;
+    fs::path raiz{dir.path().toStdString()};
+    CarpetaHerramientas() {
+        fs::create_directory(raiz / "temporals");
+        for (const auto& e : fs::directory_iterator(fs::path(PRAXA_PROGRAM_DIR) / "java")) {
+            if (e.path().extension() == ".xtf") {
+                fs::copy_file(e.path(), raiz / e.path().filename());
+            }
+        }
+    }
+    std::vector<std::string> restos() const {
+        std::vector<std::string> r;
+        for (const auto& e : fs::directory_iterator(raiz / "temporals")) {
+            r.push_back(e.path().filename().string());
+        }
+        for (const char* copia : {"ini_t.xtf", "par_t.xtf", "imp_t.xtf"}) {
+            if (fs::exists(raiz / copia)) {
+                r.push_back(copia);
+            }
+        }
+        return r;
+    }
+};
+
+std::string pagina(int n) {
+    return "\r\n<kvell><html><head><style>.t{font-size:14pt;}</style></head><body>"
+           "<p class=\"t\">P\xE0gina de prova " +
+           std::to_string(n) + "</p></body></html><fields></fields></kvell>\r\n";
+}
+
+// Records the runs (and the modes of the run's folder and first page file) and
+// answers as the test asks through the environment.
+const char* const kJavaFalso = R"SH(#!/bin/bash
+{ printf '%s\n' "$@"; echo ---; } >> "$PRAXA_FAKE_LOG"
+args=("$@")
+for i in "${!args[@]}"; do
+  case "${args[$i]}" in
+    Vessor)
+      clase=Vessor
+      stat -c '%a' "$(dirname "${args[$((i+1))]}")" "$(dirname "${args[$((i+1))]}")"/*temp00.xml \
+        > "$PRAXA_FAKE_LOG.modes"
+      cp "$PRAXA_FAKE_ANSWER" "${args[$((i+1))]}";;
+    */PdfMerge) clase=PdfMerge;;
+    */PostProcesoCabsPies)
+      clase=PostProcesoCabsPies
+      out="${args[$((i+12))]}"
+      if [ -n "$PRAXA_FAKE_TXT" ]; then printf '%s' "$PRAXA_FAKE_TXT" > "$out.txt";
+      elif [ -z "$PRAXA_FAKE_NOPDF" ]; then echo '%PDF' > "$out"; fi;;
+  esac
+done
+if [ "$PRAXA_FAKE_FAIL" = "$clase" ]; then exit 3; fi
+)SH";
+
+// The tools folder with the recording stand-in as its java.
+struct HerramientasFalsas : CarpetaHerramientas {
+    fs::path java = raiz / "java.sh";
+    fs::path log = raiz / "log.txt";
+    fs::path respuesta = raiz / "resposta.xml";
+    HerramientasFalsas() {
+        escribir(java, kJavaFalso);
+        fs::permissions(java, fs::perms::owner_all);
+        qputenv("PRAXA_FAKE_LOG", QByteArray::fromStdString(log.string()));
+        qputenv("PRAXA_FAKE_ANSWER", QByteArray::fromStdString(respuesta.string()));
+    }
+};
+
+} // namespace
+
+TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
+    CarpetaHerramientas tools;
+    std::vector<std::string> paginas;
+    for (int i = 1; i <= 12; ++i) {
+        paginas.push_back(pagina(i));
+    }
+    const std::string pdf = (tools.raiz / "Sol.licitud.pdf").string();
+    GenerarPDF(paginas, std::string(PRAXA_PROGRAM_DIR) + "/jre/bin/java", tools.raiz.string(), pdf,
+               "PRAXA 123");
+    EXPECT_NE(salida("pdfinfo '" + pdf + "' | tr -s ' '").find("Pages: 12\n"), std::string::npos);
+    const std::string texto = salida("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(texto.find("PRAXA 123"), std::string::npos);
+    EXPECT_NE(texto.find("Pàgina 12 de 12"), std::string::npos);
+    EXPECT_NE(texto.find("Pàgina de prova 12"), std::string::npos);
+    EXPECT_EQ(tools.restos(), std::vector<std::string>{});
+
+    // A draft carries the watermark and no code.
+    const std::string borrador = (tools.raiz / "Esborrany_Nova.pdf").string();
+    GenerarPDF({pagina(1)}, std::string(PRAXA_PROGRAM_DIR) + "/jre/bin/java", tools.raiz.string(),
+               borrador, "");
+    const std::string textoBorrador = salida("pdftotext -raw '" + borrador + "' - | tr -d ' \n'");
+    EXPECT_NE(textoBorrador.find("ESBORRANY"), std::string::npos) << textoBorrador;
+    EXPECT_EQ(textoBorrador.find("PRAXA"), std::string::npos);
+}
+
+TEST(PipelinePdf, CommandLinesOfTheThreeRuns) {
+    HerramientasFalsas tools;
+    const fs::path& java = tools.java;
+    const fs::path& log = tools.log;
+    escribir(tools.respuesta, "<comApp><response><state>0</state></response></comApp>");
+    qunsetenv("PRAXA_FAKE_TXT");
+
+    const std::string dir = tools.raiz.string();
+    const std::string pdf = dir + "/Esborrany_Nova.v2.pdf";
+    std::string primera;
+    for (const auto& [memoria, heap] :
+         std::vector<std::pair<std::optional<double>, std::string>>{{256.0 * 1024, "-Xmx256M"},
+                                                                    {4.0 * 1024 * 1024, "-Xmx384M"},
+                                                                    {std::nullopt, "-Xmx64M"}}) {
+        for (const std::string& carpeta : {dir, dir + "/"}) {
+            MemoriaFisicaKBParaPruebas([m = memoria] { return m; });
+            fs::remove(log);
+            GenerarPDF({pagina(1), pagina(2)}, java.string(), carpeta, pdf, "");
+            // Each run works in a private folder of its own under temporals/.
+            const std::string registro = leer(log);
+            const std::size_t at = registro.find("/temporals/exec-");
+            ASSERT_NE(at, std::string::npos) << registro;
+            const std::string run = registro.substr(at + 11, 11);
+            const std::string t = dir + "/temporals/" + run;
+            const std::string f = DirectorioFuentes();
+            const std::string esperado =
+                "-Djava.ext.dirs=" + dir + "\n" + heap +
+                "\n-cp\n.;Vessor.jar;Gorlan.jar;iText-2.0.8.jar;ss_css2.jar;jdom.jar;xercesImpl."
+                "jar;"
+                "xml-apis.jar;saxpath.jar;jaxen-core.jar;jaxen-jdom.jar\nVessor\n" +
+                t + "/Esborrany_Novacomunicacion.xml\n" + f + "\n---\n" + "-Djava.ext.dirs=" + dir +
+                "\n" + heap +
+                "\n-cp\n.;PaginaMELVA.jar;Gorlan.jar;iText-2.0.8.jar;ss_css2.jar\n"
+                "zandor/conversores/paginacionpdf/PdfMerge\n" +
+                t + "\n" + t + "/Esborrany_NovatempTotal.pdf\n---\n" + "-Djava.ext.dirs=" + dir +
+                "\n" + heap +
+                "\n-cp\n.;PaginaMELVA.jar;Gorlan.jar;iText-2.0.8.jar;ss_css2.jar\n"
+                "zandor/conversores/paginacionpdf/PostProcesoCabsPies\nxml_borrador.xtf\n\n\n\n"
+                "temporals/" +
+                run + "/ini_t.xtf\ntemporals/" + run + "/par_t.xtf\ntemporals/" + run +
+                "/imp_t.xtf\n2.5\n1\n0\n" + t + "/Esborrany_NovatempTotal.pdf\n" + pdf + "\n" + f +
+                "\n---\n";
+            EXPECT_EQ(registro, esperado);
+            EXPECT_EQ(leer(log.string() + ".modes"), "700\n600\n");
+            EXPECT_EQ(tools.restos(), std::vector<std::string>{});
+        }
+    }
+    MemoriaFisicaKBParaPruebas(nullptr);
+}
+
+TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
+    HerramientasFalsas tools;
+    const fs::path& java = tools.java;
+    const fs::path& respuesta = tools.respuesta;
+    const std::string pdf = (tools.raiz / "S.pdf").string();
+    const std::string bien = "<comApp><response><state>0</state></response></comApp>";
+    const std::string pas = "El pas \"";
+    struct Caso {
+        std::string resposta;
+        std::string txt;
+        const char* falla;                // the tool that exits 3
+        bool sinPdf;                      // the last tool writes no PDF
+        std::optional<std::string> error; // the failure's text; none: success
+        std::string avis;                 // information box text
+    } casos[] = {
+        {"<comApp><response><state>1</state><error><code>0</code><description>Avis</description>"
+         "</error></response></comApp>",
+         "", "", false, std::nullopt, "Avis"},
+        {"<comApp><response><state>1</state><error><code>7</code><description>Malament</"
+         "description></error></response></comApp>",
+         "", "Vessor", false, "Malament", ""},
+        {"no xml", "", "", false, "No s'ha pogut llegir la resposta del convertidor de PDF.", ""},
+        {bien, "Error: El proceso no tiene acceso al archivo", "PostProcesoCabsPies", false,
+         "Comprovi que l'arxiu\r'" + pdf + "'\rno estiga sent utilitzat.", ""},
+        {bien, "Plantilla \xE0", "", false, "Plantilla \xC3\xA0", ""},
+        // An empty state is no success: a failure whose description is empty.
+        {"<comApp/>", "", "", false, "", ""},
+        // A tool that fails without a word, or a run that ends without a PDF, fails.
+        {"<comApp/>", "", "Vessor", false,
+         pas + "conversió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3).",
+         ""},
+        {bien, "", "Vessor", false,
+         pas + "conversió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3).",
+         ""},
+        {bien, "", "PdfMerge", false,
+         pas + "unió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3).", ""},
+        {bien, "", "PostProcesoCabsPies", false,
+         pas + "capçaleres i peus de pàgina\" de la generació del PDF ha fallat (codi de sortida "
+               "3).",
+         ""},
+        {bien, "", "", true, "No s'ha generat el fitxer PDF '" + pdf + "'.", ""},
+    };
+    for (const auto& c : casos) {
+        praxa::test::ScriptedUi ui;
+        escribir(respuesta, c.resposta);
+        qputenv("PRAXA_FAKE_TXT", QByteArray::fromStdString(c.txt));
+        qputenv("PRAXA_FAKE_FAIL", c.falla);
+        qputenv("PRAXA_FAKE_NOPDF", c.sinPdf ? "1" : "");
+        // The PDF and error file of an earlier print never pass for this one's.
+        escribir(pdf, "%PDF antic");
+        escribir(pdf + ".txt", "error antic");
+        std::optional<std::string> error;
+        try {
+            GenerarPDF({pagina(1)}, java.string(), tools.raiz.string(), pdf, "PRAXA 1");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.resposta << c.falla;
+        EXPECT_EQ(fs::exists(pdf) ? leer(pdf) : "", c.error ? "" : "%PDF\n")
+            << c.resposta << c.falla;
+        ASSERT_EQ(ui.shown.size(), c.avis.empty() ? 0u : 1u) << c.resposta;
+        if (!c.avis.empty()) {
+            EXPECT_EQ(ui.shown[0].text.toStdString(), c.avis);
+        }
+        EXPECT_FALSE(fs::exists(pdf + ".txt"));
+        EXPECT_EQ(tools.restos(), std::vector<std::string>{});
+    }
+    for (const char* v : {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF"}) {
+        qunsetenv(v);
+    }
+}
+
+TEST(PipelinePdf, PagesOfAnEarlierRunAreNeverMerged) {
+    // An earlier run of the same application that died left six pages behind.
+    CarpetaHerramientas tools;
+    const std::string java = std::string(PRAXA_PROGRAM_DIR) + "/jre/bin/java";
+    const std::string pdf = (tools.raiz / "S.pdf").string();
+    std::vector<std::string> seis;
+    for (int i = 1; i <= 6; ++i) {
+        seis.push_back(pagina(i));
+    }
+    GenerarPDF(seis, java, tools.raiz.string(), pdf, "");
+    for (int i = 0; i < 6; ++i) {
+        fs::copy_file(pdf, tools.raiz / "temporals" / ("Stemp0" + std::to_string(i) + ".pdf"));
+    }
+    GenerarPDF({pagina(1), pagina(2), pagina(3), pagina(4)}, java, tools.raiz.string(), pdf, "");
+    EXPECT_NE(salida("pdfinfo '" + pdf + "' | tr -s ' '").find("Pages: 4\n"), std::string::npos);
+}
+
+TEST(PipelinePdf, AStartRemovesWhatDeadRunsLeftAndNothingOfALiveOne) {
+    QTemporaryDir dir;
+    const fs::path temporals = fs::path(dir.path().toStdString()) / "temporals";
+    const praxa::WorkFolder viva(temporals);
+    escribir(viva.path() / "Stemp00.xml", "viva");
+    {
+        // A run that was killed: its folder and lock stay behind, its lock free.
+        const praxa::WorkFolder muerta(temporals);
+        escribir(muerta.path() / "Stemp00.xml", "morta");
+        fs::copy(muerta.path(), temporals / "exec-copia");
+        fs::copy_file(temporals / (muerta.name() + ".lock"), temporals / "exec-copia.lock");
+    }
+    fs::create_directory(temporals / "exec-senseclau");
+    escribir(temporals / "Esborrany_Novatemp00.xml", "d'una versió anterior");
+    praxa::removeStaleWorkFolders(temporals);
+    std::vector<std::string> restos;
+    for (const auto& e : fs::directory_iterator(temporals)) {
+        restos.push_back(e.path().filename().string());
+    }
+    std::sort(restos.begin(), restos.end());
+    EXPECT_EQ(restos, (std::vector<std::string>{viva.name(), viva.name() + ".lock"}));
+    EXPECT_EQ(leer(viva.path() / "Stemp00.xml"), "viva");
+    EXPECT_EQ(fs::status(viva.path()).permissions(), fs::perms::owner_all);
+}
+
+TEST(PipelinePdf, CopiarReemplazandoEndsEveryLineWithCrLf) {
+    QTemporaryDir dir;
+    const fs::path o = fs::path(dir.path().toStdString()) / "o.xtf";
+    const fs::path d = fs::path(dir.path().toStdString()) / "d.xtf";
+    escribir(o, "a #c#\nb#c##c#\r\nc");
+    CopiarReemplazando(o.string(), d.string(), "#c#", "X");
+    EXPECT_EQ(leer(d), "a X\r\nbXX\r\nc\r\n");
+    CopiarReemplazando(o.string(), d.string(), "#c#", "");
+    EXPECT_EQ(leer(d), "a \r\nb\r\nc\r\n");
+    EXPECT_THROW(CopiarReemplazando((o.string() + "x"), d.string(), "#c#", ""), std::exception);
+}
+
+namespace {
+
+// Opens `pdf` with `lector` and lets the event loop run until the reader has been
+// watched long enough; true when the failure callback ran.
+bool abrirYEsperar(const QString& lector, const QString& pdf, int ms = 3000) {
+    bool fallo = false;
+    AbrirPDF(lector, pdf, [&fallo] { fallo = true; });
+    QElapsedTimer t;
+    t.start();
+    while (!fallo && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return fallo;
+}
+
+// A program that leaves its arguments in `rastro` and exits with `codigo`.
+fs::path lectorFalso(const QTemporaryDir& dir, const fs::path& rastro, int codigo) {
+    const fs::path lector =
+        fs::path(dir.path().toStdString()) / ("lector" + std::to_string(codigo) + ".sh");
+    escribir(lector, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + rastro.string() + "'\nexit " +
+                         std::to_string(codigo) + "\n");
+    fs::permissions(lector, fs::perms::owner_all);
+    return lector;
+}
+
+} // namespace
+
+TEST(LectorPdf, TheReaderGetsThePdfAndAFailureIsReported) {
+    praxa::test::ScriptedUi ui;
+    QTemporaryDir dir;
+    const fs::path rastro = fs::path(dir.path().toStdString()) / "rastro";
+    EXPECT_TRUE(abrirYEsperar(QString(), "/x/a.pdf", 0));
+    EXPECT_FALSE(abrirYEsperar("acrobat", "/x/a b.pdf", 0));
+    ui.openSucceeds = false;
+    EXPECT_TRUE(abrirYEsperar("acrobat", "/x/a b.pdf", 0));
+    EXPECT_EQ(ui.opened, (std::vector<QString>{"/x/a b.pdf", "/x/a b.pdf"}));
+    EXPECT_TRUE(abrirYEsperar(dir.filePath("absent"), "/x/a.pdf", 0));
+    // A reader that ends well, or one still running, has shown the PDF.
+    EXPECT_FALSE(abrirYEsperar(QString::fromStdString(lectorFalso(dir, rastro, 0).string()),
+                               "/x/a b.pdf", 1500));
+    EXPECT_EQ(leer(rastro), "/x/a b.pdf|");
+    EXPECT_TRUE(
+        abrirYEsperar(QString::fromStdString(lectorFalso(dir, rastro, 3).string()), "/x/c.pdf"));
+    EXPECT_EQ(leer(rastro), "/x/c.pdf|");
+}
+
+TEST(LectorPdf, TheShippedRegistryLeadsToTheDesktopsViewer) {
+    // The real lookup on the registry the build writes: the reader it finds must be
+    // a program that is there and that shows a PDF with the desktop's viewer.
+    QTemporaryDir program;
+    ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/registry.ini", program.filePath("registry.ini")));
+    praxa::AppPaths::setProgramDir(program.path().toStdString());
+    QString version;
+    QString lector;
+    TFAcrobat::RutaAcrobat(version, lector);
+    praxa::AppPaths::setProgramDir({});
+    ASSERT_FALSE(lector.isEmpty());
+    EXPECT_TRUE(QFileInfo(lector).isExecutable()) << lector.toStdString();
+
+    // A desktop whose viewer for PDF files leaves what it was given in a file.
+    const fs::path raiz = program.path().toStdString();
+    const fs::path visto = raiz / "vist";
+    fs::create_directories(raiz / "applications");
+    fs::create_directories(raiz / "config");
+    const fs::path visor = lectorFalso(program, visto, 0);
+    escribir(raiz / "applications" / "visor.desktop",
+             "[Desktop Entry]\nType=Application\nName=Visor\nExec=" + visor.string() +
+                 " %f\nMimeType=application/pdf;\n");
+    escribir(raiz / "config" / "mimeapps.list",
+             "[Default Applications]\napplication/pdf=visor.desktop\n");
+    const fs::path pdf = raiz / "Esborrany Nova.pdf";
+    escribir(pdf, "%PDF-1.4\n%%EOF\n");
+    const QByteArray entorno[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                                  "XDG_CURRENT_DESKTOP", "DISPLAY"};
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> antes;
+    for (const QByteArray& v : entorno) {
+        antes.emplace_back(v,
+                           qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+    }
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(raiz.string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((raiz / "config").string()));
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((raiz / "ningun").string()));
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qputenv("DISPLAY", ":99");
+    EXPECT_FALSE(abrirYEsperar(lector, QString::fromStdString(pdf.string()), 3000));
+    EXPECT_EQ(leer(visto), pdf.string() + "|");
+
+    // Without a viewer the opener fails, and the print says where the PDF is.
+    fs::remove(raiz / "config" / "mimeapps.list");
+    fs::remove(raiz / "applications" / "visor.desktop");
+    qunsetenv("DISPLAY");
+    EXPECT_TRUE(abrirYEsperar(lector, QString::fromStdString(pdf.string()), 10000));
+    for (const auto& [v, valor] : antes) {
+        valor ? qputenv(v, *valor) : qunsetenv(v);
+    }
+}

@@ -1,0 +1,330 @@
+// The sender against praxa-agency on 127.0.0.1: code request, send and company
+// lookup on the real transport, then the refusals and failures the stand-in can
+// be told to give.
+#include "form/application/UVDRKCoop.h"
+#include "form/controls/PBEditEx.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/app/Principal.h"
+#include "foundation/encoding/UUtilB64.h"
+#include "foundation/system/IniFile.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "foundation/xml/Uxmlini.h"
+#include "foundation/xml/XmlBinding.h"
+#include "output/package/UTXMLKVELLS.h"
+#include "output/package/UVDRKCoopSalida.h"
+#include "output/print/UVDRKCoopImprimir.h"
+#include "output/send/UEnvioDatos.h"
+#include "output/send/UFsensecodi.h"
+#include "output/send/UPresentar.h"
+#include "output/submission/UGenerarXML.h"
+#include "tests/support/AgencyProcess.h"
+#include "tests/support/ProgramFolder.h"
+#include "tests/support/ScriptedUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using praxa::test::Agency;
+
+// One page stands for the form's output, so that what arrives can be checked.
+class FormEnvio : public TFVDRKCoop {
+public:
+    std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool, const QString& codigo) override {
+        if (fallarPaquete) {
+            throw std::runtime_error("no package");
+        }
+        if (paqueteReal) {
+            return TFVDRKCoop::GenerarPaquete(false, codigo);
+        }
+        auto paquete = std::make_shared<TXMLKVELLS>();
+        paquete->AnadirDocumento("<kvell codi=\"" + codigo.toStdString() +
+                                 "\">Sol\xB7licitud</kvell>");
+        return paquete;
+    }
+    bool fallarPaquete = false;
+    bool paqueteReal = false;
+};
+
+class Sender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v :
+             {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+            qunsetenv(v);
+        }
+        ASSERT_TRUE(program.ok());
+        praxa::setPrincipal(&principal);
+        FicheroDatos::createApplicationFile(fichero());
+        form = std::make_unique<FormEnvio>();
+        ASSERT_TRUE(form->Abrir(QStringLiteral("app")));
+        nif()->setText(QStringLiteral("B00000000"));
+    }
+    void TearDown() override {
+        form.reset();
+        praxa::setPrincipal(nullptr);
+        praxa::AppPaths::setProgramDir({});
+    }
+
+    // The stand-in, and the configuration pointing at it.
+    std::unique_ptr<Agency> agency(QStringList options = {}) {
+        auto a = std::make_unique<Agency>(data.path(), options);
+        EXPECT_FALSE(a->port().empty());
+        Uxmlini::modifyConfiguration([&](Uxmlini::TXMLIniType ini) {
+            ini.Get_servlet().Set_servidor("127.0.0.1");
+            ini.Get_servlet().Set_puerto(a->port());
+            ini.Get_servlet().Set_modo("True");
+            ini.Get_proxy().Set_activo("no");
+        });
+        return a;
+    }
+    fs::path fichero() const {
+        return (principal.ObtenerRutaSolicitudes() + QStringLiteral("app.mlv")).toStdString();
+    }
+    std::pair<std::string, std::string> cabeceraEnDisco() const {
+        pugi::xml_document doc;
+        const auto c = FicheroDatos::readApplicationFile(doc, fichero()).Get_cabecera();
+        return {c.Get_codigoMELVA(), c.Get_estado()};
+    }
+    TPBEditEx* nif() const { return form->Componente<TPBEditEx>(QStringLiteral("solnif")); }
+    // Nothing plain or temporary is left beside the stored files (the submission
+    // document's copy is a product of the send).
+    void sinTemporales() const {
+        for (const QString& f : QDir(program.path()).entryList(QDir::Files)) {
+            EXPECT_TRUE(f == "praxa.ini" || f == "libTervola.so" || f == "conf.bd" ||
+                        f == "xml_envio.xml")
+                << f.toStdString();
+        }
+    }
+
+    praxa::test::ProgramFolder program{"praxa.ini", "libTervola.so", "conf.bd"};
+    QTemporaryDir data;
+    praxa::PrincipalConstants principal;
+    praxa::test::ScriptedUi ui;
+    std::unique_ptr<FormEnvio> form;
+};
+
+TEST_F(Sender, ObtainsTheCodeAndSendsTheApplication) {
+    auto a = agency();
+    ASSERT_TRUE(ObtenerCodigo(form.get()));
+    EXPECT_EQ(UltimoError(), "");
+    EXPECT_EQ(cabeceraEnDisco(),
+              std::make_pair(std::string("2018000001"), std::string("Presentada")));
+    EXPECT_EQ(form->Solicitud.Get_cabecera().Get_codigoMELVA(), "2018000001");
+    EXPECT_EQ(form->Estado, QString()); // only an accepted send sets the state
+    {
+        pugi::xml_document doc;
+        auto root = FicheroDatos::readApplicationFile(doc, fichero());
+        EXPECT_EQ(root.Get_cabecera().Get_hash(), form->Hash);
+        EXPECT_EQ(FicheroDatos::computeHash(root), form->Hash);
+    }
+
+    form->Guardar();
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), "");
+    EXPECT_EQ(form->Estado, QStringLiteral("Presentada"));
+    EXPECT_EQ(cabeceraEnDisco(),
+              std::make_pair(std::string("2018000001"), std::string("Presentada")));
+    EXPECT_EQ(form->Componente<TPBEditEx>(QStringLiteral("codMELVA_S_1"))->text(),
+              QStringLiteral("PRAXA 2018000001"));
+    EXPECT_TRUE(nif()->isReadOnly() || !nif()->isEnabled());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Sol\u00b7licitud enviada amb \u00e8xit, ara pot "
+                                            "imprimir la sol\u00b7licitud."));
+    EXPECT_TRUE(principal.ventanaEnabled);
+    // The stand-in inflated the package after checking its MD5.
+    std::ifstream stored(data.filePath("2018000001/paquet.xml").toStdString(), std::ios::binary);
+    const std::string paquete(std::istreambuf_iterator<char>(stored), {});
+    EXPECT_NE(paquete.find("<kvell codi=\"2018000001\">Sol\xB7licitud</kvell>"), std::string::npos);
+    // The submission document travels as an attachment, zlib-compressed in Base64.
+    const size_t nombre = paquete.find("<name>xmlmelva.xml</name>");
+    ASSERT_NE(nombre, std::string::npos);
+    const size_t datos = paquete.find("<data>", nombre) + 6;
+    EXPECT_NE(paquete.find("<format>ZLIB_B64</format>", nombre), std::string::npos);
+    const auto xml =
+        UUtilB64::DescomprimirBase64(paquete.substr(datos, paquete.find("</data>", datos) - datos));
+    QFile envio(program.filePath("xml_envio.xml"));
+    ASSERT_TRUE(envio.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xml->data(), envio.readAll());
+    sinTemporales();
+
+    const std::optional<RespuestaEmpreses> empresa = CargarDatosEmpresa("B00000000");
+    ASSERT_TRUE(empresa.has_value());
+    EXPECT_TRUE(empresa->Raiz.Has_empresa());
+}
+
+TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
+    // The download address named in the "version" text is a setting.
+    {
+        std::ofstream ini(program.filePath("praxa.ini").toStdString(), std::ios::app);
+        ini << "\n[agency]\ndownloads=https://varda.example/baixades\n";
+    }
+    praxa::Settings::reload();
+    struct Caso {
+        QStringList opciones;
+        std::string texto; // the start of the last failure text
+    };
+    const Caso casos[] = {
+        {{"--reply", "version"},
+         "Vost\u00e8 t\u00e9 instal\u00b7lada la versi\u00f3 1.0 \u00e9s necessari que es "
+         "descarregui la darrera versi\u00f3 en https://varda.example/baixades"},
+        {{"--reply", "acceso"}, "Vost\u00e8 no est\u00e0 autoritzat per a usar aquest servei."},
+        {{"--reply", "ok\r\n2018"}, "S'ha produ\u00eft el seg\u00fcent error:.ok\r\n2018"},
+        {{"--fail-status", "500"}, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.opciones.join(' ').toStdString());
+        auto a = agency(c.opciones);
+        EXPECT_FALSE(ObtenerCodigo(form.get()));
+        EXPECT_EQ(UltimoError().rfind(c.texto, 0), 0u) << UltimoError();
+        EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+    }
+    EXPECT_NE(UltimoError().find(" (500)"), std::string::npos) << UltimoError();
+    sinTemporales();
+
+    // Nothing listens: the cause is the connection window's text for it.
+    std::string libre;
+    {
+        auto parado = agency();
+        libre = parado->port();
+    }
+    for (const auto& [operacion, ejecutar] :
+         {std::pair<const char*, std::function<void()>>{"code", [&] { ObtenerCodigo(form.get()); }},
+          {"send", [&] { EnviarSolicitud(form.get()); }}}) {
+        SCOPED_TRACE(operacion);
+        ejecutar();
+        EXPECT_EQ(UltimoError(),
+                  "Error transferint dades amb el servidor. \u00c9s possible que el servidor no "
+                  "es trobe disponible en aquest moment. Prove a realitzar la connexi\u00f3 "
+                  "m\u00e9s tard. (10061)");
+    }
+
+    // An invalid NIF still gets its code, padded to nine characters, and leaves "2006".
+    auto a = agency();
+    nif()->setText(QStringLiteral("12345678"));
+    EXPECT_TRUE(ObtenerCodigo(form.get()));
+    EXPECT_EQ(UltimoError(), "2006");
+    EXPECT_EQ(cabeceraEnDisco().second, "Presentada");
+}
+
+TEST_F(Sender, RefusedOrBrokenSendLeavesTheWindowAsItWas) {
+    {
+        auto a = agency();
+        ASSERT_TRUE(ObtenerCodigo(form.get()));
+        form->Guardar();
+    }
+    auto a = agency({"--fault-on", "procesar", "--reply", "HASHROIN"});
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError().rfind("Error al comprovar les dades amb el servidor", 0), 0u);
+    EXPECT_EQ(form->Estado, QString());
+    EXPECT_FALSE(nif()->isReadOnly());
+
+    // The package cannot be built: no request, no message, wait window closed.
+    const std::string antes = UltimoError();
+    form->fallarPaquete = true;
+    const size_t mensajes = ui.shown.size();
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), antes);
+    EXPECT_EQ(form->Estado, QString());
+    EXPECT_EQ(ui.shown.size(), mensajes);
+    EXPECT_TRUE(principal.ventanaEnabled);
+    sinTemporales();
+}
+
+TEST_F(Sender, CompanyReplyInUtf16IsRead) {
+    QDir().mkpath(data.filePath("empreses"));
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><empreses><empresa>"
+                            "<nom>Cooperativa L'Olivera</nom></empresa></empreses>\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : xml) {
+        utf16 += std::string{ch, '\0'}; // the last byte is a zero
+    }
+    std::ofstream(data.filePath("empreses/B11111111.xml").toStdString(), std::ios::binary) << utf16;
+    auto a = agency();
+    const std::optional<RespuestaEmpreses> empresa = CargarDatosEmpresa("B11111111");
+    ASSERT_TRUE(empresa.has_value()) << UltimoError();
+    EXPECT_EQ(empresa->Raiz.Get_empresa().Get_nom(), "Cooperativa L'Olivera");
+}
+
+TEST_F(Sender, CompanyLookupRefusals) {
+    struct Caso {
+        QStringList opciones;
+        std::string texto;
+    };
+    const Caso casos[] = {
+        {{"--reply", "wserror:  Sense dades  "}, "Sense dades"},
+        {{"--reply", "wsacceso"},
+         "No s'ha pogut contactar amb el servei de c\u00e0rrega de dades."},
+        {{"--reply", "acceso"}, "Vost\u00e9 no est\u00e0 autoritzat per a usar aquest servei."},
+    };
+    for (const Caso& c : casos) {
+        auto a = agency(c.opciones);
+        EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
+        EXPECT_EQ(UltimoError(), c.texto);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sender, PrintingWithoutServiceCodeStoresALocalCode) {
+    TFPresentar presentar(form.get());
+    QTimer::singleShot(0, [] {
+        if (auto* aviso = qobject_cast<TFsensecodi*>(QApplication::activeModalWidget())) {
+            aviso->Btaceptar->click();
+        }
+    });
+    presentar.BitBtn1Click();
+    const auto [codigo, estado] = cabeceraEnDisco();
+    EXPECT_EQ(estado, "PresentadaM");
+    EXPECT_GE(codigo.size(), 11u);
+    EXPECT_EQ(form->Estado, QStringLiteral("PresentadaM"));
+    EXPECT_EQ(form->Componente<TPBEditEx>(QStringLiteral("codMELVA_S_1"))->text(),
+              QStringLiteral("PRAXA ") + QString::fromStdString(codigo));
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral("Codi obtingut amb \u00e8xit, ara pot imprimir la sol\u00b7licitud."));
+    pugi::xml_document doc;
+    auto root = FicheroDatos::readApplicationFile(doc, fichero());
+    EXPECT_EQ(FicheroDatos::computeHash(root), root.Get_cabecera().Get_hash());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Sender, SendsTheFormsOwnPackageFromThePageTemplates) {
+    QDir().mkpath(program.filePath("Plantillas"));
+    for (const QString& f :
+         QDir(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas")).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas/") + f,
+                                program.filePath("Plantillas/" + f)));
+    }
+    InstalarSalidaFormulario({});
+    EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
+    form->paqueteReal = true;
+    form->Componente<TPBEditEx>(QStringLiteral("solemp"))
+        ->setText(QStringLiteral("Cooperativa L'Olivera"));
+    auto a = agency();
+    ASSERT_TRUE(ObtenerCodigo(form.get()));
+    form->Guardar();
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), "");
+    EXPECT_EQ(form->Estado, QStringLiteral("Presentada"));
+    std::ifstream stored(data.filePath("2018000001/paquet.xml").toStdString(), std::ios::binary);
+    const std::string paquete(std::istreambuf_iterator<char>(stored), {});
+    EXPECT_NE(paquete.find("<kvell"), std::string::npos);
+    EXPECT_NE(paquete.find("<name>xmlmelva.xml</name>"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+#include "shell/manager/NombreEdit.h"
+#include "shell/manager/Tabla.h"
+#include "shell/manager/UFPedirnombre.h"
+#include "shell/manager/UNsolicitud.h"
+#include "shell/manager/URenombre.h"
+#include "shell/manager/USelDir.h"
+#include "shell/window/UFprincipal.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace fs = std::filesystem;
+using namespace praxa;
+using praxa::test::ShellTest;
+
+namespace {
+
+const QString kNoAbrir = QStringLiteral("No s'ha pogut obrir el fitxer. Comprovi que el fitxer "
+                                        "existeix i t\u00e9 permisos d'acc\u00e9s.");
+
+class PanelTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        principal = std::make_unique<TFPrincipal>();
+        principal->FormActivate();
+        dialogs.clear();
+    }
+    void TearDown() override {
+        principal.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<TUPanel> panel() {
+        auto p = std::make_unique<TUPanel>(principal.get());
+        p->CargarLista();
+        return p;
+    }
+    void stored(const std::string& name) { writeStored(name, header("PRAXA18", "31/05/2018")); }
+    // Next dialog: type a name into the named edit and press its accept action.
+    void typeAndAccept(const char* edit) {
+        dialogScript.push_back([edit](QDialog& d) {
+            d.findChild<QLineEdit*>(QString::fromLatin1(edit))->setText(QStringLiteral("B"));
+            d.findChild<QAction*>(QStringLiteral("Accepta"))->trigger();
+            return d.result();
+        });
+    }
+    std::unique_ptr<TFPrincipal> principal;
+};
+
+TEST_F(PanelTest, NewApplicationTrimsTheNameAndRefusesATakenOne) {
+    TNsolicitud d;
+    d.Edit1->setText(QStringLiteral("  Empresa  "));
+    d.AcceptaExecute();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_TRUE(fs::exists(apps / "Empresa.mlv"));
+    EXPECT_TRUE(fs::is_directory(apps / "Empresa"));
+
+    TNsolicitud again;
+    again.Edit1->setText(QStringLiteral("Empresa"));
+    again.AcceptaExecute();
+    EXPECT_EQ(again.result(), 0);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Existeix una sol\u00b7licitud amb aquest nom."));
+
+    // Typed characters that cannot be part of a name are dropped; blanks only refuse.
+    TNsolicitud blank;
+    blank.Edit1->insert(QStringLiteral("a/b:c"));
+    EXPECT_EQ(blank.Edit1->text(), QStringLiteral("abc"));
+    blank.Edit1->setText(QStringLiteral("   "));
+    EXPECT_TRUE(blank.Accepta->isEnabled());
+    blank.AcceptaExecute();
+    EXPECT_EQ(blank.result(), 0);
+    blank.Edit1->clear();
+    EXPECT_FALSE(blank.Accepta->isEnabled());
+}
+
+TEST_F(PanelTest, OpenCreatesTheFormOnceAndClosesTheManager) {
+    stored("A");
+    auto p = panel();
+    EXPECT_EQ(p->Ltotales->text(), QStringLiteral("1"));
+    p->Seleccionar({QStringLiteral("A")});
+    p->ObrirExecute();
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0]->handle->nombre, QStringLiteral("A"));
+    EXPECT_EQ(p->result(), QDialog::Accepted);
+
+    auto again = panel();
+    again->Seleccionar({QStringLiteral("A")});
+    again->ObrirExecute();
+    EXPECT_EQ(forms.size(), 1u); // already open: not opened twice
+}
+
+TEST_F(PanelTest, OpenReportsVersionsNothingSelectedAndDamagedFiles) {
+    writeStored("old", header("PRAXA18", "01/01/2016"));
+    writeStored("alien", header("OTRO", "31/05/2018"));
+    writeFileAtomic(apps / "damaged.mlv", "\x01\x02 not a stored file");
+    auto p = panel();
+    EXPECT_EQ(p->Ltotales->text(), QStringLiteral("3"));
+    p->ObrirExecute();
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral("Ha de seleccionar una sol\u00b7licitud per poder-la obrir."));
+    p->Seleccionar({QStringLiteral("old")});
+    p->ObrirExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Esta sol\u00b7licitud pertany a una versi\u00f3 "
+                                            "anterior de l'aplicaci\u00f3"));
+    p->Seleccionar({QStringLiteral("alien")});
+    p->ObrirExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Esta sol\u00b7licitud no pertany a este programa."));
+    p->Seleccionar({QStringLiteral("damaged")});
+    p->ObrirExecute();
+    EXPECT_EQ(ui.lastText(), kNoAbrir);
+    EXPECT_TRUE(forms.empty());
+    EXPECT_NE(p->result(), QDialog::Accepted);
+}
+
+TEST_F(PanelTest, RenamingAnOpenApplicationRenamesItsWindow) {
+    stored("A");
+    fs::create_directories(apps / "A");
+    principal->AbrirSolicitud(QStringLiteral("A"));
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    typeAndAccept("nombre");
+    p->RenombrarExecute();
+    EXPECT_EQ(dialogs.back(), QStringLiteral("FRenombre"));
+    EXPECT_EQ(forms[0]->handle->nombre, QStringLiteral("B"));
+    EXPECT_EQ(forms[0]->windowTitle(), QStringLiteral("Sol\u00b7licitud-B"));
+    EXPECT_TRUE(fs::exists(apps / "B.mlv"));
+    EXPECT_TRUE(fs::is_directory(apps / "B"));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(PanelTest, DeleteStopsAtAnOpenApplication) {
+    stored("A");
+    stored("B");
+    stored("C");
+    principal->AbrirSolicitud(QStringLiteral("B"));
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    ui.answers = {MsgButton::Yes};
+    p->EliminarExecute();
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui oberta."));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "B.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "C.mlv"));
+}
+
+TEST_F(PanelTest, ImportTable) {
+    fs::create_directories(program / "in");
+    auto source = [&](const std::string& name, const std::string& plain) {
+        writeFileAtomic(program / "in" / name, praxa::test::enciphered(plain));
+        return QString::fromStdString((program / "in" / name).string());
+    };
+    const QString foreign = source("X.mlv", header("OTRO", "31/05/2018"));
+    const QString older = source("Vella.mlv", header("PRAXA18", "01/01/2016"));
+    const QString clash = source("A.mlv", header("PRAXA18", "31/05/2018"));
+    const QString damaged = source("D.mlv", "<no");
+    fs::create_directories(program / "in" / "A");
+    writeFileAtomic(program / "in" / "A" / "annex.pdf", "annex");
+    stored("A");
+    const std::string oldA = readFileBytes(apps / "A.mlv");
+    auto p = panel();
+
+    ui.fileAnswers = {foreign};
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
+                                            "l'aplicaci\u00f3 PRAXA 2018."));
+    EXPECT_FALSE(fs::exists(apps / "X.mlv"));
+
+    ui.fileAnswers = {older};
+    p->ImportarExecute();
+    EXPECT_TRUE(fs::exists(apps / "Vella.mlv"));
+
+    ui.fileAnswers = {damaged};
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Ha succe\u00eft un error important els documents."));
+
+    // The name is taken: No asks for another name; the old file stays as it was.
+    ui.fileAnswers = {clash};
+    ui.answers = {MsgButton::No};
+    typeAndAccept("Edit1");
+    p->ImportarExecute();
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), oldA);
+    EXPECT_EQ(readFileBytes(apps / "B.mlv"), readFileBytes(program / "in" / "A.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "B" / "annex.pdf"), "annex");
+
+    // Yes over an open application is refused.
+    principal->AbrirSolicitud(QStringLiteral("A"));
+    ui.fileAnswers = {clash};
+    ui.answers = {MsgButton::Yes};
+    p->ImportarExecute();
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), oldA);
+}
+
+TEST_F(PanelTest, ImportTakesSeveralFilesAndABadOneStopsTheRun) {
+    fs::create_directories(program / "in");
+    auto source = [&](const std::string& name, const std::string& form) {
+        writeFileAtomic(program / "in" / name, praxa::test::enciphered(header(form, "31/05/2018")));
+        return QString::fromStdString((program / "in" / name).string());
+    };
+    ui.fileListAnswers = {{source("U.MLV", "PRAXA18"), source("D.mlv", "PRAXA18"),
+                           source("X.mlv", "OTRO"), source("T.mlv", "PRAXA18")}};
+    auto p = panel();
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
+                                            "l'aplicaci\u00f3 PRAXA 2018."));
+    // The files before the bad one stay; the run stops there.
+    EXPECT_TRUE(fs::exists(apps / "U.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "D.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "X.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "T.mlv"));
+}
+
+TEST_F(PanelTest, ImportingAnApplicationOntoItselfKeepsItsReport) {
+    stored("A");
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    auto p = panel();
+    ui.fileAnswers = {QString::fromStdString((apps / "A.mlv").string())};
+    ui.answers = {MsgButton::Yes};
+    p->ImportarExecute();
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+    EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(ui.shown.size(), 1u); // the overwrite question, and no error
+}
+
+TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
+    stored("A");
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "annex.pdf", "annex");
+    fs::create_directories(program / "out");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    const QString out = QString::fromStdString((program / "out").string());
+    dialogScript.push_back([out](QDialog& d) {
+        auto& sel = static_cast<TSelDir&>(d);
+        sel.Ruta->setText(out);
+        sel.AcceptaExecute();
+        return d.result();
+    });
+    p->ExportarExecute();
+    EXPECT_EQ(readFileBytes(program / "out" / "A.MLV"), readFileBytes(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
+}
+
+TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
+    stored("b");
+    stored("a");
+    stored("C");
+    auto p = panel();
+    EXPECT_EQ(p->Nombres().join(','), QStringLiteral("a,b,C"));
+    p->cuadroColumnClick(0); // the name column carries the ascending picture: toggles
+    EXPECT_FALSE(p->OrdenAscendente);
+    EXPECT_EQ(p->Nombres().join(','), QStringLiteral("b,a,C"));
+    p->cuadroColumnClick(0);
+    EXPECT_EQ(p->Nombres().join(','), QStringLiteral("C,a,b")); // byte order
+    p->cuadroColumnClick(1);
+    EXPECT_TRUE(p->OrdenAscendente);
+    EXPECT_EQ(p->ColumnaOrden(), 1);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "shell/manager/SolicitudFolder.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <pugixml.hpp>
+
+namespace fs = std::filesystem;
+using namespace praxa;
+using praxa::test::ShellTest;
+
+namespace {
+
+class FolderTest : public ShellTest {
+protected:
+    SolicitudFolder folder() const { return SolicitudFolder(apps); }
+    pugi::xml_node cabecera(pugi::xml_document& doc, const std::string& name) {
+        const std::string plain = TCrypto().LeerArchivoCifrado(apps / (name + ".mlv"));
+        EXPECT_TRUE(doc.load_string(plain.c_str()));
+        return doc.child("solicitud").child("cabecera");
+    }
+};
+
+TEST_F(FolderTest, BadNamesNeverBecomePathsAndDeleteNothingOutside) {
+    // A sentinel beside and above the applications folder must survive every name.
+    writeFileAtomic(program / "sentinel.txt", "keep");
+    writeFileAtomic(apps / "sentinel.txt", "keep");
+    fs::create_directories(apps / "a");
+    writeFileAtomic(apps / "a" / "b.mlv", "keep");
+    for (const QString& bad :
+         {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
+          QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("x\ny")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(SolicitudFolder::nombreValido(bad));
+        EXPECT_THROW(folder().crear(bad), PraxaError);
+        EXPECT_THROW(folder().eliminar(bad), PraxaError);
+        EXPECT_THROW(folder().renombrar(QStringLiteral("x"), bad), PraxaError);
+        EXPECT_FALSE(folder().borrarCarpeta(apps / bad.toStdString()));
+    }
+    EXPECT_EQ(readFileBytes(program / "sentinel.txt"), "keep");
+    EXPECT_EQ(readFileBytes(apps / "sentinel.txt"), "keep");
+    EXPECT_EQ(readFileBytes(apps / "a" / "b.mlv"), "keep");
+    EXPECT_FALSE(folder().borrarCarpeta(apps));
+    EXPECT_FALSE(folder().borrarCarpeta(program));
+    EXPECT_TRUE(fs::exists(apps));
+}
+
+TEST_F(FolderTest, DeletingACompanionLinkKeepsItsTarget) {
+    fs::create_directories(program / "outside");
+    writeFileAtomic(program / "outside" / "precious.txt", "keep");
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directory_symlink(program / "outside", apps / "A");
+    EXPECT_TRUE(folder().eliminar(QStringLiteral("A")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(apps / "A")));
+    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FolderTest, NewApplicationIsTheEncipheredHeaderAndAnEmptyFolder) {
+    folder().crear(QStringLiteral("Nova \u00e0"));
+    // Enciphered: the plain text never reaches the disk.
+    EXPECT_EQ(readFileBytes(apps / "Nova \u00e0.mlv").find("solicitud"), std::string::npos);
+    pugi::xml_document doc;
+    pugi::xml_node cab = cabecera(doc, "Nova \u00e0");
+    std::vector<std::string> names;
+    for (pugi::xml_node n : cab.children()) {
+        names.push_back(n.name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"versionform", "versionproy", "version", "hash",
+                                               "estado", "codigoMELVA"}));
+    EXPECT_STREQ(cab.child_value("versionform"), "PRAXA18");
+    EXPECT_STREQ(cab.child_value("versionproy"), "31/05/2018");
+    EXPECT_STREQ(cab.child_value("version"), "1.0");
+    EXPECT_FALSE(doc.child("solicitud").child("datos"));
+    EXPECT_TRUE(fs::is_directory(apps / "Nova \u00e0"));
+    EXPECT_TRUE(fs::is_empty(apps / "Nova \u00e0"));
+    EXPECT_THROW(folder().crear(QStringLiteral("Nova \u00e0")), PraxaError);
+}
+
+TEST_F(FolderTest, VersionCheckTable) {
+    struct Case {
+        std::string form, proy;
+        VersionCheck expected;
+    } cases[] = {
+        {"PRAXA18", "31/05/2018", VersionCheck::Same},
+        {"PRAXA18", "01/01/2017", VersionCheck::Older},
+        {"OTHER", "01/01/2017", VersionCheck::Older}, // the date decides first
+        {"OTHER", "31/05/2018", VersionCheck::Foreign},
+        {"praxa18", "31/05/2018", VersionCheck::Foreign}, // case-sensitive
+        {"", "31/05/2018", VersionCheck::Foreign},
+        {"PRAXA18", "", VersionCheck::Foreign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form + " " + c.proy);
+        writeStored("v", header(c.form, c.proy));
+        EXPECT_EQ(folder().comprobarVersion(QStringLiteral("v")), c.expected);
+    }
+    // Not an application document, not XML, not enciphered: an exception, no crash.
+    for (const std::string& bad : {praxa::test::enciphered("<?xml version=\"1.0\"?><otro/>"),
+                                   praxa::test::enciphered("garbage"), std::string("plain")}) {
+        writeFileAtomic(apps / "bad.mlv", bad);
+        EXPECT_THROW(folder().comprobarVersion(QStringLiteral("bad")), std::exception);
+    }
+}
+
+TEST_F(FolderTest, ListIsSortedRecursiveAndIgnoresOtherFiles) {
+    writeStored("b", header("PRAXA18", "31/05/2018"));
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(apps / "damaged.MLV", "not enciphered at all");
+    writeFileAtomic(apps / "notes.txt", "x");
+    fs::create_directories(apps / "sub");
+    writeFileAtomic(apps / "sub" / "deep.mlv", "x");
+    EXPECT_EQ(folder().listar(), (QStringList{QStringLiteral("A"), QStringLiteral("b"),
+                                              QStringLiteral("damaged"), QStringLiteral("deep")}));
+    EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("A")).isValid());
+    EXPECT_FALSE(folder().fechaModificacion(QStringLiteral("deep")).isValid());
+}
+
+TEST_F(FolderTest, DuplicateTakesTheNextFreeNameAndClearsCodeAndState) {
+    writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    writeStored("Copia de A", header("PRAXA18", "31/05/2018"));
+    writeStored("Copia (2) de A", header("PRAXA18", "31/05/2018"));
+    EXPECT_EQ(folder().duplicar(QStringLiteral("A")), QStringLiteral("Copia (3) de A"));
+    pugi::xml_document doc;
+    pugi::xml_node cab = cabecera(doc, "Copia (3) de A");
+    EXPECT_STREQ(cab.child_value("estado"), "");
+    EXPECT_STREQ(cab.child_value("codigoMELVA"), "");
+    EXPECT_EQ(std::string(cab.child_value("hash")).size(), 64u);
+    EXPECT_EQ(readFileBytes(apps / "Copia (3) de A" / "informe.pdf"), "pdf");
+    // The original keeps its code.
+    pugi::xml_document orig;
+    EXPECT_STREQ(cabecera(orig, "A").child_value("estado"), "Presentada");
+}
+
+TEST_F(FolderTest, RenameMovesFileAndFolderAndRefusesATakenName) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeStored("B", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    EXPECT_THROW(folder().renombrar(QStringLiteral("A"), QStringLiteral("B")), PraxaError);
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+    folder().renombrar(QStringLiteral("A"), QStringLiteral("C"));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "C.mlv"), bytes);
+    EXPECT_TRUE(fs::is_directory(apps / "C"));
+    EXPECT_FALSE(fs::exists(apps / "A"));
+}
+
+TEST_F(FolderTest, ExtensionInAnyLetterCaseIsOneApplicationOnItsRealFile) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(apps / "A.MLV", readFileBytes(apps / "A.mlv"));
+    writeFileAtomic(apps / "W.MLV", readFileBytes(apps / "A.mlv")); // from another system
+    EXPECT_EQ(folder().listar(), (QStringList{QStringLiteral("A"), QStringLiteral("W")}));
+    EXPECT_EQ(folder().archivo(QStringLiteral("A")), apps / "A.mlv"); // the exact name first
+    EXPECT_EQ(folder().archivo(QStringLiteral("W")), apps / "W.MLV");
+    EXPECT_EQ(folder().comprobarVersion(QStringLiteral("W")), VersionCheck::Same);
+    EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("W")).isValid());
+    EXPECT_THROW(folder().crear(QStringLiteral("W")), PraxaError);
+    EXPECT_EQ(folder().duplicar(QStringLiteral("W")), QStringLiteral("Copia de W"));
+
+    folder().renombrar(QStringLiteral("W"), QStringLiteral("V"));
+    EXPECT_FALSE(fs::exists(apps / "W.MLV"));
+    EXPECT_TRUE(fs::exists(apps / "V.mlv"));
+
+    // Deleting A takes A.mlv; the other file of that name is still there, not lost.
+    EXPECT_TRUE(folder().eliminar(QStringLiteral("A")));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_TRUE(folder().listar().contains(QStringLiteral("A")));
+    EXPECT_TRUE(folder().eliminar(QStringLiteral("A")));
+    EXPECT_FALSE(fs::exists(apps / "A.MLV"));
+}
+
+TEST_F(FolderTest, ImportingAStoredFileOntoItselfChangesNothing) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    folder().importar(apps / "A.mlv", QStringLiteral("A"));
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+    // Under another name it is a copy with its report.
+    folder().importar(apps / "A.mlv", QStringLiteral("B"));
+    EXPECT_EQ(readFileBytes(apps / "B.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "B" / "informe.pdf"), "pdf");
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+}
+
+TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "nou.pdf", "new");
+    const fs::path out = program / "out";
+    fs::create_directories(out / "A");
+    writeFileAtomic(out / "A" / "vell.pdf", "old");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
+    EXPECT_FALSE(fs::exists(out / "A" / "vell.pdf")); // replaced, not merged
+
+    // A link in the destination goes as a link; what it points at stays.
+    fs::create_directories(program / "outside");
+    writeFileAtomic(program / "outside" / "precious.txt", "keep");
+    fs::remove_all(out / "A");
+    fs::create_directory_symlink(program / "outside", out / "A");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_FALSE(fs::is_symlink(out / "A"));
+    EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
+    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+    EXPECT_FALSE(fs::exists(program / "outside" / "nou.pdf"));
+
+    // A folder outside the destination is never deleted.
+    EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", program / "outside"),
+                 PraxaError);
+    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeft) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(apps / ".A.mlv.k3J9qZ", "enciphered copy");
+    writeFileAtomic(apps / ".B.MLV.a1b2c3", "enciphered copy");
+    folder().borrarTemporales();
+    EXPECT_FALSE(fs::exists(apps / ".A.mlv.k3J9qZ"));
+    EXPECT_FALSE(fs::exists(apps / ".B.MLV.a1b2c3"));
+    EXPECT_TRUE(fs::exists(apps / "A.mlv"));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// A new user's round: create an application, open it in the application form,
+// save, close, reopen and delete it, through the manager and the main window.
+#include "form/application/UVDRKCoop.h"
+#include "foundation/text/UMenErr.h"
+#include "shell/manager/NombreEdit.h"
+#include "shell/manager/Tabla.h"
+#include "shell/manager/UNsolicitud.h"
+#include "shell/window/ShellWiring.h"
+#include "shell/window/UFprincipal.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace fs = std::filesystem;
+using namespace praxa;
+using praxa::test::ShellTest;
+
+namespace {
+
+class FlowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        const auto exec = shellServices().execDialog;
+        wireShellServices();
+        shellServices().execDialog = exec;
+    }
+    void TearDown() override {
+        setTextoMensaje({});
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(FlowTest, CreateOpenSaveCloseReopenDelete) {
+    TFPrincipal w;
+    w.FormActivate();
+    w.show();
+    dialogs.clear();
+    // New: the dialog creates "Empresa", then the manager opens it.
+    dialogScript.push_back([](QDialog& d) {
+        auto& nueva = static_cast<TNsolicitud&>(d);
+        nueva.Edit1->setText(QStringLiteral("Empresa"));
+        nueva.AcceptaExecute();
+        return d.result();
+    });
+    dialogScript.push_back([](QDialog& d) {
+        auto& panel = static_cast<TUPanel&>(d);
+        panel.CargarLista();
+        panel.Seleccionar({QStringLiteral("Empresa")});
+        panel.ObrirExecute();
+        return d.result();
+    });
+    w.NuevaExecute();
+    ASSERT_EQ(dialogs,
+              (std::vector<QString>{QStringLiteral("Nsolicitud"), QStringLiteral("UPanel")}));
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    auto* form = qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Nombre, QStringLiteral("Empresa"));
+
+    // Opened and closed untouched, an application asks nothing.
+    const auto cerrarSinPregunta = [&] {
+        ui.shown.clear();
+        w.CerrarSolicitudes();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+        EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+    };
+    const auto reabrir = [&w] {
+        TUPanel panel(&w);
+        panel.CargarLista();
+        panel.Seleccionar({QStringLiteral("Empresa")});
+        panel.ObrirExecute();
+        return qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(0)->widget());
+    };
+    cerrarSinPregunta();
+    form = reabrir();
+    ASSERT_NE(form, nullptr);
+
+    // Save through the main window, then close the window.
+    const std::string before = readFileBytes(apps / "Empresa.mlv");
+    w.accion(QStringLiteral("Guardar"))->trigger();
+    EXPECT_NE(readFileBytes(apps / "Empresa.mlv"), before);
+    w.CerrarSolicitudes();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+
+    // Reopened from the manager, saved, it is closed untouched without a question.
+    ASSERT_NE(reabrir(), nullptr);
+    cerrarSinPregunta();
+
+    // An error raised as a message number shows that number's text: a comma typed
+    // first into a yearly expense is no amount yet.
+    ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/libTervola.so",
+                            QString::fromStdString((program / "libTervola.so").string())));
+    form = reabrir();
+    ASSERT_NE(form, nullptr);
+    ui.shown.clear();
+    QTest::keyClick(form->Componente<QWidget>(QStringLiteral("despesa2019")), Qt::Key_Comma);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown[0].text.toStdString(), UMenErr::ObtenerMensaje("1001", "cat"));
+    EXPECT_NE(ui.shown[0].text, "1001");
+    ui.answers = {MsgButton::No};
+    w.CerrarSolicitudes();
+    QApplication::processEvents();
+
+    // Delete.
+    TUPanel panel(&w);
+    panel.CargarLista();
+    panel.Seleccionar({QStringLiteral("Empresa")});
+    ui.answers = {MsgButton::Yes};
+    panel.EliminarExecute();
+    EXPECT_FALSE(fs::exists(apps / "Empresa.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "Empresa"));
+    EXPECT_TRUE(panel.Nombres().isEmpty());
+}
+
+} // namespace
