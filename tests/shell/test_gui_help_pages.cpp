@@ -1,0 +1,159 @@
+// The help pages the application form opens: each one the form can ask for is in
+// the shipped program folder and reads in the help window at the size it is asked
+// for; a help button shows its page through the main window.
+#include "AppPaths.h"
+#include "CheckBoxEx.h"
+#include "DialogoFila.h"
+#include "FicheroDatos.h"
+#include "FieldBase.h"
+#include "ProgramFolder.h"
+#include "ShellFixture.h"
+#include "UAyuda00.h"
+#include "UFprincipal.h"
+#include "UVDRKCoop.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <tuple>
+
+namespace {
+
+const QString kAyuda = QStringLiteral("AJUDA");
+
+// Records the pages asked for, with the window size each is asked at.
+struct PaginasPedidas : praxa::PrincipalConstants {
+    bool MostrarAyuda(const QString& archivo, int alto, int ancho) override {
+        paginas.emplace(archivo, ancho, alto);
+        return true;
+    }
+    bool pidio(const char* archivo) const {
+        return std::any_of(paginas.begin(), paginas.end(), [archivo](const auto& p) {
+            return std::get<0>(p) == QLatin1String(archivo);
+        });
+    }
+    std::set<std::tuple<QString, int, int>> paginas; // name, width, height
+};
+
+void pulsarAyudas(QWidget& w) {
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (b->text() == kAyuda) {
+            // Whether the button is enabled yet depends on answers the walk does not give.
+            emit b->clicked(false);
+        }
+    }
+}
+
+// Enters every empty field as the focus dispatcher does (help on entry).
+void entrarEnCadaCampo(QWidget& w) {
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (auto* campo = dynamic_cast<praxa::ControlFoco*>(c)) {
+            campo->entrar();
+        }
+    }
+}
+
+// Everything of the form that opens a help page: entering its fields, the boxes
+// that show a sheet, its AJUDA buttons, and the same in each row dialog.
+void recorrerFormulario(TFVDRKCoop& form) {
+    praxa::EstablecerEjecutorDialogo([](QDialog& d) {
+        entrarEnCadaCampo(d);
+        pulsarAyudas(d);
+        d.reject();
+    });
+    entrarEnCadaCampo(form);
+    for (TCheckBoxEx* box : form.findChildren<TCheckBoxEx*>()) {
+        if (!box->isChecked()) {
+            box->click();
+        }
+    }
+    for (QAction* anadir : form.findChildren<QAction*>()) {
+        if (anadir->text() == QStringLiteral("&Afegir")) {
+            anadir->trigger();
+        }
+    }
+    pulsarAyudas(form);
+}
+
+class HelpPages : public ::testing::Test {
+protected:
+    void TearDown() override {
+        praxa::EstablecerEjecutorDialogo(nullptr);
+        praxa::setPrincipal(nullptr);
+        praxa::AppPaths::setProgramDir({});
+    }
+    PaginasPedidas pedidas;
+};
+
+TEST_F(HelpPages, EveryPageTheFormOpensIsShippedAndReadsAtItsSize) {
+    {
+        praxa::test::ProgramFolder program;
+        ASSERT_TRUE(program.ok());
+        praxa::test::ScriptedUi ui;
+        praxa::setPrincipal(&pedidas);
+        FicheroDatos::createApplicationFile(
+            (pedidas.ObtenerRutaSolicitudes() + "app.mlv").toStdString());
+        TFVDRKCoop form;
+        ASSERT_TRUE(form.Abrir("app"));
+        recorrerFormulario(form);
+    }
+    // The walk reached the declarations that show a sheet and the row dialogs.
+    ASSERT_TRUE(pedidas.pidio("ajuda68.rvf") && pedidas.pidio("ajuda18.rvf"));
+
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    for (const auto& [pagina, ancho, alto] : pedidas.paginas) {
+        SCOPED_TRACE(pagina.toStdString() + " " + std::to_string(ancho) + "x" +
+                     std::to_string(alto));
+        // Exact name: the program folder lives on a case-sensitive file system.
+        if (!QFileInfo(TFAyuda00::RutaPagina(pagina)).isFile()) {
+            ADD_FAILURE() << "the program folder's Ajuda/ lacks the page";
+            continue;
+        }
+        TFAyuda00 ventana;
+        ventana.CargarAyuda(alto, ancho, pagina);
+        ventana.show();
+        QApplication::processEvents();
+        const QString texto = ventana.Memo->toPlainText();
+        EXPECT_FALSE(texto.trimmed().isEmpty());
+        EXPECT_FALSE(texto.contains(QChar::ReplacementCharacter)) << "not UTF-8";
+        EXPECT_EQ(ventana.Memo->horizontalScrollBar()->maximum(), 0) << "wider than its window";
+    }
+}
+
+class HelpButton : public praxa::test::ShellTest {};
+
+TEST_F(HelpButton, ShowsItsShippedPageInTheHelpWindow) {
+    const QDir shipped(QStringLiteral(PRAXA_PROGRAM_DIR "/Ajuda"));
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name),
+                                QString::fromStdString((program / "Ajuda").string()) + '/' + name));
+    }
+    TFPrincipal w;
+    w.FormActivate();
+    dialogs.clear();
+    FicheroDatos::createApplicationFile((apps / "app.mlv").string());
+    TFVDRKCoop form;
+    ASSERT_TRUE(form.Abrir("app"));
+
+    QString shown;
+    QSize size;
+    dialogScript.push_back([&](QDialog& d) {
+        shown = d.findChild<QTextBrowser*>(QStringLiteral("Memo"))->toPlainText();
+        size = d.size();
+        return 1;
+    });
+    form.Componente<QAbstractButton>(QStringLiteral("bt_1_sol"))->click();
+    EXPECT_EQ(dialogs, std::vector<QString>{QStringLiteral("FAyuda00")});
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Sol·licitud\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("Import sol·licitat"))) << shown.toStdString();
+    EXPECT_EQ(size, QSize(500, 300));
+}
+
+} // namespace
