@@ -1,16 +1,16 @@
 // The help pages the application form opens: each one the form can ask for is in
 // the shipped program folder and reads in the help window at the size it is asked
 // for; a help button shows its page through the main window.
-#include "AppPaths.h"
-#include "CheckBoxEx.h"
-#include "DialogoFila.h"
-#include "FicheroDatos.h"
-#include "FieldBase.h"
-#include "ProgramFolder.h"
-#include "ShellFixture.h"
-#include "UAyuda00.h"
-#include "UFprincipal.h"
-#include "UVDRKCoop.h"
+#include "form/application/UVDRKCoop.h"
+#include "form/controls/CheckBoxEx.h"
+#include "form/controls/FieldBase.h"
+#include "form/rows/DialogoFila.h"
+#include "foundation/app/AppPaths.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "shell/dialogs/UAyuda00.h"
+#include "shell/window/UFprincipal.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <QAbstractButton>
 #include <QAction>
