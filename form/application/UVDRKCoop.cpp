@@ -191,11 +191,11 @@ TFVDRKCoop* FormularioActual() {
 
 FieldTexts TFVDRKCoop::campos() const {
     return {[this](std::string_view name) {
-                auto* e = Componente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
+                auto* e = BuscarComponente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
                 return e ? e->text().toStdString() : std::string();
             },
             [this](std::string_view name, const std::string& value) {
-                auto* e = Componente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
+                auto* e = BuscarComponente<TPBEditEx>(QString::fromUtf8(name.data(), name.size()));
                 const QString text = QString::fromStdString(value);
                 if (e && e->text() != text) {
                     e->setText(text);
@@ -292,7 +292,7 @@ void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
 
 void TFVDRKCoop::MostrarPagina(const QString& pagina, bool visible) {
     QTabWidget* tabs = componentes_.AdvPageControl1;
-    if (QWidget* page = Componente<QWidget>(pagina)) {
+    if (QWidget* page = BuscarComponente<QWidget>(pagina)) {
         const int index = tabs->indexOf(page);
         if (index >= 0) {
             tabs->setTabVisible(index, visible);

@@ -76,7 +76,12 @@ public:
     QString UltimoNif;
 
     const FormularioConstruido& Componentes() const { return componentes_; }
+    // A component the form always has; a wrong name or kind raises naming it.
     template <typename W> W* Componente(const QString& nombre) const {
+        return componentes_.obtener<W>(nombre);
+    }
+    // A component that may be missing (null then).
+    template <typename W> W* BuscarComponente(const QString& nombre) const {
         return componentes_.buscar<W>(nombre);
     }
     // Shows or hides the tab of a page of AdvPageControl1.

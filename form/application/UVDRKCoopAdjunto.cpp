@@ -162,12 +162,14 @@ bool EsPDFLegible(const QString& fichero) {
 }
 
 void TFVDRKCoop::conectarAdjunto() {
-    if (auto* b = Componente<QAbstractButton>("bt_ruta")) {
+    {
+        auto* b = Componente<QAbstractButton>("bt_ruta");
         b->setToolTip(QStringLiteral("Buscar arxiu"));
         connect(b, &QAbstractButton::clicked, this,
                 [this] { praxa::guarded([this] { bt_rutaClick(); }, this); });
     }
-    if (auto* b = Componente<QAbstractButton>("bt_visor")) {
+    {
+        auto* b = Componente<QAbstractButton>("bt_visor");
         connect(b, &QAbstractButton::clicked, this,
                 [this] { praxa::guarded([this] { bt_visorClick(); }, this); });
     }

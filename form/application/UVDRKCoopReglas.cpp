@@ -16,6 +16,7 @@
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/cipher/UTCrypto.h"
+#include "foundation/text/Errors.h"
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UUtilidades.h"
 #include "foundation/text/UValidaciones.h"
@@ -533,6 +534,10 @@ void TFVDRKCoop::conectarReglasCampos() {
     };
     for (const char* name : kAyudaEntrada) {
         auto* c = dynamic_cast<praxa::ColorFocoEx*>(Componente<QWidget>(QString::fromLatin1(name)));
+        if (!c) {
+            throw praxa::PraxaError(std::string("El control \"") + name +
+                                    "\" no és un camp del formulari.");
+        }
         QWidget* w = c->widget();
         c->OnEnter = [ayuda, w] { ayuda(w); };
     }

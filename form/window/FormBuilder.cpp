@@ -9,6 +9,7 @@
 #include "form/controls/PBEditEx.h"
 #include "form/controls/UFuncion.h"
 #include "form/grid/StringGrid.h"
+#include "foundation/text/Errors.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -586,4 +587,9 @@ FormularioConstruido construirFormulario(QWidget* form,
         }
     }
     return out;
+}
+
+void FormularioConstruido::faltaComponente(const QString& nombre) {
+    throw praxa::PraxaError("El formulari no té el control \"" + nombre.toStdString() +
+                            "\" del tipus que s'hi busca.");
 }

@@ -35,9 +35,22 @@ struct FormularioConstruido {
     QHash<QString, QObject*> porNombre;
 
     QObject* buscar(const QString& nombre) const { return porNombre.value(nombre); }
+    // The component, or null when the form has none of that name and kind.
     template <typename W> W* buscar(const QString& nombre) const {
         return qobject_cast<W*>(porNombre.value(nombre));
     }
+    // The component, which must exist with that kind: a misspelt name or a wrong
+    // kind is a fault of the program, raised with the name instead of a crash.
+    template <typename W> W* obtener(const QString& nombre) const {
+        W* w = buscar<W>(nombre);
+        if (!w) {
+            faltaComponente(nombre);
+        }
+        return w;
+    }
+
+private:
+    [[noreturn]] static void faltaComponente(const QString& nombre);
 };
 
 // Builds every component under `form` (which receives a layout holding

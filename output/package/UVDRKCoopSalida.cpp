@@ -330,10 +330,8 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     }
     std::string& pag1 = paginas[0];
     std::string& pag2 = paginas[1];
-    const bool conPag5 = Formulario.Componente<TCheckBoxEx>("sol2") &&
-                         Formulario.Componente<TCheckBoxEx>("sol2")->isChecked();
-    const bool conPag6 = Formulario.Componente<TCheckBoxEx>("sol4_1") &&
-                         Formulario.Componente<TCheckBoxEx>("sol4_1")->isChecked();
+    const bool conPag5 = Formulario.Componente<TCheckBoxEx>("sol2")->isChecked();
+    const bool conPag6 = Formulario.Componente<TCheckBoxEx>("sol4_1")->isChecked();
 
     // 2, 3. Styles of page 1.
     reemplazarTodos(pag1, ".texto0{white-space:pre;}",
@@ -350,7 +348,7 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
             SombrearCelda(estilo, pag2, m);
         }
     };
-    auto* soltip = Formulario.Componente<TComboBoxExt>("soltip");
+    auto* soltip = Formulario.BuscarComponente<TComboBoxExt>("soltip");
     if (!soltip || soltip->currentText() != QString::fromUtf8(kOrganismeIntermedi)) {
         gris({"#dadesporccapital#"});
     } else {
@@ -358,7 +356,7 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
               "#GridCapital_4#"});
     }
     auto marcado = [&](const char* nombre) {
-        auto* box = Formulario.Componente<TCheckBoxEx>(nombre);
+        auto* box = Formulario.BuscarComponente<TCheckBoxEx>(nombre);
         return box && box->isChecked();
     };
     if (marcado("pj1")) {
@@ -458,7 +456,7 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     }
 
     // 10. The attached report from the companion folder.
-    auto* ruta = Formulario.Componente<TPBEditEx>("ruta");
+    auto* ruta = Formulario.BuscarComponente<TPBEditEx>("ruta");
     if ((!Borrador || !Codigo.isEmpty()) && ruta && !ruta->text().isEmpty()) {
         // Only a plain name inside the companion folder is attached.
         if (!NombreAdjuntoValido(ruta->text())) {

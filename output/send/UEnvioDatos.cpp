@@ -126,7 +126,7 @@ std::string palabra(const std::string& r) {
 }
 
 std::string textoCampo(TFVDRKCoop* form, const char* nombre) {
-    const auto* e = form->Componente<TPBEditEx>(QString::fromLatin1(nombre));
+    const auto* e = form->BuscarComponente<TPBEditEx>(QString::fromLatin1(nombre));
     return e ? utf8(e->text()) : std::string();
 }
 

@@ -48,18 +48,18 @@ public:
     std::string texto(const char* name) const { return q(name).toStdString(); }
     std::string texto(const std::string& name) const { return texto(name.c_str()); }
     bool marcado(const char* name) const {
-        const auto* box = form_.Componente<TCheckBoxEx>(QString::fromUtf8(name));
+        const auto* box = form_.BuscarComponente<TCheckBoxEx>(QString::fromUtf8(name));
         return box && box->isChecked();
     }
     const char* sn(const char* name) const { return kSN[marcado(name) ? 1 : 0]; }
 
     // Data rows 1 to the last row of a grid (none when the form lacks it).
     int filas(const char* grid) const {
-        const auto* g = form_.Componente<praxa::StringGrid>(QString::fromUtf8(grid));
+        const auto* g = form_.BuscarComponente<praxa::StringGrid>(QString::fromUtf8(grid));
         return g ? g->RowCount() - 1 : 0;
     }
     std::string celda(const char* grid, int col, int row) const {
-        const auto* g = form_.Componente<praxa::StringGrid>(QString::fromUtf8(grid));
+        const auto* g = form_.BuscarComponente<praxa::StringGrid>(QString::fromUtf8(grid));
         return g ? g->Cells(col, row).toStdString() : std::string();
     }
 

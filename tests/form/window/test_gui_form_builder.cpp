@@ -2,12 +2,13 @@
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/CodPuntos.h"
 #include "form/controls/ComboBoxEx.h"
-#include "form/window/FormBuilder.h"
 #include "form/controls/GrupoEx.h"
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
-#include "form/grid/StringGrid.h"
 #include "form/controls/UFuncion.h"
+#include "form/grid/StringGrid.h"
+#include "form/window/FormBuilder.h"
+#include "foundation/text/Errors.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -127,6 +128,26 @@ TEST_F(FormBuilder, PagesAndGrids) {
     EXPECT_EQ(dpc->Datos().ColWidths(6), 117);
     EXPECT_EQ(dpc->Cells(7, 0), "ID");
     EXPECT_EQ(built.buscar<praxa::StringGrid>("mem2_6")->ColCount(), 11);
+}
+
+// A control the code asks for by a wrong name or kind is reported by that name,
+// not dereferenced as null; the optional lookup stays null.
+TEST_F(FormBuilder, CheckedLookupNamesAMissingControl) {
+    EXPECT_NE(built.obtener<TPBEditEx>(QStringLiteral("solnif")), nullptr);
+    for (const auto& [nombre, esCasilla] :
+         {std::pair{"solnifx", false}, std::pair{"solnif", true}}) {
+        try {
+            if (esCasilla) {
+                built.obtener<TCheckBoxEx>(QString::fromLatin1(nombre));
+            } else {
+                built.obtener<TPBEditEx>(QString::fromLatin1(nombre));
+            }
+            ADD_FAILURE() << nombre;
+        } catch (const praxa::PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find(nombre), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(built.buscar<TPBEditEx>(QStringLiteral("solnifx")), nullptr);
 }
 
 } // namespace
