@@ -4,7 +4,6 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/ui/QtUiServices.h"
 #include "output/print/UVDRKCoopImprimir.h"
-#include "shell/dialogs/UFJava.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "shell/window/ProgramSetup.h"
 #include "shell/window/ShellWiring.h"
@@ -27,7 +26,6 @@ int main(int argc, char** argv) {
     praxa::wireShellServices();
     // Copies that a save cut short by a crash left in the applications folder.
     praxa::SolicitudFolder::principalFolder().borrarTemporales();
-    InstalarSalidaFormulario({.buscarJava = TFJava::BuscarJava});
     // Print runs that were killed left the application's pages behind.
     LimpiarImpresionesInterrumpidas();
     // The code lists are read once, before any window exists; without them the

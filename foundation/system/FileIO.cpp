@@ -1,4 +1,5 @@
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileIOFaults.h"
 
 #include "foundation/text/Errors.h"
 

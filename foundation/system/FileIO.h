@@ -27,8 +27,4 @@ void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view 
 // whose name ends in `suffix` (any letter case); links and folders are left alone.
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix);
 
-// Tests: make the next `count` atomic writes fail before the rename (root ignores
-// file permissions, so a read-only folder cannot stand in for a failing disk).
-void failNextWritesForTesting(int count);
-
 } // namespace praxa

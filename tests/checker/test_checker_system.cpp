@@ -2,6 +2,7 @@
 #include "checker/UUtilShellProvalix.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileIOFaults.h"
 #include "tests/checker/CheckerFixture.h"
 
 #include <QDateTime>

@@ -10,6 +10,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/text/Errors.h"
 #include "foundation/text/UMenErr.h"
 #include "foundation/xml/FicheroDatos.h"

@@ -11,6 +11,7 @@
 #include "foundation/app/Principal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "tests/support/ScriptedUi.h"

@@ -1,4 +1,5 @@
 #include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIOFaults.h"
 
 #include "foundation/app/AppPaths.h"
 #include "foundation/cipher/DCPbase64.h"

@@ -1,4 +1,5 @@
 #include "foundation/app/ConfigurationCheck.h"
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/xml/Uxmlini.h"
 #include "foundation/xml/checkxml.h"
 

@@ -1,3 +1,4 @@
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/xml/FicheroDatos.h"
 
 #include "foundation/app/AppPaths.h"

@@ -8,6 +8,7 @@
 #include "form/grid/StringGrid.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/text/Errors.h"
 #include "output/submission/UGenerarXML.h"
 #include "tests/support/FormFixture.h"

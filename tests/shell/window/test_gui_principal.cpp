@@ -1,3 +1,4 @@
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/system/IniFile.h"
 #include "shell/errors/UInfoErrores2.h"
 #include "shell/window/UFprincipal.h"
