@@ -1,6 +1,7 @@
 #include "checker/USocketNoVisual.h"
 
 #include "checker/CheckerErrorTexts.h"
+#include "foundation/text/Errors.h"
 
 #include <QString>
 
@@ -134,6 +135,7 @@ bool TPeticionHTTP::Abortar() {
             Http->Desconectar();
         }
     } catch (...) {
+        praxa::logSwallowed("TPeticionHTTP::Abortar");
     }
     return false;
 }

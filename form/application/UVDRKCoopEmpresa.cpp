@@ -12,6 +12,7 @@
 #include "form/grid/StringGrid.h"
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
 #include "foundation/text/UUtilidades.h"
 #include "foundation/text/UValidaciones.h"
 
@@ -493,6 +494,7 @@ void TFVDRKCoop::conectarReglasEmpresa() {
                         }
                     } catch (...) {
                         // A missing or unreadable list leaves the field as it was.
+                        praxa::logSwallowed("selection list");
                     }
                 });
     }

@@ -323,6 +323,7 @@ void mostrarAyuda(const QString& archivo, int alto, int ancho) {
         praxa::principal().MostrarAyuda(archivo, alto, ancho);
     } catch (...) {
         // A help page that cannot be shown is no reason to stop the user.
+        praxa::logSwallowed("help page");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "form/rows/UFGridQuirel.h"
 #include "form/window/FormDescription.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -246,6 +247,7 @@ void GridActions::aepDblClick(StringGrid* grid) {
         }
     } catch (...) {
         // Opening a row dialog by mouse or key never reports anything.
+        praxa::logSwallowed("GridActions::aepDblClick");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/IniFile.h"
+#include "foundation/text/Errors.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -128,6 +129,7 @@ bool runRequest(ThttpRTC& http, tfConexion& conexion,
             }
         } catch (...) {
             // Ends as a failure without a code.
+            praxa::logSwallowed("ThttpRTC request");
         }
         if (http.error() || !http.respuesta()) {
             conexion.codigo = http.codigo();
@@ -613,5 +615,6 @@ void ThttpRTC::Desconectar() {
             QThread::msleep(10);
         }
     } catch (...) {
+        praxa::logSwallowed("ThttpRTC::Desconectar");
     }
 }

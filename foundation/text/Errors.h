@@ -23,4 +23,9 @@ private:
     std::string number_ = what();
 };
 
+// For a catch that deliberately goes on: writes the exception being handled
+// (its text, or that it was not a standard one) to the warning log, naming the
+// place. Call it only inside a catch block.
+void logSwallowed(const char* where) noexcept;
+
 } // namespace praxa

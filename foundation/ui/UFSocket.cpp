@@ -1,6 +1,7 @@
 #include "foundation/ui/UFSocket.h"
 
 #include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -353,6 +354,7 @@ void TFSocket::Ejecutar() {
                           [this](const std::string& codigo) { return TextoError(codigo); });
     } catch (...) {
         // The run ends as a failure without a code; the caller reports it.
+        praxa::logSwallowed("TFSocket run");
     }
     Timer1->stop();
     gif->stop();

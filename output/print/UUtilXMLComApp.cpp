@@ -3,6 +3,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
 
 #include <fstream>
 
@@ -22,6 +23,7 @@ UxmlComApp::TXMLComAppType NuevoComApp(PDocumentoComApp& Documento) {
         Documento = std::move(doc);
         return UxmlComApp::GetComApp(*Documento);
     } catch (...) {
+        praxa::logSwallowed("NuevoComApp");
         Documento.reset();
         return UxmlComApp::TXMLComAppType();
     }
@@ -53,6 +55,7 @@ UxmlComApp::TXMLComAppType CargarComApp(const std::string& Fichero, bool Cifrado
         Documento = std::move(doc);
         return raiz;
     } catch (...) {
+        praxa::logSwallowed("CargarComApp");
         return UxmlComApp::TXMLComAppType();
     }
 }
@@ -88,6 +91,7 @@ bool GuardarComApp(UxmlComApp::TXMLComAppType Raiz, const std::string& Fichero, 
         f.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         return static_cast<bool>(f.flush());
     } catch (...) {
+        praxa::logSwallowed("GuardarComApp");
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
 #include "shell/window/ShellServices.h"
 #include "shell/window/SolicitudHandle.h"
 
@@ -216,5 +217,6 @@ void TFErrores::Imprimir1Click() {
             praxa::shellServices().printHtml(QString::fromStdString(path.string()), this);
         }
     } catch (...) {
+        praxa::logSwallowed("TFErrores::Imprimir1Click");
     }
 }
