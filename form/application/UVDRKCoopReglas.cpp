@@ -197,7 +197,7 @@ ServiciosReglas serviciosPorDefecto() {
                 }
             }
         }
-        dlg.exec();
+        praxa::ui().execDialog(dlg);
         if (!dlg.Aceptado || dlg.Resultados.isEmpty()) {
             return std::nullopt;
         }
@@ -217,14 +217,15 @@ ServiciosReglas serviciosPorDefecto() {
             dlg.abuscarChange();
         }
         dlg.RichView1->setHtml(QStringLiteral("<b>NOTA: </b>") + nota.toHtmlEscaped());
-        dlg.exec();
+        praxa::ui().execDialog(dlg);
         return dlg.Aceptado ? std::optional<QString>(dlg.Codigo) : std::nullopt;
     };
     s.mes = [](QWidget* parent) -> std::optional<QString> {
         TFMeses dlg(parent);
         dlg.cargarDatosMeses();
-        return dlg.exec() == QDialog::Accepted ? std::optional<QString>(dlg.TextoSeleccionado)
-                                               : std::nullopt;
+        return praxa::ui().execDialog(dlg) == QDialog::Accepted
+                   ? std::optional<QString>(dlg.TextoSeleccionado)
+                   : std::nullopt;
     };
     s.municipio = [](QWidget*, const QString& codigo) {
         MunicipioEncontrado m;

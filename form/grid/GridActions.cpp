@@ -276,7 +276,7 @@ void GridActions::abrirDialogo(StringGrid* grid, int modo) {
     if (const TablaGrid* t = tabla(grid); t && t->caption) {
         dialogo->setWindowTitle(QString::fromUtf8(t->caption));
     }
-    EjecutarDialogo(*dialogo);
+    praxa::ui().execDialog(*dialogo);
     dialogo.reset();
     Total(grid);
 }

@@ -78,7 +78,7 @@ void BuscarMunicipioEnLineas(const std::vector<std::string>& lineas, const QStri
             CrearFpobl(praxa::principal().Ventana());
             Fpobl->CodigoPostal = codigo;
             Fpobl->CargarMunicipios(lineas);
-            Fpobl->exec();
+            praxa::ui().execDialog(*Fpobl);
         } else {
             const auto campos = UCadenas::SepararTresCampos(lineas[i]);
             municipio = qs(campos[1]);

@@ -26,11 +26,6 @@ namespace praxa {
 
 namespace {
 
-EjecutorDialogo& ejecutor() {
-    static EjecutorDialogo e;
-    return e;
-}
-
 QString q(const char* text) {
     return QString::fromUtf8(text);
 }
@@ -68,18 +63,6 @@ QString sinDosPuntos(const char* etiqueta) {
 }
 
 } // namespace
-
-void EstablecerEjecutorDialogo(EjecutorDialogo e) {
-    ejecutor() = std::move(e);
-}
-
-void EjecutarDialogo(QDialog& dialogo) {
-    if (ejecutor()) {
-        ejecutor()(dialogo);
-    } else {
-        dialogo.exec();
-    }
-}
 
 void PonerTotal(QWidget* owner, const char* campo, const StringGrid* grid, int columna) {
     auto* e = owner ? owner->findChild<TPBEditEx*>(q(campo)) : nullptr;
@@ -426,7 +409,7 @@ bool DialogoDirecto::Anadir() {
     resultado_ = false;
     modificando_ = false;
     Aceptar->setText(captionAnadir_);
-    EjecutarDialogo(*this);
+    praxa::ui().execDialog(*this);
     return resultado_;
 }
 
@@ -437,7 +420,7 @@ bool DialogoDirecto::Modificar() {
     for (std::size_t i = 0; i < Campos().size(); ++i) {
         PonerTexto(static_cast<int>(i), Grid->Cells(static_cast<int>(i), Grid->Row()));
     }
-    EjecutarDialogo(*this);
+    praxa::ui().execDialog(*this);
     return resultado_;
 }
 

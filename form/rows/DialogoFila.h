@@ -43,11 +43,6 @@ struct CampoFila {
     const char* nombreCampo = nullptr; // name in the mandatory message; label otherwise
 };
 
-// Shows a dialog modally. Tests replace it to drive the dialog and close it.
-using EjecutorDialogo = std::function<void(QDialog& dialogo)>;
-void EstablecerEjecutorDialogo(EjecutorDialogo ejecutor);
-void EjecutarDialogo(QDialog& dialogo);
-
 class DialogoFila : public QDialog {
     Q_OBJECT
 public:

@@ -39,6 +39,8 @@ public:
         return std::nullopt;
     }
     bool openWithDesktop(const QString&) override { return false; }
+    // Nothing can be shown: a dialog ends as cancelled.
+    int execDialog(QDialog&) override { return 0; }
 };
 
 HeadlessUi gHeadless;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace praxa {
@@ -58,6 +59,10 @@ public:
 
     // Opens a file or address with the desktop's opener; false when that failed.
     virtual bool openWithDesktop(const QString& pathOrUrl) = 0;
+
+    // Runs a dialog modally and returns its result code (QDialog::exec). Every
+    // modal dialog of the program goes through here, so tests can drive it.
+    virtual int execDialog(QDialog& dialog) = 0;
 
     // Shorthands.
     void information(const QString& title, const QString& text, QWidget* parent = nullptr) {

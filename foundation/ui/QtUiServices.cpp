@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -127,6 +128,10 @@ bool QtUiServices::openWithDesktop(const QString& pathOrUrl) {
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
                                                   : QUrl::fromUserInput(pathOrUrl);
     return QDesktopServices::openUrl(url);
+}
+
+int QtUiServices::execDialog(QDialog& dialog) {
+    return dialog.exec();
 }
 
 } // namespace praxa

@@ -19,6 +19,7 @@ public:
     std::optional<QString> existingDirectory(const QString& title, const QString& dir,
                                              QWidget* parent = nullptr) override;
     bool openWithDesktop(const QString& pathOrUrl) override;
+    int execDialog(QDialog& dialog) override;
 };
 
 } // namespace praxa

@@ -453,7 +453,7 @@ void MostrarConexion(tfConexion& conexion, int /*estilo*/, const std::string& id
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
-    window.exec();
+    praxa::ui().execDialog(window);
 }
 
 void EjecutarConexion(tfConexion& conexion, int /*estilo*/, const std::string& idioma) {

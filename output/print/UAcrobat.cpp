@@ -1,6 +1,7 @@
 #include "output/print/UAcrobat.h"
 
 #include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
 #include "foundation/system/UutilsRegistre.h"
 #include "output/send/DialogosEnvio.h"
 #include "output/send/VistaTexto.h"
@@ -113,5 +114,5 @@ int ComprobarAcrobat(QString& Ruta, QString& Version) {
     for (const QString& p : parrafos) {
         ventana.ayuda->anadir(p, kTextoTitulo, EstiloParrafo::Izquierda);
     }
-    return ventana.exec();
+    return praxa::ui().execDialog(ventana);
 }

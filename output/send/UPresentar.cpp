@@ -125,7 +125,7 @@ void TFPresentar::BitBtn1Click() {
         ~Cerrar() { d->close(); }
     } cerrar{this};
     TFsensecodi aviso(this);
-    if (aviso.exec() != 1 || !activa_) {
+    if (praxa::ui().execDialog(aviso) != 1 || !activa_) {
         return;
     }
     TFVDRKCoop* form = activa_;
@@ -150,5 +150,5 @@ void TFPresentar::BitBtn1Click() {
 void MostrarPresentar(TFVDRKCoop* activa, QWidget* parent) {
     TFPresentar::EstablecerError(QString::fromStdString(UltimoError()));
     TFPresentar dialogo(activa, parent);
-    dialogo.exec();
+    praxa::ui().execDialog(dialogo);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
+#include "foundation/app/UiServices.h"
 #include "shell/dialogs/DialogParts.h"
 #include "shell/window/ShellServices.h"
 
@@ -71,6 +72,6 @@ bool TFAyuda00::MostrarPagina(const QString& archivo, int alto, int ancho) {
     ayuda.setWindowTitle(QStringLiteral("Ajuda"));
     ayuda.Action1->setText(QStringLiteral("&Accepta"));
     ayuda.CargarAyuda(alto, ancho, archivo);
-    praxa::ejecutarModal(ayuda);
+    praxa::ui().execDialog(ayuda);
     return true;
 }

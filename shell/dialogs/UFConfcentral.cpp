@@ -66,11 +66,11 @@ void TFConfcentral::BcomprovarClick() {
 
 void TFConfcentral::BConfIntClick() {
     TFConexionInternet dialogo(nullptr);
-    praxa::ejecutarModal(dialogo);
+    praxa::ui().execDialog(dialogo);
 }
 
 void TFConfcentral::BConfImpClick() {
     TFJava java(nullptr);
     java.setWindowTitle(QStringLiteral("Configuraci\u00f3"));
-    praxa::ejecutarModal(java);
+    praxa::ui().execDialog(java);
 }

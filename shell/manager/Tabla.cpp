@@ -283,7 +283,7 @@ bool TUPanel::versionCorrecta(praxa::VersionCheck v, bool conPunto) {
 
 void TUPanel::NovaExecute() {
     TNsolicitud dialogo(nullptr);
-    praxa::ejecutarModal(dialogo);
+    praxa::ui().execDialog(dialogo);
     CargarLista();
 }
 
@@ -396,7 +396,7 @@ int TUPanel::ImportarSolicitudes() {
                     break;
                 }
                 TForm4 prompt(nullptr);
-                praxa::ejecutarModal(prompt);
+                praxa::ui().execDialog(prompt);
                 t = prompt.Edit1->text();
                 if (prompt.Cancelado || !praxa::SolicitudFolder::nombreValido(t)) {
                     saltar = true;
@@ -427,7 +427,7 @@ void TUPanel::ExportarExecute() {
 int TUPanel::ExportarSolicitudes() {
     try {
         TSelDir picker(nullptr);
-        praxa::ejecutarModal(picker);
+        praxa::ui().execDialog(picker);
         if (!picker.DirAceptado) {
             return 1;
         }
@@ -488,7 +488,7 @@ void TUPanel::RenombrarExecute() {
             TFRenombre dialogo(nullptr);
             dialogo.NombreAnterior = nombre;
             dialogo.Preparar();
-            praxa::ejecutarModal(dialogo);
+            praxa::ui().execDialog(dialogo);
             if (!dialogo.Aceptado) {
                 continue;
             }

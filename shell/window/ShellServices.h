@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class QDialog;
 class QWidget;
 
 namespace praxa {
@@ -28,15 +27,9 @@ struct ShellServices {
     std::function<void(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder)>
         runProgram;
-
-    // Runs a dialog modally and returns its result; tests answer dialogs here.
-    std::function<int(QDialog& dialog)> execDialog;
 };
 
 // The installed services; the program wires them at start, tests replace members.
 ShellServices& shellServices();
-
-// Shows a dialog modally through execDialog (QDialog::exec when unset).
-int ejecutarModal(QDialog& dialog);
 
 } // namespace praxa

@@ -69,7 +69,7 @@ void wireShellServices() {
         doc.setHtml(QString::fromUtf8(file.readAll()));
         QPrinter printer;
         QPrintDialog dialog(&printer, parent);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (ui().execDialog(dialog) == QDialog::Accepted) {
             doc.print(&printer);
         }
     };

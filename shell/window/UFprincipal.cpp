@@ -615,9 +615,9 @@ praxa::SolicitudHandle* TFPrincipal::AbrirSolicitud(const QString& nombre) {
 void TFPrincipal::NuevaExecute() {
     TUPanel panel(this);
     auto* dialogo = new TNsolicitud(nullptr);
-    if (praxa::ejecutarModal(*dialogo) == 1) {
+    if (praxa::ui().execDialog(*dialogo) == 1) {
         delete dialogo;
-        praxa::ejecutarModal(panel);
+        praxa::ui().execDialog(panel);
     } else {
         delete dialogo;
     }
@@ -625,7 +625,7 @@ void TFPrincipal::NuevaExecute() {
 
 void TFPrincipal::PanelExecute() {
     TUPanel panel(this);
-    praxa::ejecutarModal(panel);
+    praxa::ui().execDialog(panel);
 }
 
 void TFPrincipal::GuardarExecute() {
@@ -698,7 +698,7 @@ void TFPrincipal::ImprimirExecute() {
         return;
     }
     TFimprimir aviso(this);
-    praxa::ejecutarModal(aviso);
+    praxa::ui().execDialog(aviso);
     if (h->EstadoCabecera() == QStringLiteral("PresentadaM")) {
         h->ImprimirSinBarras();
     } else {
@@ -731,7 +731,7 @@ void TFPrincipal::EnviarExecute() {
     }
     {
         TFConfirmacion confirmacion(nullptr);
-        praxa::ejecutarModal(confirmacion);
+        praxa::ui().execDialog(confirmacion);
         if (!confirmacion.Aceptado) {
             return;
         }
@@ -794,17 +794,17 @@ void TFPrincipal::Action3Execute() {
     TFJava java(nullptr);
     java.setWindowTitle(idioma_ == 1 ? QStringLiteral("Configuraci\u00f3")
                                      : QStringLiteral("Configuraci\u00f3n"));
-    praxa::ejecutarModal(java);
+    praxa::ui().execDialog(java);
 }
 
 void TFPrincipal::ConfIntExecute() {
     TFConexionInternet dialogo(nullptr);
-    praxa::ejecutarModal(dialogo);
+    praxa::ui().execDialog(dialogo);
 }
 
 void TFPrincipal::ConfigCentralExecute() {
     TFConfcentral panel(nullptr);
-    praxa::ejecutarModal(panel);
+    praxa::ui().execDialog(panel);
 }
 
 void TFPrincipal::ProvalixExecute() {
@@ -813,13 +813,13 @@ void TFPrincipal::ProvalixExecute() {
 
 void TFPrincipal::AcercadeExecute() {
     TFQuant quant(nullptr);
-    praxa::ejecutarModal(quant);
+    praxa::ui().execDialog(quant);
 }
 
 void TFPrincipal::FuncajudaExecute() {
     TFAjudaWeb web(nullptr);
     web.MostrarAjudaWeb(1);
-    praxa::ejecutarModal(web);
+    praxa::ui().execDialog(web);
 }
 
 void TFPrincipal::WebExecute() {

@@ -130,7 +130,7 @@ protected:
             forms.push_back(f);
             return static_cast<QWidget*>(f);
         };
-        s.execDialog = [this](QDialog& d) {
+        ui.onDialog = [this](QDialog& d) {
             dialogs.push_back(d.objectName());
             if (!dialogScript.empty()) {
                 auto step = dialogScript.front();

@@ -4,8 +4,10 @@
 
 #include "foundation/app/UiServices.h"
 
+#include <QDialog>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace praxa::test {
@@ -31,6 +33,8 @@ public:
     std::vector<ShownMessage> shown;
     std::vector<QString> opened;
     bool openSucceeds = true;
+    // Drives a modal dialog and returns its result; unset, the dialog runs as usual.
+    std::function<int(QDialog&)> onDialog;
 
     MsgButton messageBox(const QString& title, const QString& text, MsgIcon icon,
                          MsgButtons buttons, MsgButton defaultButton, QWidget*) override {
@@ -71,6 +75,8 @@ public:
         opened.push_back(path);
         return openSucceeds;
     }
+
+    int execDialog(QDialog& dialog) override { return onDialog ? onDialog(dialog) : dialog.exec(); }
 
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
 

@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
         praxa::setPrincipal(&principal);
-        praxa::EstablecerEjecutorDialogo([this](QDialog& d) {
+        ui.onDialog = [this](QDialog& d) {
             auto& fila = static_cast<DialogoFila&>(d);
             abiertos.push_back({d.objectName(), d.windowTitle(), fila.Aceptar->text()});
             d.show();
@@ -63,12 +63,12 @@ protected:
             if (d.isVisible()) {
                 d.reject();
             }
-        });
+            return d.result();
+        };
         form = std::make_unique<TFVDRKCoop>();
     }
     void TearDown() override {
         form.reset();
-        praxa::EstablecerEjecutorDialogo(nullptr);
         praxa::setPrincipal(nullptr);
         praxa::AppPaths::setProgramDir({});
     }

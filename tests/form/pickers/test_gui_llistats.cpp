@@ -350,6 +350,7 @@ TEST(Mesos, EveryLineButTheLastIsAMonthWithItsBlank) {
 }
 
 TEST(Municipis, SeveralTownsAreChosenInTheChooserWhichKeepsItsSearchUntilAccepted) {
+    praxa::test::ScriptedUi ui;
     const std::vector<std::string> cp = {"CP\tMunicipi\tComarca", "25280\tSolsona\tSolsonès",
                                          "8880\tOlius\tSolsonès", "08880\tàger\tNoguera",
                                          "08880\tÚltima\tNo"};

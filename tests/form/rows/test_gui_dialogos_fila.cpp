@@ -57,19 +57,17 @@ protected:
         praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
         // The script drives the shown dialog; what it leaves open is closed like
         // the close box does.
-        praxa::EstablecerEjecutorDialogo([this](QDialog& d) {
+        ui.onDialog = [this](QDialog& d) {
             d.show();
             QApplication::setActiveWindow(&d);
             guion(static_cast<DialogoFila&>(d));
             if (d.isVisible()) {
                 d.reject();
             }
-        });
+            return d.result();
+        };
     }
-    void TearDown() override {
-        praxa::EstablecerEjecutorDialogo(nullptr);
-        praxa::AppPaths::setProgramDir({});
-    }
+    void TearDown() override { praxa::AppPaths::setProgramDir({}); }
 
     // Types into a field the way a user does: focus it (the previous field's exit
     // rule runs), then its text.
@@ -114,7 +112,7 @@ TEST_F(Dialogos, StaffRowsAddedInOneOpeningStayAfterCancelAndAmountIsHoursTimesC
     d.AsignarGrid(grid.get());
     d.AsignarModo(0);
     EXPECT_EQ(d.Aceptar->text(), "Afegir");
-    praxa::EjecutarDialogo(d);
+    praxa::ui().execDialog(d);
 
     EXPECT_EQ(importes, (QStringList{"255,00", "255,00", "255,00", "0,00"}));
     EXPECT_TRUE(ui.shown.empty());
@@ -143,7 +141,7 @@ TEST_F(Dialogos, ModifyLoadsTheCurrentRowKeepsHiddenCellsAndCloses) {
     TFGridColaboracion d(nullptr);
     d.AsignarGrid(grid.get());
     d.AsignarModo(1);
-    praxa::EjecutarDialogo(d);
+    praxa::ui().execDialog(d);
 
     EXPECT_FALSE(visibleDespres);
     EXPECT_EQ(grid->RowCount(), 3);
@@ -191,7 +189,7 @@ TEST_F(Dialogos, MandatoryFieldsAndVatAreCheckedBeforeARowIsWritten) {
             }
             d->AsignarGrid(grid.get());
             d->AsignarModo(0);
-            praxa::EjecutarDialogo(*d);
+            praxa::ui().execDialog(*d);
             if (c.aviso.isEmpty()) {
                 EXPECT_TRUE(ui.shown.empty());
                 EXPECT_FALSE(grid->Cells(0, 1).isEmpty());
@@ -274,7 +272,7 @@ TEST_F(Dialogos, EnterMovesOnAndAcceptsInTheLastFieldEscCancels) {
     TFGridQuirel d(nullptr);
     d.AsignarGrid(grid.get());
     d.AsignarModo(0);
-    praxa::EjecutarDialogo(d);
+    praxa::ui().execDialog(d);
 
     EXPECT_EQ(numeros, (QStringList{"3", "4"}));
     EXPECT_FALSE(visibleDespresEsc);
@@ -290,7 +288,7 @@ TEST_F(Dialogos, EnterMovesOnAndAcceptsInTheLastFieldEscCancels) {
     TFGridQuirel m(nullptr);
     m.AsignarGrid(grid.get());
     m.AsignarModo(1);
-    praxa::EjecutarDialogo(m);
+    praxa::ui().execDialog(m);
     EXPECT_EQ(numeros.last(), "2");
 }
 
@@ -309,7 +307,7 @@ TEST_F(Dialogos, AttendeeNeedsASessionAndStoresTicksAsSN) {
     TFGridAssistent d(nullptr);
     d.AsignarGrid(grid.get());
     d.AsignarModo(0);
-    praxa::EjecutarDialogo(d);
+    praxa::ui().execDialog(d);
 
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.lastText(),

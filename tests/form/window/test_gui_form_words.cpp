@@ -268,7 +268,7 @@ TEST_F(FormWords, ADeclarationIsItsQuestionWithItsAnswersOnOneRow) {
 TEST_F(FormWords, RowDialogsShowTheirWordsAndWholeCaptions) {
     Nombres nombres(form.get());
     QStringList abiertos;
-    praxa::EstablecerEjecutorDialogo([&](QDialog& d) {
+    ui.onDialog = [&](QDialog& d) {
         abiertos << d.objectName();
         nombres.anadir(&d);
         d.show();
@@ -280,14 +280,15 @@ TEST_F(FormWords, RowDialogsShowTheirWordsAndWholeCaptions) {
         EXPECT_GE(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()))
             << d.windowTitle().toStdString();
         d.close();
-    });
+        return d.result();
+    };
     for (const char* action : {"dpc_nuevo", "dcd2_nuevo", "dae_nuevo", "as2_nuevo", "dp_nuevo",
                                "CapitalAfegir", "nuevomateixes", "nuevominimis"}) {
         auto* a = form->findChild<QAction*>(QString::fromLatin1(action));
         ASSERT_NE(a, nullptr) << action;
         a->trigger();
     }
-    praxa::EstablecerEjecutorDialogo({});
+    ui.onDialog = nullptr;
     EXPECT_EQ(abiertos.size(), 8) << abiertos.join(' ').toStdString();
 }
 

@@ -2,6 +2,7 @@
 // 127.0.0.1, shown and hidden.
 #include "foundation/ui/UFSocket.h"
 #include "tests/foundation/net/LoopbackServer.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -118,6 +119,7 @@ TEST(TFSocket, RunShowsProgressAndJudgesTheReply) {
 }
 
 TEST(TFSocket, ShownWindowRunsOnceAndClosesItself) {
+    praxa::test::ScriptedUi ui;
     LoopbackServer server([](Connection& c, const HttpRequest&) {
         usleep(qEnvironmentVariableIntValue("PRAXA_TEST_SERVER_DELAY_MS") * 1000 + 600'000);
         c.reply(200, "OK\r\nA-1");
@@ -153,6 +155,7 @@ TEST(TFSocket, ShownWindowRunsOnceAndClosesItself) {
 }
 
 TEST(TFSocket, AcceptRunsAgainBeforeTheWindowCloses) {
+    praxa::test::ScriptedUi ui;
     std::atomic<int> served{0};
     LoopbackServer server([&](Connection& c, const HttpRequest&) {
         usleep(400'000);
@@ -176,6 +179,7 @@ TEST(TFSocket, AcceptRunsAgainBeforeTheWindowCloses) {
 }
 
 TEST(TFSocket, CancelEndsTheRunAndClosesTheWindow) {
+    praxa::test::ScriptedUi ui;
     LoopbackServer server([](Connection& c, const HttpRequest&) { c.hang(); });
     tfConexion c = request(server);
     QString message;

@@ -6,6 +6,7 @@
 #include "output/send/UConUsuario.h"
 #include "output/send/UPresentar.h"
 #include "output/send/VistaTexto.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ protected:
         std::ofstream(dir.path().toStdString() + "/registry.ini") << texto;
     }
     QTemporaryDir dir;
+    praxa::test::ScriptedUi ui;
 };
 
 TEST_F(Acrobat, RegistryLookup) {

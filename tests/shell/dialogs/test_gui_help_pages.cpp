@@ -62,12 +62,13 @@ void entrarEnCadaCampo(QWidget& w) {
 
 // Everything of the form that opens a help page: entering its fields, the boxes
 // that show a sheet, its AJUDA buttons, and the same in each row dialog.
-void recorrerFormulario(TFVDRKCoop& form) {
-    praxa::EstablecerEjecutorDialogo([](QDialog& d) {
+void recorrerFormulario(TFVDRKCoop& form, praxa::test::ScriptedUi& ui) {
+    ui.onDialog = [](QDialog& d) {
         entrarEnCadaCampo(d);
         pulsarAyudas(d);
         d.reject();
-    });
+        return d.result();
+    };
     entrarEnCadaCampo(form);
     for (TCheckBoxEx* box : form.findChildren<TCheckBoxEx*>()) {
         if (!box->isChecked()) {
@@ -85,7 +86,6 @@ void recorrerFormulario(TFVDRKCoop& form) {
 class HelpPages : public ::testing::Test {
 protected:
     void TearDown() override {
-        praxa::EstablecerEjecutorDialogo(nullptr);
         praxa::setPrincipal(nullptr);
         praxa::AppPaths::setProgramDir({});
     }
@@ -102,7 +102,7 @@ TEST_F(HelpPages, EveryPageTheFormOpensIsShippedAndReadsAtItsSize) {
             (pedidas.ObtenerRutaSolicitudes() + "app.mlv").toStdString());
         TFVDRKCoop form;
         ASSERT_TRUE(form.Abrir("app"));
-        recorrerFormulario(form);
+        recorrerFormulario(form, ui);
     }
     // The walk reached the declarations that show a sheet and the row dialogs.
     ASSERT_TRUE(pedidas.pidio("ajuda68.rvf") && pedidas.pidio("ajuda18.rvf"));

@@ -27,9 +27,7 @@ class FlowTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        const auto exec = shellServices().execDialog;
         wireShellServices();
-        shellServices().execDialog = exec;
     }
     void TearDown() override {
         setTextoMensaje({});
