@@ -1,10 +1,10 @@
 #include "form/application/AidSheets.h"
 
+#include "form/application/GridActions.h"
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/GrupoEx.h"
 #include "form/controls/PBEditEx.h"
-#include "form/grid/GridActions.h"
 #include "form/grid/Uoperaciones_grids.h"
 #include "form/rows/DialogoFila.h"
 #include "form/rows/UFmem2_5.h"

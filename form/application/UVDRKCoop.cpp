@@ -2,12 +2,12 @@
 
 #include "form/application/AidSheets.h"
 #include "form/application/FormNumbers.h"
+#include "form/application/GridActions.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/ComboBoxEx.h"
 #include "form/controls/GrupoEx.h"
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
-#include "form/grid/GridActions.h"
 #include "form/grid/StringGrid.h"
 #include "form/grid/Uoperaciones_grids.h"
 #include "foundation/app/Principal.h"

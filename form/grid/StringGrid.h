@@ -1,5 +1,5 @@
-// The one string grid of the program: the form's tables, the lists, months, towns
-// and the error list all use it.
+// The one string grid of the program: the form's tables and the pickers' lists
+// (codes, months, towns) all use it.
 //
 // GridData is the plain model the row operations work on; StringGrid shows it.
 // Row 0 is the fixed title row. Like the stored files expect, cells live beyond

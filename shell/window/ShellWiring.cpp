@@ -1,11 +1,13 @@
 #include "shell/window/ShellWiring.h"
 
 #include "form/application/UVDRKCoop.h"
+#include "form/application/UVDRKCoopAdjunto.h"
 #include "form/application/UVDRKCoopReglas.h"
 #include "form/company/DatosEmpresa.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/text/UMenErr.h"
 #include "output/package/UVDRKCoopSalida.h"
+#include "output/pdf/ULibPDF.h"
 #include "output/print/UAcrobat.h"
 #include "output/print/UVDRKCoopImprimir.h"
 #include "output/send/UEnvioDatos.h"
@@ -20,9 +22,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
-
-#include "form/application/UVDRKCoopAdjunto.h"
-#include "output/pdf/ULibPDF.h"
 
 namespace praxa {
 

@@ -2,25 +2,27 @@
 // the class name and runs the matching tool with the remaining arguments.
 #include "tools/runtime/Herramientas.h"
 
+#include "foundation/system/FileIO.h"
+
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 std::string LeerBytes(const std::string& ruta) {
-    std::ifstream f(ruta, std::ios::binary);
-    if (!f) {
-        throw std::runtime_error("No es pot llegir el fitxer " + ruta);
-    }
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    return praxa::readFileBytes(ruta);
 }
 
+// Atomic, as every write of the program: a tool that fails half-way leaves no
+// half-written PDF for the next step to take.
 bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
-    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f.flush());
+    try {
+        praxa::writeFileAtomic(ruta, bytes);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
 }
 
 int main(int argc, char** argv) {

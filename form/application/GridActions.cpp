@@ -1,4 +1,4 @@
-#include "form/grid/GridActions.h"
+#include "form/application/GridActions.h"
 
 #include "form/application/FormNumbers.h"
 #include "form/application/UVDRKCoop.h"

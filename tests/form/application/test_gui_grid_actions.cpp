@@ -3,11 +3,11 @@
 // the totals chain up to the project cost, the shareholders' prepared row, the
 // declaration boxes that show and hide the annex pages, and the cell drawing.
 #include "form/application/AidSheets.h"
+#include "form/application/GridActions.h"
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/FieldBase.h"
 #include "form/controls/PBEditEx.h"
-#include "form/grid/GridActions.h"
 #include "form/grid/StringGrid.h"
 #include "form/rows/DialogoFila.h"
 #include "foundation/app/AppPaths.h"
