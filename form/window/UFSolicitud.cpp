@@ -489,6 +489,10 @@ TFSolicitud::Cierre TFSolicitud::FormClose() {
         Guardar();
         return Cierre::Cerrar;
     }
+    // Closed with Esc or its close button: no answer, so nothing is thrown away.
+    if (answer != praxa::MsgButton::No) {
+        return Cierre::Mantener;
+    }
     QWidget* focused = focusWidget();
     const bool onPages =
         focused == target || (target->focusProxy() && focused == target->focusProxy());

@@ -15,17 +15,7 @@ public:
     MsgButton messageBox(const QString& title, const QString& text, MsgIcon, MsgButtons buttons,
                          MsgButton defaultButton, QWidget*) override {
         fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        if (defaultButton != MsgButton::None) {
-            return defaultButton;
-        }
-        switch (buttons) {
-        case MsgButtons::Ok:
-            return MsgButton::Ok;
-        case MsgButtons::YesNo:
-            return MsgButton::No;
-        default:
-            return MsgButton::Cancel;
-        }
+        return defaultButton != MsgButton::None ? defaultButton : closedBoxAnswer(buttons);
     }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&,
                                         QWidget*) override {
@@ -48,6 +38,21 @@ UiServices* gCurrent = &gHeadless;
 TextoMensaje gTextoMensaje;
 
 } // namespace
+
+MsgButton closedBoxAnswer(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgButton::Ok;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::RetryCancel:
+        return MsgButton::Cancel;
+    case MsgButtons::YesNo:
+    case MsgButtons::AbortRetryIgnore:
+        return MsgButton::None;
+    }
+    return MsgButton::None;
+}
 
 UiServices& ui() {
     return *gCurrent;

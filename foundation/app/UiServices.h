@@ -34,8 +34,8 @@ class UiServices {
 public:
     virtual ~UiServices() = default;
 
-    // A message box; returns the button pressed (the default for a closed box:
-    // Cancel when there is one, else No, else Ok).
+    // A message box; returns the button pressed. A box closed with Esc or its
+    // close button answers closedBoxAnswer(buttons).
     virtual MsgButton messageBox(const QString& title, const QString& text, MsgIcon icon,
                                  MsgButtons buttons, MsgButton defaultButton = MsgButton::None,
                                  QWidget* parent = nullptr) = 0;
@@ -76,6 +76,11 @@ public:
                           parent) == MsgButton::Yes;
     }
 };
+
+// The answer of a box closed without pressing a button: Cancel when it has one,
+// Ok when that is its only button, else None. A closed yes/no question has no
+// answer: taking it as "No" would throw away what the "No" discards.
+MsgButton closedBoxAnswer(MsgButtons buttons);
 
 // The installed services. Never null once the program or a test has set them.
 UiServices& ui();

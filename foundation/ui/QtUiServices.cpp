@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -44,6 +45,33 @@ QList<ButtonSpec> buttonsFor(MsgButtons buttons) {
     return {ok};
 }
 
+// QMessageBox takes Esc and the close button as its "No" when it has no Cancel;
+// a box without an escape answer ends unanswered instead.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(QWidget* parent, bool closesUnanswered)
+        : QMessageBox(parent), closesUnanswered_(closesUnanswered) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (closesUnanswered_ && event->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (closesUnanswered_) {
+            QDialog::closeEvent(event);
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool closesUnanswered_;
+};
+
 QWidget* parentOrActive(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
@@ -52,7 +80,8 @@ QWidget* parentOrActive(QWidget* parent) {
 
 MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
                                    MsgButtons buttons, MsgButton defaultButton, QWidget* parent) {
-    QMessageBox box(parentOrActive(parent));
+    const MsgButton closed = closedBoxAnswer(buttons);
+    MessageBox box(parentOrActive(parent), closed == MsgButton::None);
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -71,7 +100,6 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
     case MsgIcon::None:
         break;
     }
-    MsgButton escapeId = MsgButton::None;
     for (const ButtonSpec& button : buttonsFor(buttons)) {
         QPushButton* b = box.addButton(button.standard);
         b->setText(QString::fromUtf8(button.caption));
@@ -79,17 +107,15 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
         if (button.id == defaultButton) {
             box.setDefaultButton(b);
         }
-        if (button.id == MsgButton::Cancel ||
-            (escapeId == MsgButton::None && button.id == MsgButton::No)) {
+        if (button.id == closed) {
             box.setEscapeButton(b);
-            escapeId = button.id;
         }
     }
     box.exec();
     if (auto* clicked = box.clickedButton()) {
         return static_cast<MsgButton>(clicked->property("praxaId").toInt());
     }
-    return escapeId == MsgButton::None ? MsgButton::Ok : escapeId;
+    return closed;
 }
 
 std::optional<QString> QtUiServices::openFileName(const QString& title, const QString& dir,

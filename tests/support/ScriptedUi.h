@@ -1,5 +1,6 @@
 // UiServices for tests: answers come from queues the test fills; every message
-// shown is recorded. An empty queue answers with the box's default.
+// shown is recorded. An empty queue answers with the box's default, or as a
+// closed box when it has none.
 #pragma once
 
 #include "foundation/app/UiServices.h"
@@ -26,6 +27,9 @@ public:
     ScriptedUi(const ScriptedUi&) = delete;
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
+    // Queued as an answer: the user closed the box with Esc or its close button.
+    static constexpr MsgButton Escape = MsgButton::None;
+
     std::deque<MsgButton> answers;
     std::deque<std::optional<QString>> fileAnswers;
     // Answers of the several-files chooser; when empty it takes one of fileAnswers.
@@ -42,14 +46,9 @@ public:
         if (!answers.empty()) {
             const MsgButton a = answers.front();
             answers.pop_front();
-            return a;
+            return a == Escape ? closedBoxAnswer(buttons) : a;
         }
-        if (defaultButton != MsgButton::None) {
-            return defaultButton;
-        }
-        return buttons == MsgButtons::Ok      ? MsgButton::Ok
-               : buttons == MsgButtons::YesNo ? MsgButton::No
-                                              : MsgButton::Cancel;
+        return defaultButton != MsgButton::None ? defaultButton : closedBoxAnswer(buttons);
     }
     std::optional<QString> openFileName(const QString&, const QString&, const QString&,
                                         QWidget*) override {

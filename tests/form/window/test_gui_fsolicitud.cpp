@@ -349,7 +349,13 @@ TEST_F(FSolicitudTest, CloseMatrix) {
         {"unchanged", false, {}, false, true, false, false},
         {"yes saves", true, {MsgButton::Yes}, false, true, true, false},
         {"no discards", true, {MsgButton::No}, false, true, false, false},
-        {"closed box discards", true, {MsgButton::Cancel}, false, true, false, false},
+        {"escape keeps the window and its changes",
+         true,
+         {praxa::test::ScriptedUi::Escape},
+         false,
+         false,
+         false,
+         true},
         {"no with a refusing field stays", true, {MsgButton::No}, true, false, false, true},
     };
     for (const Case& c : cases) {
@@ -381,6 +387,7 @@ TEST_F(FSolicitudTest, CloseMatrix) {
         ASSERT_TRUE(std::filesystem::exists(fichero("tancar"))) << c.what;
         EXPECT_EQ(praxa::readFileBytes(fichero("tancar")) != stored, c.saved) << c.what;
         if (f) {
+            EXPECT_EQ(f->memo->Text(), "canvi") << c.what;
             f->nom->OnExit = nullptr;
             f->nom->clear(); // empty stuck field: the window may go
             ui.answers = {MsgButton::No};

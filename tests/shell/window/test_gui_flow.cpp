@@ -1,7 +1,10 @@
 // A new user's round: create an application, open it in the application form,
 // save, close, reopen and delete it, through the manager and the main window.
 #include "form/application/UVDRKCoop.h"
+#include "foundation/app/UiServices.h"
+#include "foundation/text/Errors.h"
 #include "foundation/text/UMenErr.h"
+#include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UNsolicitud.h"
@@ -15,10 +18,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 
 namespace fs = std::filesystem;
 using namespace praxa;
+using praxa::test::ScriptedUi;
 using praxa::test::ShellTest;
 
 namespace {
@@ -93,18 +98,17 @@ TEST_F(FlowTest, CreateOpenSaveCloseReopenDelete) {
     ASSERT_NE(reabrir(), nullptr);
     cerrarSinPregunta();
 
-    // An error raised as a message number shows that number's text: a comma typed
-    // first into a yearly expense is no amount yet.
+    // An error raised as a message number in a handler of the form shows that
+    // number's text.
     ASSERT_TRUE(QFile::copy(PRAXA_PROGRAM_DIR "/libTervola.so",
                             QString::fromStdString((program / "libTervola.so").string())));
     form = reabrir();
     ASSERT_NE(form, nullptr);
     ui.shown.clear();
-    QTest::keyClick(form->Componente<QWidget>(QStringLiteral("despesa2019")), Qt::Key_Comma);
+    guarded([] { throw MessageNumberError("1001"); }, form);
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_EQ(ui.shown[0].text.toStdString(), UMenErr::ObtenerMensaje("1001", "cat"));
     EXPECT_NE(ui.shown[0].text, "1001");
-    ui.answers = {MsgButton::No};
     w.CerrarSolicitudes();
     QApplication::processEvents();
 
@@ -117,6 +121,55 @@ TEST_F(FlowTest, CreateOpenSaveCloseReopenDelete) {
     EXPECT_FALSE(fs::exists(apps / "Empresa.mlv"));
     EXPECT_FALSE(fs::exists(apps / "Empresa"));
     EXPECT_TRUE(panel.Nombres().isEmpty());
+}
+
+TEST_F(FlowTest, EscOnTheSaveQuestionAtExitKeepsTheApplicationAndTheProgram) {
+    TFPrincipal w;
+    w.FormActivate();
+    w.show();
+    std::vector<std::string> stored;
+    for (const char* name : {"A", "B"}) {
+        FicheroDatos::createApplicationFile(apps / (std::string(name) + ".mlv"));
+        stored.push_back(readFileBytes(apps / (std::string(name) + ".mlv")));
+        w.AbrirSolicitud(QString::fromLatin1(name));
+    }
+    const auto subs = w.mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    for (QMdiSubWindow* sub : subs) {
+        qobject_cast<TFVDRKCoop*>(sub->widget())
+            ->Componente<QLineEdit>(QStringLiteral("solemp"))
+            ->setText(QStringLiteral("Empresa SL"));
+    }
+    QPointer<QWidget> kept = subs[0]->widget();
+
+    // Exit: Esc on the first application's question, "No" on the second's.
+    ui.shown.clear();
+    ui.answers = {MsgButton::Yes, ScriptedUi::Escape, MsgButton::No};
+    EXPECT_FALSE(w.close());
+    QApplication::processEvents();
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_EQ(ui.shown[1].text, QStringLiteral("Desitja guardar les dades de A?"));
+    EXPECT_EQ(ui.shown[2].text, QStringLiteral("Desitja guardar les dades de B?"));
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(w.mdiArea()->subWindowList()[0]->widget(), kept.data());
+    EXPECT_EQ(qobject_cast<TFVDRKCoop*>(kept.data())
+                  ->Componente<QLineEdit>(QStringLiteral("solemp"))
+                  ->text(),
+              QStringLiteral("Empresa SL"));
+    EXPECT_FALSE(w.CancelarSalida());
+    // Neither file was written: A is still being edited, B's changes were refused.
+    EXPECT_EQ(readFileBytes(apps / "A.mlv"), stored[0]);
+    EXPECT_EQ(readFileBytes(apps / "B.mlv"), stored[1]);
+
+    // Closing the window itself: Esc keeps it too; only "No" lets it go.
+    ui.answers = {ScriptedUi::Escape};
+    EXPECT_FALSE(w.mdiArea()->subWindowList()[0]->close());
+    ASSERT_TRUE(kept);
+    ui.answers = {MsgButton::No};
+    EXPECT_TRUE(w.mdiArea()->subWindowList()[0]->close());
+    QApplication::processEvents();
+    EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
 
 } // namespace

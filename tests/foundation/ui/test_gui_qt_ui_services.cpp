@@ -1,0 +1,63 @@
+// The desktop's message boxes: what a box closed without pressing a button answers.
+#include "foundation/ui/QtUiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using praxa::MsgButton;
+using praxa::MsgButtons;
+
+namespace {
+
+// Shows a box and, once it is on screen, does `close` to it.
+MsgButton closeBox(MsgButtons buttons, const std::function<void(QWidget*)>& close) {
+    QTimer::singleShot(0, [close] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        close(box);
+    });
+    praxa::QtUiServices ui;
+    return ui.messageBox(QStringLiteral("Praxa"), QStringLiteral("Desitja guardar les dades de A?"),
+                         praxa::MsgIcon::Information, buttons, MsgButton::Yes);
+}
+
+TEST(QtUiServices, AClosedBoxAnswersCancelOkOrNothingNeverNo) {
+    const auto esc = [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); };
+    const auto closeButton = [](QWidget* box) { box->close(); };
+    struct Case {
+        const char* what;
+        MsgButtons buttons;
+        std::function<void(QWidget*)> close;
+        MsgButton answer;
+    } cases[] = {
+        {"Esc on a yes/no question", MsgButtons::YesNo, esc, MsgButton::None},
+        {"close button of a yes/no question", MsgButtons::YesNo, closeButton, MsgButton::None},
+        {"Esc with Cancel", MsgButtons::YesNoCancel, esc, MsgButton::Cancel},
+        {"close button with Cancel", MsgButtons::OkCancel, closeButton, MsgButton::Cancel},
+        {"Esc on a notice", MsgButtons::Ok, esc, MsgButton::Ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(closeBox(c.buttons, c.close), c.answer) << c.what;
+        EXPECT_EQ(closedBoxAnswer(c.buttons), c.answer) << c.what;
+    }
+}
+
+TEST(QtUiServices, TheButtonPressedIsTheAnswer) {
+    for (const MsgButton pressed : {MsgButton::Yes, MsgButton::No}) {
+        const MsgButton answer = closeBox(MsgButtons::YesNo, [pressed](QWidget* box) {
+            for (QAbstractButton* b : static_cast<QMessageBox*>(box)->buttons()) {
+                if (b->property("praxaId").toInt() == static_cast<int>(pressed)) {
+                    b->click();
+                }
+            }
+        });
+        EXPECT_EQ(answer, pressed);
+    }
+}
+
+} // namespace
