@@ -334,15 +334,20 @@ void salirCodigoPostal(TFVDRKCoop& f, TPBEditEx* cp, const QString& municipio,
     if (texto.isEmpty()) {
         return;
     }
+    // The town and comarca of the previous code go with a refused one.
+    const auto rechazarCodigo = [&](const QString& mensaje) {
+        rechazar(f, cp, mensaje, Foco::Despues);
+        f.Componente<TPBEditEx>(municipio)->clear();
+        f.Componente<TPBEditEx>(comarca)->clear();
+    };
     static const QStringList provincias = {"08", "17", "25", "43"};
     if (!provincias.contains(texto.left(2))) {
-        rechazar(f, cp, QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."),
-                 Foco::Despues);
+        rechazarCodigo(QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."));
         return;
     }
     std::string mensaje;
     if (!UValidaciones::vCodigoPostal(texto.toStdString(), mensaje)) {
-        rechazar(f, cp, textoMensaje(mensaje), Foco::Despues);
+        rechazarCodigo(textoMensaje(mensaje));
         return;
     }
     const auto& buscar = serviciosReglas().municipio;

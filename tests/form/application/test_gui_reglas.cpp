@@ -167,11 +167,12 @@ TEST_F(Reglas, ARefusedValueKeepsTheFocusAfterTheDesktopsBox) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     c<TCheckBoxEx>("pj1")->setChecked(true);
     struct Case {
-        const char *field, *refused, *next, *nextText;
+        const char *field, *refused, *next, *nextText, *nextAfter;
     };
-    for (const Case& k : {Case{"dadescp", "28001", "dadesmunici", "Girona"},
-                          Case{"dadescorreo", "nope", "dadestel", "931234567"},
-                          Case{"dginiral", "15/03/2021", "dgfinral", "01/03/2020"}}) {
+    // The town goes with its refused postal code.
+    for (const Case& k : {Case{"dadescp", "28001", "dadesmunici", "Girona", ""},
+                          Case{"dadescorreo", "nope", "dadestel", "931234567", "931234567"},
+                          Case{"dginiral", "15/03/2021", "dgfinral", "01/03/2020", "01/03/2020"}}) {
         SCOPED_TRACE(k.field);
         auto* field = c(k.field);
         auto* next = c(k.next);
@@ -187,7 +188,7 @@ TEST_F(Reglas, ARefusedValueKeepsTheFocusAfterTheDesktopsBox) {
         // The correction goes into the refused field.
         QTest::keyClicks(QApplication::focusWidget(), "1");
         EXPECT_EQ(field->text(), "1");
-        EXPECT_EQ(next->text(), k.nextText);
+        EXPECT_EQ(next->text(), k.nextAfter);
         field->clear();
     }
 }
@@ -227,6 +228,18 @@ TEST_F(Reglas, PostalCodesLookUpTheirTown) {
     salir("dadescp", "28001");
     salir("dadescp_1", "0800");
     EXPECT_EQ(looked, (std::vector<QString>{"17001", "08999"}));
+
+    // A refused code empties the town and comarca the previous code filled in.
+    answer = {1, "Girona", QString::fromUtf8("Gironès")};
+    for (const char* refused : {"28001", "1700"}) {
+        SCOPED_TRACE(refused);
+        salir("dadesgcp", "17001");
+        ASSERT_EQ(c("dadesgmunicipi")->text(), "Girona");
+        salir("dadesgcp", refused);
+        EXPECT_EQ(c("dadesgcp")->text(), "");
+        EXPECT_EQ(c("dadesgmunicipi")->text(), "");
+        EXPECT_EQ(c("dadesgcomarca")->text(), "");
+    }
 }
 
 TEST_F(Reglas, ChangedNifOffersTheCompanyDataOnce) {
