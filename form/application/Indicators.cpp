@@ -1,6 +1,7 @@
 #include "form/application/Indicators.h"
 
 #include "form/application/FormNumbers.h"
+#include "foundation/text/Errors.h"
 
 #include <array>
 #include <cstdint>
@@ -149,7 +150,12 @@ void calcularAcumulat(const FieldTexts& campos) {
 void calcularDespesaTotalAnys(const FieldTexts& campos) {
     std::int64_t total = 0;
     for (int anyo = 2018; anyo <= 2022; ++anyo) {
-        total += centimosDe(campos, "despesa" + std::to_string(anyo));
+        // The total follows every key: an amount still being typed (a lone ',')
+        // counts nothing yet, and its exit rule judges the finished value.
+        try {
+            total += centimosDe(campos, "despesa" + std::to_string(anyo));
+        } catch (const praxa::MessageNumberError&) {
+        }
     }
     campos.escribir("despesatotalanys", CentimosATexto(total));
 }

@@ -50,7 +50,8 @@ struct FieldTexts {
 // running value. A flag text that is no integer raises a conversion error.
 void calcularAcumulat(const FieldTexts& campos);
 
-// despesatotalanys := the sum of despesa2018 to despesa2022.
+// despesatotalanys := the sum of despesa2018 to despesa2022; an expense that is no
+// amount (yet) counts nothing.
 void calcularDespesaTotalAnys(const FieldTexts& campos);
 
 // Refusal text of a flag exit rule ("Només poden posar 0 o 1"), or empty when the

@@ -289,8 +289,8 @@ int ContextoAyuda(const QString& control) {
     return contextos.value(control, 0);
 }
 
-bool TeclaImporte(QChar key, const QString& texto) {
-    return key.isDigit() || (key == QChar(',') && !texto.contains(QChar(',')));
+bool TeclaImporte(QChar key, const QString& textoConTecla) {
+    return key.isDigit() || (key == QChar(',') && textoConTecla.count(QChar(',')) == 1);
 }
 
 bool TeclaDigito(QChar key) {
@@ -503,7 +503,8 @@ void TFVDRKCoop::conectarReglasCampos() {
     // Key filters.
     const auto filtroImporte = [](TPBEditEx* e) {
         e->OnKeyPress = [e](QChar& key) {
-            if (key != QChar('\r') && key != QChar(27) && !TeclaImporte(key, e->text())) {
+            if (key != QChar('\r') && key != QChar(27) &&
+                !TeclaImporte(key, e->TextoConTecla(key))) {
                 key = QChar();
             }
         };

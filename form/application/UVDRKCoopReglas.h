@@ -66,8 +66,9 @@ std::pair<int, int> TamanyoAyuda(int contexto);
 // Help number of a control of the form (0 = none).
 int ContextoAyuda(const QString& control);
 
-// Key filters: digits always, the comma only while the text holds none.
-bool TeclaImporte(QChar key, const QString& texto);
+// Key filters: digits always, the comma only when the text it makes (the typed
+// key in place of the selection, TPBEditEx::TextoConTecla) holds no other one.
+bool TeclaImporte(QChar key, const QString& textoConTecla);
 bool TeclaDigito(QChar key);
 
 class TPBEditEx;

@@ -175,6 +175,16 @@ void TPBEditEx::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+QString TPBEditEx::TextoConTecla(QChar key) const {
+    QString result = text();
+    if (hasSelectedText()) {
+        result.replace(selectionStart(), selectionLength(), key);
+    } else {
+        result.insert(cursorPosition(), key);
+    }
+    return result;
+}
+
 void TPBEditEx::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
     // The first click after the focus arrived selects the whole text, like a tab.

@@ -41,6 +41,9 @@ public:
     // Every character typed, Enter (#13) and Esc (#27) included; setting the key
     // to a null QChar swallows it, another character replaces it.
     std::function<void(QChar& key)> OnKeyPress;
+    // The text as it will be once a typed key replaces the selection, or goes in at
+    // the caret when nothing is selected: what the key filters judge.
+    QString TextoConTecla(QChar key) const;
 
 protected:
     void despuesDeEntrar() override;

@@ -30,8 +30,9 @@ QString q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool tieneComa(const TPBEditEx* e) {
-    return e->text().contains(QChar(','));
+// The filters judge the text the key makes, the selection it replaces gone.
+int comasConTecla(const TPBEditEx* e, QChar key) {
+    return int(e->TextoConTecla(key).count(QChar(',')));
 }
 
 // Only digits and one ','; no sign.
@@ -39,7 +40,7 @@ void filtroImporte(TPBEditEx* e, QChar& key) {
     if (key.unicode() == 13 || key.unicode() == 27 || key.isDigit()) {
         return;
     }
-    if (key != QChar(',') || tieneComa(e)) {
+    if (key != QChar(',') || comasConTecla(e, key) > 1) {
         key = QChar();
     }
 }
@@ -49,7 +50,7 @@ void filtroFecha(TPBEditEx* e, QChar& key) {
     if (key.unicode() == 13 || key.unicode() == 27 || key.isDigit()) {
         return;
     }
-    if (tieneComa(e) || (key != QChar('-') && key != QChar('/'))) {
+    if (comasConTecla(e, key) > 0 || (key != QChar('-') && key != QChar('/'))) {
         key = QChar();
     }
 }

@@ -267,18 +267,53 @@ TEST_F(Reglas, KeyFilters) {
     struct Case {
         const char* field;
         const char* text;
+        int selStart, selLength; // the key replaces this part; length 0: typed at the end
         char key;
         bool kept;
     };
-    for (const Case& k : {Case{"solimport", "12", ',', true}, Case{"solimport", "1,2", ',', false},
-                          Case{"ind32020", "5", 'a', false}, Case{"ind12020", "", '7', true},
-                          Case{"dadescp", "0", 'x', false}, Case{"dadescp", "0", '8', true}}) {
-        SCOPED_TRACE(std::string(k.field) + " " + k.key);
+    for (const Case& k :
+         {Case{"solimport", "12", 0, 0, ',', true}, Case{"solimport", "1,2", 0, 0, ',', false},
+          Case{"despesa2019", "0,50", 0, 4, ',', true}, // all selected
+          Case{"despesa2019", "10,50", 2, 3, ',', true},
+          Case{"despesa2019", "10,50", 0, 2, ',', false}, Case{"ind82020", "", 0, 0, ',', true},
+          Case{"ind32020", "5", 0, 0, 'a', false}, Case{"ind12020", "", 0, 0, '7', true},
+          Case{"dadescp", "0", 0, 0, 'x', false}, Case{"dadescp", "0", 0, 0, '8', true}}) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.text + " " + k.key);
         auto* e = c(k.field);
         e->setText(k.text);
+        if (k.selLength > 0) {
+            e->setSelection(k.selStart, k.selLength);
+        }
         QChar key(k.key);
         e->OnKeyPress(key);
         EXPECT_EQ(!key.isNull(), k.kept);
+    }
+}
+
+TEST_F(Reglas, AnAmountIsTypedOverItsSelectionAndJudgedOnlyWhenLeft) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* despesa = c("despesa2019");
+    auto* altra = c("despesa2020");
+    struct Case {
+        const char *shown, *typed, *whileTyping, *left, *total;
+        bool refused;
+    };
+    for (const Case& k :
+         {Case{"0,50", ",75", ",75", "0,75", "0,75", false},
+          Case{"", ",5", ",5", "0,50", "0,50", false}, Case{"", ",", ",", "", "0,00", true}}) {
+        SCOPED_TRACE(std::string(k.shown) + " " + k.typed);
+        despesa->setText(k.shown);
+        ui.shown.clear();
+        form->Dispatcher().enfocar(despesa); // tabbing in selects the whole amount
+        QTest::keyClicks(despesa, k.typed);
+        EXPECT_EQ(despesa->text(), k.whileTyping);
+        EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+        form->Dispatcher().enfocar(altra);
+        EXPECT_EQ(despesa->text(), k.left);
+        EXPECT_EQ(c("despesatotalanys")->text(), k.total);
+        EXPECT_EQ(ui.shown.size(), k.refused ? 1u : 0u);
     }
 }
 

@@ -251,6 +251,15 @@ TEST_F(Dialogos, AmountFieldsFilterKeysValidateAndRespectTheirLength) {
     d.MoverFoco(d.Edit("Descripcio"));
     d.MoverFoco(e);
     EXPECT_EQ(e->text(), "1234");
+
+    // Typed over the whole amount the field selects on entry, a comma starts the new one.
+    e->setText("0,50");
+    d.MoverFoco(d.Edit("Descripcio"));
+    d.MoverFoco(e);
+    ASSERT_EQ(e->selectedText(), "0,50");
+    QTest::keyClicks(e, ",75");
+    salir(d);
+    EXPECT_EQ(e->text(), "0,75");
 }
 
 TEST_F(Dialogos, EnterMovesOnAndAcceptsInTheLastFieldEscCancels) {
