@@ -114,8 +114,12 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     cuadro->setSelectionMode(QAbstractItemView::ExtendedSelection);
     cuadro->setSelectionBehavior(QAbstractItemView::SelectRows);
     cuadro->setAlternatingRowColors(false);
+    // Styling the items drops the style's selection colour: give the selected rows
+    // their own, readable whether or not the window is active.
     cuadro->setStyleSheet(QStringLiteral(
-        "QTreeWidget{background:#fffbf0;} QTreeWidget::item{border-bottom:1px solid #d8d8d8;}"));
+        "QTreeWidget{background:#fffbf0;} QTreeWidget::item{border-bottom:1px solid #d8d8d8;}"
+        " QTreeWidget::item:selected{background:#2f65ca;color:#ffffff;}"
+        " QTreeWidget::item:selected:!active{background:#c6d7f2;color:#000000;}"));
     QFont f(QStringLiteral("Tahoma"), 10);
     cuadro->setFont(f);
     cuadro->setColumnWidth(0, 265);

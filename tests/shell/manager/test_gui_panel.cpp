@@ -8,9 +8,15 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -262,6 +268,77 @@ TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
     p->cuadroColumnClick(1);
     EXPECT_TRUE(p->OrdenAscendente);
     EXPECT_EQ(p->ColumnaOrden(), 1);
+}
+
+// WCAG contrast ratio of two colours (1 to 21).
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A row as drawn: its background (the commonest colour) and its strongest
+// contrast against it (the text).
+struct RowLook {
+    QColor background;
+    double textContrast;
+};
+
+RowLook look(QTreeWidget* list, QTreeWidgetItem* item) {
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect row = list->visualItemRect(item).adjusted(0, 0, 0, -2); // not the grid line
+    std::map<QRgb, int> counts;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const QColor background(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    double most = 1;
+    for (const auto& [rgb, n] : counts) {
+        most = std::max(most, contrast(QColor(rgb), background));
+    }
+    return {background, most};
+}
+
+TEST_F(PanelTest, SelectedRowsAreReadableFocusedOrNot) {
+    stored("Alfa");
+    stored("Beta");
+    auto p = panel();
+    p->show();
+    QApplication::setActiveWindow(p.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.get()));
+    p->Seleccionar({QStringLiteral("Alfa")});
+    p->cuadro->setFocus();
+    QTreeWidgetItem* selected = p->cuadro->topLevelItem(0);
+    QTreeWidgetItem* other = p->cuadro->topLevelItem(1);
+    ASSERT_TRUE(selected->isSelected());
+    ASSERT_FALSE(other->isSelected());
+
+    QWidget elsewhere;
+    elsewhere.show();
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "another window active");
+        if (!focused) {
+            QApplication::setActiveWindow(&elsewhere);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        const RowLook plain = look(p->cuadro, other);
+        const RowLook chosen = look(p->cuadro, selected);
+        EXPECT_NE(chosen.background.name(), plain.background.name()); // the selection shows
+        EXPECT_GE(chosen.textContrast, 4.5) << chosen.background.name().toStdString();
+        EXPECT_GE(plain.textContrast, 4.5);
+    }
 }
 
 } // namespace
