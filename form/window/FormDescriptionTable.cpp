@@ -150,7 +150,7 @@ edit tecnologia sc2 max=50 nom="tecnologia" computed hidden disabled foco="Btecn
 edit CodiSIC sc2 max=50 nom="Codi SIC del projecte" hidden disabled
 edit dginiral sc2 max=10 oblig nom="data d'inici del projecte"
 edit dgfinral sc2 max=10 oblig nom="data d'acabament del projecte"
-edit projdurada sc2 max=10 nom="Durada (mesos)" disabled
+edit projdurada sc2 max=10 nom="Durada (anys)" disabled
 memo dadgmem sc2 max=4000 oblig nom="breu resum del projecte" lines=15
 use centre
 edit dadesnom_2 sc2 max=80 oblig nom="nom del centre" si="pj2"

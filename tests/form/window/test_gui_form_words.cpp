@@ -187,6 +187,7 @@ TEST_F(FormWords, FieldsBoxesAndButtonsReadTheirWords) {
         {"dadesweb", "Adreça web de l'empresa"},
         {"dadesnom", "Nom de l'empresa"}, // a field without NombreCampo
         {"despesatotalanys", "Total despesa subvencionable per anys"},
+        {"projdurada", "Durada (anys)"}, // the duration is counted in whole years
         {"total_costsubv", "Total cost subvencionable (€)"},
         {"ruta", "Adjuntar memòria"},
         {"codMELVA_S_7", "Codi de la sol·licitud"},
