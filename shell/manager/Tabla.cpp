@@ -115,7 +115,7 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     cuadro->setSelectionBehavior(QAbstractItemView::SelectRows);
     cuadro->setAlternatingRowColors(false);
     // Styling the items drops the style's selection colour: give the selected rows
-    // their own, readable whether or not the window is active.
+    // their own, readable whether the list has the focus or not.
     cuadro->setStyleSheet(QStringLiteral(
         "QTreeWidget{background:#fffbf0;} QTreeWidget::item{border-bottom:1px solid #d8d8d8;}"
         " QTreeWidget::item:selected{background:#2f65ca;color:#ffffff;}"
