@@ -157,7 +157,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
-    new praxa::AidSheets(this);
+    hojas_ = new praxa::AidSheets(this);
 }
 
 void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
@@ -513,28 +513,19 @@ void TFVDRKCoop::DesbloquearFormulario() {
             } else if (d.calculado || kSiempreBloqueados.count(e->objectName())) {
                 ponerEstado(e, *e, false, praxa::kColorWhite);
             } else {
-                // As designed: fields filled through a picker stay closed to typing.
-                ponerEstado(e, *e, !d.deshabilitado, colorDeDiseno(d));
+                ponerEstado(e, *e, true, praxa::kColorIdle);
             }
         } else if (auto* m = qobject_cast<TMemoEx*>(o)) {
-            if (QWidget* master = m->ObligadoSi()) {
-                const bool on = maestroActivo(master);
-                ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
-            } else {
-                ponerEstado(m, *m, !d.deshabilitado, colorDeDiseno(d));
-            }
+            // A dependent memo follows its master like a dependent edit: closed
+            // while its box is ticked, it could hold a mandatory text nobody can type.
+            const bool on = !m->ObligadoSi() || maestroActivo(m->ObligadoSi());
+            ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
         } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
             ponerEstado(box, *box, true, praxa::kColorWhite);
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, true, praxa::kColorIdle);
         } else if (esBotonBloqueable(o)) {
             static_cast<QWidget*>(o)->setEnabled(true);
-        }
-    }
-    // Rules that open fields by a ticked box run again over the unlocked form.
-    for (const ComponenteConstruido& c : componentes_.componentes) {
-        if (auto* box = qobject_cast<TCheckBoxEx*>(c.objeto); box && box->isChecked()) {
-            praxa::runHandler(box->OnClick, this);
         }
     }
     DesactivarDatosEmpresa();

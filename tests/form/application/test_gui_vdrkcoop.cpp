@@ -215,8 +215,6 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     // The code fields as a presented application stores them.
     form->Guardar();
     EXPECT_EQ(campo(*leer(), "codMELVA_S_7"), "PRAXA 77");
-    int clicks = 0;
-    c<TCheckBoxEx>("mesura10")->OnClick = [&] { ++clicks; };
 
     // A failed write leaves the presented file as it was, enciphered and whole.
     praxa::failNextWritesForTesting(1);
@@ -236,18 +234,31 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     EXPECT_EQ(form->Estado, "");
     EXPECT_FALSE(principal.editarEnabled);
     EXPECT_FALSE(c<QLabel>("IcodMELVA_S_1")->isVisibleTo(form.get()));
-    // Unlocked as designed, dependants by their masters.
-    EXPECT_TRUE(c<TPBEditEx>("solemp")->isEnabled());
-    EXPECT_EQ(c<TPBEditEx>("solemp")->Color(), praxa::kColorIdle);
-    EXPECT_FALSE(c<TPBEditEx>("dadescnae")->isEnabled()); // filled through its picker
-    EXPECT_FALSE(c<TPBEditEx>("total_costsubv")->isEnabled());
-    EXPECT_TRUE(c<TPBEditEx>("as1_carrec")->isEnabled());
+    // Unlocked by the unlock rules: every edit that is not computed, not filled by
+    // the program and not dependent is open to typing (the copies of the project
+    // dates and the community name too), hidden ones stay hidden; dependants follow
+    // their masters; then the company sections follow the applicant type.
+    for (const char* name : {"solemp", "dginiral_2", "dgfinral_2", "solproject", "solproject_1",
+                             "solanyof", "CodiSIC", "rutacodificada", "as1_carrec"}) {
+        EXPECT_TRUE(c<TPBEditEx>(name)->isEnabled()) << name;
+        EXPECT_EQ(c<TPBEditEx>(name)->Color(), praxa::kColorIdle) << name;
+    }
+    for (const char* name : {"solproject_1", "solanyof", "CodiSIC", "rutacodificada"}) {
+        EXPECT_FALSE(c<TPBEditEx>(name)->isVisibleTo(form.get())) << name;
+    }
+    for (const char* name : {"ruta", "total_costsubv", "solmesf", "projdurada", "dadescnae"}) {
+        EXPECT_FALSE(c<TPBEditEx>(name)->isEnabled()) << name;
+        EXPECT_EQ(c<TPBEditEx>(name)->Color(), praxa::kColorWhite) << name;
+    }
     EXPECT_FALSE(c<TPBEditEx>("as3_carrec")->isEnabled());
     EXPECT_EQ(c<TPBEditEx>("as3_carrec")->Color(), praxa::kColorDisabled);
-    EXPECT_TRUE(c<TMemoEx>("altres_mesures")->isEnabled());
+    EXPECT_FALSE(c<TPBEditEx>("dadesgdirecc")->isEnabled()); // the place of pj1 only
+    EXPECT_FALSE(c<TCheckBoxEx>("sol41")->isChecked());
+    EXPECT_TRUE(c<TMemoEx>("observacions1")->isEnabled());
+    EXPECT_EQ(c<TMemoEx>("observacions1")->Color(), praxa::kColorIdle);
+    EXPECT_TRUE(c<TMemoEx>("altres_mesures")->isEnabled()); // mesura10 is ticked
     EXPECT_TRUE(c<TCheckBoxEx>("lopd")->isEnabled());
     EXPECT_TRUE(c<QPushButton>("BitBtnMes")->isEnabled());
-    EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(form->SinCambios());
 }
 
