@@ -178,6 +178,15 @@ void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
     }
 }
 
+QList<QObject*> TFVDRKCoop::ComponentesEnOrden() const {
+    QList<QObject*> out;
+    out.reserve(static_cast<qsizetype>(componentes_.componentes.size()));
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        out.push_back(c.objeto);
+    }
+    return out;
+}
+
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
     auto* form = new TFVDRKCoop(parent);
     form->setAttribute(Qt::WA_DeleteOnClose);

@@ -94,6 +94,8 @@ public:
     void MostrarPagina(const QString& pagina, bool visible);
 
 protected:
+    // The order of the form's description.
+    QList<QObject*> ComponentesEnOrden() const override;
     // The base close, then the companion folder keeps only the attached report.
     void closeEvent(QCloseEvent* event) override;
 

@@ -100,6 +100,9 @@ public:
     praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
 
 protected:
+    // The form's components in component order, the order fields and grids are
+    // stored in: by default the named children as created.
+    virtual QList<QObject*> ComponentesEnOrden() const;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The controls as an opening left them count as unchanged too, so that an

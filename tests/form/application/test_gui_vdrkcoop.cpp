@@ -160,6 +160,57 @@ TEST_F(VDRKCoop, EveryStoredNameSurvivesSaveAndReopen) {
     EXPECT_TRUE(reopened->SinCambios());
 }
 
+TEST_F(VDRKCoop, FieldsAreStoredInComponentOrderAndFilesInAnyOrderOpen) {
+    ASSERT_TRUE(form->Abrir("app"));
+    form->Guardar();
+    std::vector<std::string> campos;
+    std::vector<std::string> tablas;
+    for (const DescripcionComponente& d : descripcionFormulario()) {
+        if (d.tipo == TipoComponente::Edit || d.tipo == TipoComponente::Memo ||
+            d.tipo == TipoComponente::Check || d.tipo == TipoComponente::List) {
+            campos.push_back(d.nombre);
+        } else if (d.tipo == TipoComponente::Grid) {
+            tablas.push_back(d.nombre);
+        }
+    }
+    auto stored = [this](bool deCampos) {
+        auto l = leer();
+        std::vector<std::string> out;
+        auto datos = l->root.Get_datos();
+        for (int i = 0; i < (deCampos ? datos.Get_campos().Count() : datos.Get_tablas().Count());
+             ++i) {
+            out.push_back(deCampos ? datos.Get_campos().Get_campo(i).Get_nombre()
+                                   : datos.Get_tablas().Get_tabla(i).Get_id());
+        }
+        return out;
+    };
+    EXPECT_EQ(stored(true), campos);
+    EXPECT_EQ(stored(false), tablas);
+
+    // A file written in another order (the earlier one, page by page from the last)
+    // opens with every value and counts as unchanged.
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto list = s.Get_datos().Get_campos();
+        list.Clear();
+        for (auto it = campos.rbegin(); it != campos.rend(); ++it) {
+            auto campo = list.Add();
+            campo.Set_nombre(*it);
+            campo.Set_valor(*it == "solemp"                           ? "Cooperativa"
+                            : *it == "sol41"                          ? "S"
+                            : *it == "soltip" || *it == "entitat_col" ? "-1"
+                                                                      : "");
+        }
+    });
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_EQ(c<TPBEditEx>("solemp")->text(), "Cooperativa");
+    EXPECT_TRUE(c<TCheckBoxEx>("sol41")->isChecked());
+    EXPECT_TRUE(form->SinCambios());
+    form->Guardar();
+    EXPECT_EQ(stored(true), campos);
+    EXPECT_EQ(campo(*leer(), "solemp"), "Cooperativa");
+}
+
 TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
     QString barcode;
     EstablecerDibujoCodigoBarras([&](const QString& text) {
