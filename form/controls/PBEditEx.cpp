@@ -59,6 +59,36 @@ int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment
     return 1;
 }
 
+QString parteQueCabe(const QString& text, const QFontMetrics& fm, int width) {
+    // Character by character up to a little past the width: no longer part can
+    // fit (kerning changes a width by less than the widest character).
+    const int bound = width + fm.maxWidth();
+    qsizetype limit = 0;
+    int sum = 0;
+    while (limit < text.size() && sum <= bound) {
+        sum += fm.horizontalAdvance(text[limit]);
+        ++limit;
+    }
+    if (limit == text.size() && fm.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    // The longest part of at most `limit` characters that fits.
+    qsizetype lo = 0;
+    qsizetype hi = limit;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= width) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate()) {
+        --lo; // never half a character
+    }
+    return text.left(lo);
+}
+
 } // namespace praxa
 
 // Forces the case of every text and limits what the user types or pastes.
@@ -136,10 +166,7 @@ void TPBEditEx::paintEvent(QPaintEvent* event) {
         p.fillRect(rect(), back);
     }
     const QFontMetrics fm(font());
-    QString shown = text();
-    while (!shown.isEmpty() && fm.horizontalAdvance(shown) > width()) {
-        shown.chop(1);
-    }
+    const QString shown = praxa::parteQueCabe(text(), fm, width());
     const bool fits = shown.size() == text().size();
     const int textWidth = fm.horizontalAdvance(shown);
     const int x =
