@@ -107,6 +107,16 @@ bool maestroActivo(const QWidget* master) {
     return !praxa::textoControl(master).isEmpty();
 }
 
+// A number text of the form ("1.234,50"); the rules read these fields as numbers.
+bool esNumero(const QString& texto) {
+    try {
+        TextoACentimos(texto.toStdString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void ponerEstado(QWidget* w, praxa::ColorFocoEx& colour, bool enabled, int bgr) {
     w->setEnabled(enabled);
     colour.setColor(bgr);
@@ -325,7 +335,8 @@ void TFVDRKCoop::ponerEncabezadosGrids() {
 
 bool TFVDRKCoop::Abrir(const QString& nombre) {
     MarcaAbriendo abriendo;
-    TFSolicitud::Abrir(nombre);
+    praxa::ErroresRecogidos errores;
+    abrirDatos(nombre);
     Componente<TPBEditEx>("dadesnom")->setText(Componente<TPBEditEx>("solemp")->text());
     Componente<TPBEditEx>("dadesdni")->setText(Componente<TPBEditEx>("solnif")->text());
     ponerEncabezadosGrids();
@@ -349,7 +360,54 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
     recordarApertura();
+    QStringList otros = errores.textos();
+    if (comprobarValoresAbiertos()) {
+        // The fields are named: the rules' own "not a number" adds nothing.
+        otros.removeAll(praxa::textoError(praxa::MessageNumberError("1001")));
+    }
+    informarApertura(otros);
     return true;
+}
+
+bool TFVDRKCoop::comprobarValoresAbiertos() {
+    QStringList numeros;
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        QString texto;
+        int maximo = 0;
+        if (auto* e = qobject_cast<TPBEditEx*>(c.objeto)) {
+            texto = e->text();
+            maximo = e->MaxLength();
+        } else if (auto* m = qobject_cast<TMemoEx*>(c.objeto)) {
+            texto = m->toPlainText();
+            maximo = m->MaxLength();
+        } else {
+            continue;
+        }
+        // Only fields the user types in: what the form writes itself (a joined
+        // name, the report's file name, a copy, a picker's month) may be longer
+        // than its field.
+        const bool tecleado =
+            !d.calculado && !d.oculto &&
+            (!d.deshabilitado || !d.obligadoSi.empty() || d.tipo == TipoComponente::Memo);
+        if (tecleado && maximo > 0 && texto.size() > maximo) {
+            avisarApertura(QStringLiteral("El camp \"%1\" t\u00e9 %2 car\u00e0cters i n'admet %3: "
+                                          "s'ha conservat sencer.")
+                               .arg(NombreDeCampo(c.objeto))
+                               .arg(texto.size())
+                               .arg(maximo));
+        }
+        if (d.derecha && !texto.isEmpty() && !esNumero(texto)) {
+            numeros
+                << QStringLiteral("\"%1\" (\"%2\")").arg(NombreDeCampo(c.objeto), Extracto(texto));
+        }
+    }
+    if (!numeros.isEmpty()) {
+        avisarApertura(QStringLiteral("Aquests camps num\u00e8rics tenen un valor que no \u00e9s "
+                                      "un nombre: ") +
+                       numeros.join(QStringLiteral(", ")) + QChar('.'));
+    }
+    return !numeros.isEmpty();
 }
 
 QString TFVDRKCoop::carpetaSolicitud() const {

@@ -100,6 +100,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Reports typed fields holding more than their field takes (kept whole) and
+    // number fields holding no number; true when it named number fields.
+    bool comprobarValoresAbiertos();
     void ponerEncabezadosGrids();
     void ocultarSelectoresDeCamposOcultos();
     void conectarReglas();

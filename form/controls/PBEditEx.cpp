@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace praxa {
 
@@ -115,6 +116,9 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
     f.setPointSize(8);
     setFont(f);
     resize(width(), 14);
+    // QLineEdit cuts a set text at its own limit (32767 by default): the field's
+    // limit is MaxLength, for typing only.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     setValidator(new TPBEditExValidator(this));
     setColor(praxa::kColorIdle);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {

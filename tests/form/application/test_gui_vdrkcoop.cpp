@@ -211,6 +211,52 @@ TEST_F(VDRKCoop, FieldsAreStoredInComponentOrderAndFilesInAnyOrderOpen) {
     EXPECT_EQ(campo(*leer(), "solemp"), "Cooperativa");
 }
 
+TEST_F(VDRKCoop, StoredValuesTheFormCannotShowAreReportedOnceAndKept) {
+    const std::string llarg(100, 'E');      // solemp takes 80
+    const std::string enorme(100'000, 'N'); // solnombre is filled by the form
+    const std::pair<std::string, std::string> valores[] = {
+        {"solemp", llarg},          {"solnombre", enorme},
+        {"solmesf", "Setembre "},   {"ruta", "memoria_del_projecte.pdf"},
+        {"entitat_col", "abc"},     {"soltip", "99"},
+        {"despesa2018", "abc"},     {"despesa2019", "1,2,3"},
+        {"despesa2020", "1.000,50"}};
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const auto& [nombre, valor] : valores) {
+            auto campo = campos.Add();
+            campo.Set_nombre(nombre);
+            campo.Set_valor(valor);
+        }
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_EQ(c<TComboBoxExt>("entitat_col")->ItemIndex(), -1);
+    EXPECT_EQ(c<TComboBoxExt>("soltip")->ItemIndex(), -1);
+    EXPECT_EQ(c<TPBEditEx>("solemp")->text().toStdString(), llarg);
+    EXPECT_EQ(c<TPBEditEx>("solnombre")->text().size(), 100'000);
+    // One box names every field and value it could not show; what the form itself
+    // writes longer than its field (the name, the month, the report) is no problem.
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const QString text = ui.shown[0].text;
+    for (const char* part :
+         {"\"nom de l'empresa\"", "100", "80", "\"entitat que gestionarà la sol·Licitud\"",
+          "\"abc\"", "\"tipus d'empresa\"", "\"99\"", "\"despesa subvencionable 2018\"",
+          "\"despesa subvencionable 2019\"", "\"1,2,3\""}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    }
+    for (const char* absent : {"nom del sol·licitant", "\"mes\"", "Ruta", "2020"}) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    }
+    EXPECT_FALSE(text.contains(praxa::textoError(praxa::MessageNumberError("1001"))));
+    EXPECT_TRUE(form->SinCambios());
+
+    form->Guardar();
+    auto l = leer();
+    EXPECT_EQ(campo(*l, "solemp"), llarg);
+    EXPECT_EQ(campo(*l, "solnombre").size(), enorme.size());
+    EXPECT_EQ(campo(*l, "entitat_col"), "-1");
+    EXPECT_EQ(campo(*l, "despesa2018"), "abc");
+}
+
 TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
     QString barcode;
     EstablecerDibujoCodigoBarras([&](const QString& text) {
