@@ -189,12 +189,8 @@ void AidSheets::conmutar(const Hoja& hoja, TCheckBoxEx* box) {
 }
 
 void AidSheets::VaciarGrid(StringGrid* grid) {
-    for (int r = 1; r < grid->RowCount(); ++r) {
-        grid->Datos().ClearRow(r);
-    }
-    grid->setRowCount(2);
+    form_->VaciarGrid(grid); // with the totals
     AjustarAltos(grid);
-    Totales(grid);
 }
 
 void AidSheets::Totales(StringGrid* grid) {

@@ -107,6 +107,16 @@ bool maestroActivo(const QWidget* master) {
     return !praxa::textoControl(master).isEmpty();
 }
 
+// A number text of the form ("1.234,50"); the rules read these fields as numbers.
+bool esNumero(const QString& texto) {
+    try {
+        TextoACentimos(texto.toStdString());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void ponerEstado(QWidget* w, praxa::ColorFocoEx& colour, bool enabled, int bgr) {
     w->setEnabled(enabled);
     colour.setColor(bgr);
@@ -157,7 +167,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     // The grids and the aid sheets come last: their handlers of sol1-sol4 (which
     // also untick the other boxes of the group) take the place of the generic ones.
     new praxa::GridActions(this);
-    new praxa::AidSheets(this);
+    hojas_ = new praxa::AidSheets(this);
 }
 
 void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
@@ -176,6 +186,15 @@ void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
             Componente<QWidget>(boton)->hide();
         }
     }
+}
+
+QList<QObject*> TFVDRKCoop::ComponentesEnOrden() const {
+    QList<QObject*> out;
+    out.reserve(static_cast<qsizetype>(componentes_.componentes.size()));
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        out.push_back(c.objeto);
+    }
+    return out;
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -316,7 +335,8 @@ void TFVDRKCoop::ponerEncabezadosGrids() {
 
 bool TFVDRKCoop::Abrir(const QString& nombre) {
     MarcaAbriendo abriendo;
-    TFSolicitud::Abrir(nombre);
+    praxa::ErroresRecogidos errores;
+    abrirDatos(nombre);
     Componente<TPBEditEx>("dadesnom")->setText(Componente<TPBEditEx>("solemp")->text());
     Componente<TPBEditEx>("dadesdni")->setText(Componente<TPBEditEx>("solnif")->text());
     ponerEncabezadosGrids();
@@ -340,7 +360,54 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
     recordarApertura();
+    QStringList otros = errores.textos();
+    if (comprobarValoresAbiertos()) {
+        // The fields are named: the rules' own "not a number" adds nothing.
+        otros.removeAll(praxa::textoError(praxa::MessageNumberError("1001")));
+    }
+    informarApertura(otros);
     return true;
+}
+
+bool TFVDRKCoop::comprobarValoresAbiertos() {
+    QStringList numeros;
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        const DescripcionComponente& d = *c.descripcion;
+        QString texto;
+        int maximo = 0;
+        if (auto* e = qobject_cast<TPBEditEx*>(c.objeto)) {
+            texto = e->text();
+            maximo = e->MaxLength();
+        } else if (auto* m = qobject_cast<TMemoEx*>(c.objeto)) {
+            texto = m->toPlainText();
+            maximo = m->MaxLength();
+        } else {
+            continue;
+        }
+        // Only fields the user types in: what the form writes itself (a joined
+        // name, the report's file name, a copy, a picker's month) may be longer
+        // than its field.
+        const bool tecleado =
+            !d.calculado && !d.oculto &&
+            (!d.deshabilitado || !d.obligadoSi.empty() || d.tipo == TipoComponente::Memo);
+        if (tecleado && maximo > 0 && texto.size() > maximo) {
+            avisarApertura(QStringLiteral("El camp \"%1\" t\u00e9 %2 car\u00e0cters i n'admet %3: "
+                                          "s'ha conservat sencer.")
+                               .arg(NombreDeCampo(c.objeto))
+                               .arg(texto.size())
+                               .arg(maximo));
+        }
+        if (d.derecha && !texto.isEmpty() && !esNumero(texto)) {
+            numeros
+                << QStringLiteral("\"%1\" (\"%2\")").arg(NombreDeCampo(c.objeto), Extracto(texto));
+        }
+    }
+    if (!numeros.isEmpty()) {
+        avisarApertura(QStringLiteral("Aquests camps num\u00e8rics tenen un valor que no \u00e9s "
+                                      "un nombre: ") +
+                       numeros.join(QStringLiteral(", ")) + QChar('.'));
+    }
+    return !numeros.isEmpty();
 }
 
 QString TFVDRKCoop::carpetaSolicitud() const {
@@ -513,28 +580,19 @@ void TFVDRKCoop::DesbloquearFormulario() {
             } else if (d.calculado || kSiempreBloqueados.count(e->objectName())) {
                 ponerEstado(e, *e, false, praxa::kColorWhite);
             } else {
-                // As designed: fields filled through a picker stay closed to typing.
-                ponerEstado(e, *e, !d.deshabilitado, colorDeDiseno(d));
+                ponerEstado(e, *e, true, praxa::kColorIdle);
             }
         } else if (auto* m = qobject_cast<TMemoEx*>(o)) {
-            if (QWidget* master = m->ObligadoSi()) {
-                const bool on = maestroActivo(master);
-                ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
-            } else {
-                ponerEstado(m, *m, !d.deshabilitado, colorDeDiseno(d));
-            }
+            // A dependent memo follows its master like a dependent edit: closed
+            // while its box is ticked, it could hold a mandatory text nobody can type.
+            const bool on = !m->ObligadoSi() || maestroActivo(m->ObligadoSi());
+            ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
         } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
             ponerEstado(box, *box, true, praxa::kColorWhite);
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, true, praxa::kColorIdle);
         } else if (esBotonBloqueable(o)) {
             static_cast<QWidget*>(o)->setEnabled(true);
-        }
-    }
-    // Rules that open fields by a ticked box run again over the unlocked form.
-    for (const ComponenteConstruido& c : componentes_.componentes) {
-        if (auto* box = qobject_cast<TCheckBoxEx*>(c.objeto); box && box->isChecked()) {
-            praxa::runHandler(box->OnClick, this);
         }
     }
     DesactivarDatosEmpresa();

@@ -14,8 +14,9 @@
 
 class TPBEditEx;
 namespace praxa {
+class AidSheets;
 class StringGrid;
-}
+} // namespace praxa
 
 // True while an application is being opened: field rules skip their side effects
 // (company lookup, help pages, questions).
@@ -34,7 +35,9 @@ public:
     bool ConfirmarEdicion() override;
     bool SinCambios() override;
 
-    // Editable again, as designed; then the rules of the ticked boxes run again.
+    // Editable again: every field that is not computed, filled by the program or
+    // dependent on an empty or unticked master; then the company sections by the
+    // applicant type.
     void DesbloquearFormulario();
     // Back to editing: code and state leave the stored file, the form reopens.
     void BteditarClick();
@@ -53,10 +56,13 @@ public:
     // UVDRKCoopReglas.cpp).
     virtual void ValidarPagina(const QString& scrollBox);
     // Field rules shared with other operations (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
+    // Emptying a grid leaves one empty data row; mem2_5 and mem2_6 get their totals.
     void VaciarGrid(praxa::StringGrid* grid);
     void CalcularDurada();
     void dadesactExit(TPBEditEx* campo);
     static qint64 TamanyoArchivo(const QString& fichero);
+    // True when the PDF library opens the file (UVDRKCoopAdjunto.cpp).
+    static bool EsPDFValido(const QString& Fichero);
 
     // Output package and printing, carried out by the installed output operations.
     std::shared_ptr<TXMLKVELLS> GenerarPaquete(bool Borrador, const QString& Codigo) override;
@@ -88,10 +94,15 @@ public:
     void MostrarPagina(const QString& pagina, bool visible);
 
 protected:
+    // The order of the form's description.
+    QList<QObject*> ComponentesEnOrden() const override;
     // The base close, then the companion folder keeps only the attached report.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Reports typed fields holding more than their field takes (kept whole) and
+    // number fields holding no number; true when it named number fields.
+    bool comprobarValoresAbiertos();
     void ponerEncabezadosGrids();
     void ocultarSelectoresDeCamposOcultos();
     void conectarReglas();
@@ -111,6 +122,7 @@ private:
     FieldTexts campos() const;
 
     FormularioConstruido componentes_;
+    praxa::AidSheets* hojas_ = nullptr; // the annex sheets; a child of the form
 };
 
 // Creates the form of one application and keeps it as the current form.

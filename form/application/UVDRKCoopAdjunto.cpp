@@ -112,7 +112,7 @@ bool probarInforme(const std::string& nombre, const std::string& bytes) {
     const bool bien = terminado && codigo == 0 && !std::filesystem::exists(salida + ".txt", ec) &&
                       std::filesystem::is_regular_file(salida, ec) &&
                       std::filesystem::file_size(salida, ec) > 0;
-    return bien || EsPDFLegible(QString::fromStdString(copia));
+    return bien || TFVDRKCoop::EsPDFValido(QString::fromStdString(copia));
 }
 
 } // namespace
@@ -153,11 +153,11 @@ void EstablecerPruebaPDF(PruebaPDF prueba) {
     pruebaPDF() = std::move(prueba);
 }
 
-bool EsPDFLegible(const QString& fichero) {
+bool TFVDRKCoop::EsPDFValido(const QString& Fichero) {
     if (pruebaPDF()) {
-        return pruebaPDF()(fichero);
+        return pruebaPDF()(Fichero);
     }
-    QFile f(fichero);
+    QFile f(Fichero);
     return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-";
 }
 

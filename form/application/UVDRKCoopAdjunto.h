@@ -16,8 +16,8 @@ QString NombreLimpio(const QString& fichero);
 // lead outside the companion folder, so viewing and the output package refuse it.
 bool NombreAdjuntoValido(const QString& ruta);
 
-// The readability test of a chosen report (the PDF library); installed at
-// start-up. Without one, a file passes when it begins with a PDF header.
+// The readability test of a chosen report (the PDF library), behind
+// TFVDRKCoop::EsPDFValido; installed at start-up. Without one, a file passes when
+// it begins with a PDF header.
 using PruebaPDF = std::function<bool(const QString& fichero)>;
 void EstablecerPruebaPDF(PruebaPDF prueba);
-bool EsPDFLegible(const QString& fichero);

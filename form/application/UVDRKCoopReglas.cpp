@@ -1,5 +1,6 @@
 #include "form/application/UVDRKCoopReglas.h"
 
+#include "form/application/AidSheets.h"
 #include "form/application/FormNumbers.h"
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
@@ -678,9 +679,8 @@ void TFVDRKCoop::VaciarGrid(praxa::StringGrid* grid) {
     }
     grid->setRowCount(2);
     const QString name = grid->objectName();
-    const auto& totales = serviciosReglas().totalesDeclaracion;
-    if (totales && (name == QLatin1String("mem2_5") || name == QLatin1String("mem2_6"))) {
-        totales(*this, grid);
+    if (name == QLatin1String("mem2_5") || name == QLatin1String("mem2_6")) {
+        hojas_->Totales(grid);
     }
 }
 

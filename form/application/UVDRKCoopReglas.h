@@ -51,8 +51,6 @@ struct ServiciosReglas {
     std::function<bool(const QString& nif)> cargarDatosEmpresa;
     // Fills the form from the last company reply.
     std::function<void(TFVDRKCoop& form)> rellenarDatosEmpresa;
-    // Totals of the aid declaration grids (mem2_5, mem2_6) after they were emptied.
-    std::function<void(TFVDRKCoop& form, praxa::StringGrid* grid)> totalesDeclaracion;
 };
 
 // The installed services (members left empty make their rule do nothing). They

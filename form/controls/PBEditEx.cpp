@@ -10,6 +10,7 @@
 #include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
+#include <limits>
 
 namespace praxa {
 
@@ -59,6 +60,36 @@ int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment
     return 1;
 }
 
+QString parteQueCabe(const QString& text, const QFontMetrics& fm, int width) {
+    // Character by character up to a little past the width: no longer part can
+    // fit (kerning changes a width by less than the widest character).
+    const int bound = width + fm.maxWidth();
+    qsizetype limit = 0;
+    int sum = 0;
+    while (limit < text.size() && sum <= bound) {
+        sum += fm.horizontalAdvance(text[limit]);
+        ++limit;
+    }
+    if (limit == text.size() && fm.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    // The longest part of at most `limit` characters that fits.
+    qsizetype lo = 0;
+    qsizetype hi = limit;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(text.left(mid)) <= width) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate()) {
+        --lo; // never half a character
+    }
+    return text.left(lo);
+}
+
 } // namespace praxa
 
 // Forces the case of every text and limits what the user types or pastes.
@@ -85,6 +116,9 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
     f.setPointSize(8);
     setFont(f);
     resize(width(), 14);
+    // QLineEdit cuts a set text at its own limit (32767 by default): the field's
+    // limit is MaxLength, for typing only.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     setValidator(new TPBEditExValidator(this));
     setColor(praxa::kColorIdle);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -136,10 +170,7 @@ void TPBEditEx::paintEvent(QPaintEvent* event) {
         p.fillRect(rect(), back);
     }
     const QFontMetrics fm(font());
-    QString shown = text();
-    while (!shown.isEmpty() && fm.horizontalAdvance(shown) > width()) {
-        shown.chop(1);
-    }
+    const QString shown = praxa::parteQueCabe(text(), fm, width());
     const bool fits = shown.size() == text().size();
     const int textWidth = fm.horizontalAdvance(shown);
     const int x =

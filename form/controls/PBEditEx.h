@@ -8,6 +8,7 @@
 
 #include "form/controls/FieldBase.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 
 class QAbstractButton;
@@ -77,5 +78,10 @@ QString limitarEdicion(const QString& before, const QString& after, int maxLengt
 // `fits` tells whether the whole text fits (else textWidth is the shortened one's).
 int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment, bool singleBorder,
                                bool fits);
+
+// The longest leading part of `text` no wider than `width` in `fm`: what a
+// disabled edit narrower than its text shows. A few measurements of short parts
+// only, so a stored text of any length costs the same.
+QString parteQueCabe(const QString& text, const QFontMetrics& fm, int width);
 
 } // namespace praxa

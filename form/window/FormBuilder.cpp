@@ -83,6 +83,8 @@ TPBEditEx* crearEdit(const DescripcionComponente& d, QWidget* parent) {
     }
     if (d.derecha) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (d.centro) {
+        e->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     e->setText(q(d.texto));
     e->setFixedWidth(anchoCampo(e, d.maxLength));

@@ -247,6 +247,8 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto,
                     d.sinColorFoco = true;
                 } else if (p == "right") {
                     d.derecha = true;
+                } else if (p == "center") {
+                    d.centro = true;
                 } else {
                     malformed(lineNo, "unknown flag " + p);
                 }

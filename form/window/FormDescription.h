@@ -39,6 +39,7 @@ struct DescripcionComponente {
     bool mayusculas = false;   // Caracteres = tcMayusculas
     bool sinColorFoco = false; // ColorActivo = False
     bool derecha = false;      // right-aligned number field
+    bool centro = false;       // centred: dates, their day, month and year, codes
     std::string nombreCampo;   // NombreCampo; Nombre of groups and code blocks
     // The words shown for the component: the field's label, a group's question, a
     // check box's answer, a button's caption. Filled when the description is read.

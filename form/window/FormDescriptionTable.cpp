@@ -1,7 +1,8 @@
 // The components of the application form, one a line, in component order:
 //   kind name parent [flags] [key="value" ...]
 // parent "-" is the form itself. Flags: oblig (Obligado), computed (Tag 10),
-// hidden, disabled, upper (tcMayusculas), nofocus (ColorActivo False), right.
+// hidden, disabled, upper (tcMayusculas), nofocus (ColorActivo False), right
+// (a number: right-aligned), center (dates, their parts, years and codes: centred).
 // Keys: max, nom (NombreCampo, or Nombre of a group / code block), si (ObligadoSi),
 // foco (CompoFoco), group, text (initial text, caption, ImagenPDF), items ("a;b"),
 // cols, head ("heading:width|..."), right / center (grid columns drawn so,
@@ -36,10 +37,10 @@ edit solemp sc1 max=80 oblig nom="nom de l'empresa"
 edit solnif sc1 max=9 oblig nom="NIF de l'empresa" upper
 section signatura sc1 text="Lloc i data de signatura"
 edit solmunif sc1 max=43 oblig nom="municipi"
-edit soldiaf sc1 max=2 oblig nom="dia"
-edit solmesf sc1 max=8 oblig nom="mes" disabled foco="BitBtnMes"
+edit soldiaf sc1 center max=2 oblig nom="dia"
+edit solmesf sc1 center max=8 oblig nom="mes" disabled foco="BitBtnMes"
 edit C_150 sc1 max=50 nom="tipus empresa" hidden text="1"
-edit codMELVA_S_1 sc1 disabled sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_1 sc1 center disabled sec=- label="Codi de la sol·licitud"
 edit C_151 sc1 max=50 nom="tipus empresa" hidden
 edit C_152 sc1 max=50 nom="tipus empresa" hidden
 edit C_153 sc1 max=50 nom="tipus empresa" hidden
@@ -50,8 +51,8 @@ edit solproject sc1 max=80 nom="nom de la comunitat" disabled
 edit solinvpre sc1 max=14 nom="cost previst" disabled right label="Cost subvencionable previst"
 edit soltip_pdf sc1 max=80 nom="títol projecte" hidden
 edit solproject_1 sc1 max=80 nom="nom de la comunitat" hidden disabled
-edit dginiral_2 sc1 max=10 nom="data d'inici del projecte" disabled
-edit dgfinral_2 sc1 max=10 nom="data d'acabament del projecte" disabled
+edit dginiral_2 sc1 center max=10 nom="data d'inici del projecte" disabled
+edit dgfinral_2 sc1 center max=10 nom="data d'acabament del projecte" disabled
 section remuneracions sc1 text="Remuneracions"
 edit observacions2 sc1 max=110 nom="observacions remuneracions"
 edit importremuneracio sc1 max=15 oblig nom="import total de remuneracions brutes anuals" right
@@ -129,28 +130,28 @@ edit dadescomarca sc2 max=17 oblig nom="comarca de l'empresa"
 edit dadessigla sc2 max=25 nom="sigla"
 edit dadescorreo sc2 max=50 oblig nom="e-mail empresa"
 edit dadestel sc2 max=9 oblig nom="telèfon de l'empresa"
-edit dadesexertanc sc2 max=4 oblig nom="darrer exercici tancat de l'empresa" sec=economia
+edit dadesexertanc sc2 center max=4 oblig nom="darrer exercici tancat de l'empresa" sec=economia
 edit dadesfac sc2 max=15 oblig nom="facturació de l'empresa" right sec=economia
 edit dadesact sc2 max=15 oblig nom="valor actiu de l'empresa" right sec=economia
 edit dadesplantilla sc2 max=10 oblig nom="plantilla de l'empresa" right sec=economia
 edit dadesdni sc2 disabled label="NIF de l'empresa"
 edit dadescnae sc2 oblig nom="CCAE de l'empresa" disabled foco="BitBtncnae"
 edit dadesiae sc2 oblig nom="IAE de l'empresa" disabled foco="BitBtn1"
-edit anyf sc2 max=4 oblig nom="Any de fundació de l'empresa"
+edit anyf sc2 center max=4 oblig nom="Any de fundació de l'empresa"
 edit dadesact1 sc2 max=80 oblig nom="activitat de l'empresa"
-edit codMELVA_S_2 sc2 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_2 sc2 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit dadesweb sc2 max=50 nom="adreça  web de l'empresa"
 edit dadesporccapital sc2 max=6 nom="% capital públic" computed hidden disabled
 edit entitat_jur sc2 max=50 oblig nom="Entitat jurídica" disabled foco="Bentitat_jur"
-edit dadesexporta sc2 max=10 nom="Exportació de l'empresa" hidden
+edit dadesexporta sc2 right max=10 nom="Exportació de l'empresa" hidden
 list entitat_col sc2 nom="entitat que gestionarà la sol·Licitud" hidden items="Cambra de comerç;Associació empresarial;Gremi professional;Altres"
 use projecte
 edit ambit_sec sc2 max=50 oblig nom="Àmbit estratègic" computed disabled foco="Bambit_sec"
 edit tecnologia sc2 max=50 nom="tecnologia" computed hidden disabled foco="Btecnologies"
 edit CodiSIC sc2 max=50 nom="Codi SIC del projecte" hidden disabled
-edit dginiral sc2 max=10 oblig nom="data d'inici del projecte"
-edit dgfinral sc2 max=10 oblig nom="data d'acabament del projecte"
-edit projdurada sc2 max=10 nom="Durada (anys)" disabled
+edit dginiral sc2 center max=10 oblig nom="data d'inici del projecte"
+edit dgfinral sc2 center max=10 oblig nom="data d'acabament del projecte"
+edit projdurada sc2 center max=10 nom="Durada (anys)" disabled
 memo dadgmem sc2 max=4000 oblig nom="breu resum del projecte" lines=15
 use centre
 edit dadesnom_2 sc2 max=80 oblig nom="nom del centre" si="pj2"
@@ -230,7 +231,7 @@ section resum sc10 text="Resum del pressupost"
 section personal sc10 text="Desglossament del personal propi i contractat de l'entitat sol·licitant"
 section colaboracions sc10 text="Desglossament de les despeses de subcontractació i col·laboracions externes de l'entitat sol·licitant"
 use resum
-edit codMELVA_S_6 sc10 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_6 sc10 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit prestotproj sc10 max=15 nom="Pressupost total del projecte" computed hidden right
 edit Imp2 sc10 nom="import total de la taula de desglossament de despeses de col·laboracions externes de l'organisme intermedi sol·licitant (difusió)" computed disabled right text="0,00" sec=personal after=dpc label="Import total (€)"
 edit t_pp sc10 nom="import total de la taula de desglossament de despeses de col·laboracions externes de l'organisme intermedi sol·licitant (difusió)" computed disabled right text="0,00" label="Personal propi i contractat (€)"
@@ -249,14 +250,14 @@ button btn2 sc10 text="AJUDA" sec=colaboracions
 page AdvTabSheet2 AdvPageControl2 text=" Altres despeses "
 scroll sc9 AdvTabSheet2
 section lloguer sc9 text="Desglossament de les despeses en lloguer d'espais de l'entitat sol·licitant"
-edit codMELVA_S_14 sc9 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_14 sc9 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit Imp_ae sc9 nom="import total de la taula de desglossament de despeses de col·laboracions externes de l'organisme intermedi sol·licitant (difusió)" computed disabled right text="0,00" after=dae label="Import total sense IVA (€)"
 grid dae sc9 cols=4 head="Descripció despesa:467|:0|Import sense IVA (€):117|Import amb IVA (€):117|ID:0" right="2;3" center="1"
 
 page AdvTabSheet3 AdvPageControl2 text=" Indicadors "
 scroll ScrollBox10 AdvTabSheet3
 section indicadors ScrollBox10 text="Indicadors"
-edit codMELVA_S_18 ScrollBox10 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_18 ScrollBox10 center disabled nofocus sec=- label="Codi de la sol·licitud"
 indicators ScrollBox10
 section observacionsindicadors ScrollBox10 text="Observacions"
 memo memris ScrollBox10 max=4000 nom="Observacions Indicadors QUIREL, dins de la taula d'indicadors" label="Observacions Indicadors QUIREL" lines=5
@@ -266,7 +267,7 @@ button BitBtn20 ScrollBox10 text="AJUDA" sec=indicadors
 page AdvTabSheet4 AdvPageControl2 text=" Pla de finançament "
 scroll ScrollBox1 AdvTabSheet4
 section anys ScrollBox1 text="Despesa subvencionable per anys"
-edit codMELVA_S_19 ScrollBox1 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_19 ScrollBox1 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit despesa2018 ScrollBox1 max=15 oblig nom="despesa subvencionable 2018" right
 edit despesa2019 ScrollBox1 max=15 oblig nom="despesa subvencionable 2019" right
 edit despesa2020 ScrollBox1 max=15 oblig nom="despesa subvencionable 2020" right
@@ -280,7 +281,7 @@ scroll sc3 pagina3
 section assistent sc3 text="Assistent principal"
 section altresassistents sc3 text="Dades altres assistents"
 use assistent
-edit codMELVA_S_3 sc3 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_3 sc3 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit as1_nom sc3 max=78 nom="nom de l'assistent principal"
 edit as1_carrec sc3 max=78 oblig nom="càrrec de l'assistent principal" disabled si="as1_nom"
 group Gjornades - nom="A quina jornada col·lectiva assistirà?"
@@ -297,7 +298,7 @@ button BitBtn6 sc3 text="AJUDA" sec=altresassistents
 page pagina4 AdvPageControl1 hidden text="Assistents"
 scroll sc4 pagina4
 section assistents sc4 text="Assistents"
-edit codMELVA_S_4 sc4 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_4 sc4 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit as3_nom sc4 max=78 nom="nom de l'assistent principal"
 edit as3_carrec sc4 max=78 oblig nom="càrrec de l'assistent principal" disabled si="as3_nom"
 edit as4_nom sc4 max=78 nom="nom del segon assistent"
@@ -308,7 +309,7 @@ button BitBtn5 sc4 text="AJUDA"
 page pagina8 AdvPageControl1 text=" Projectes QUIREL "
 scroll sc8 pagina8
 section quirel sc8 text="Relació de projectes del pla d'actuacions de la comunitat QUIREL"
-edit codMELVA_S_8 sc8 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_8 sc8 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit Imp_dp sc8 nom="import total de la taula de projectes del pla d'actuacions de la comunitat QUIREL" computed disabled right text="0,00" after=dp
 grid dp sc8 cols=3 head="Núm.:50|Títol projecte:500|Cost subvencionable (€):151|ID:0" right="2"
 button btnQuirel sc8 text="AJUDA"
@@ -316,7 +317,7 @@ button btnQuirel sc8 text="AJUDA"
 page pagina5 AdvPageControl1 hidden text=" Decl.altres ajuts "
 scroll sc5 pagina5
 section mateixes sc5 text="Full adjunt de la declaració de les ajudes rebudes/sol·licitades per a les mateixes despeses"
-edit codMELVA_S_5 sc5 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_5 sc5 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit mem2_5_11_4 sc5 disabled right text="0,00" after=mem2_5 label="Total cost previst"
 edit mem2_5_11_6 sc5 disabled right text="0,00" after=mem2_5_11_4 label="Total cost subvencionable atorgat"
 edit mem2_5_11_7 sc5 disabled right text="0,00" after=mem2_5_11_6 label="Total import subvenció atorgat"
@@ -331,7 +332,7 @@ button BtnMateixes sc5 text="AJUDA"
 page pagina6 AdvPageControl1 hidden text=" Ajuts Mínimis"
 scroll sc6 pagina6
 section minimis sc6 text="Full adjunt de la declaració d'ajuts en concepte de mínimis"
-edit codMELVA_S_10 sc6 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_10 sc6 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit mem2_6_11_2 sc6 disabled right text="0,00" after=btnAction1 label="Total cost subvencionable sol·licitat/atorgat"
 edit mem2_6_11_3 sc6 disabled right text="0,00" after=mem2_6_11_2 label="Total import ajut atorgat"
 edit mem2_6_11_4 sc6 computed disabled right text="0,00" after=mem2_6_11_3 label="Total import crèdit atorgat"
@@ -345,7 +346,7 @@ button btnBtnMinimis sc6 text="AJUDA"
 page pagina6b AdvPageControl1 hidden text=" Assetjament sexual "
 scroll sc6b pagina6b
 section assetjament sc6b text="Full adjunt de la declaració dels mitjans adoptats per prevenir i detectar casos d'assetjament sexual i d'assetjament per raó de sexe"
-edit codMELVA_S_11 sc6b disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_11 sc6b center disabled nofocus sec=- label="Codi de la sol·licitud"
 group mesures - nom="Mesures assetjament sexual"
 check mesura1 sc6b group="mesures" label="Mesura 1"
 check mesura2 sc6b group="mesures" label="Mesura 2"
@@ -362,7 +363,7 @@ memo altres_mesures sc6b max=200 nom="altres mesures a què es compromet l'empre
 page pagina7 AdvPageControl1 text=" Memòria "
 scroll sc7 pagina7
 section memoria sc7 text="Memòria"
-edit codMELVA_S_7 sc7 disabled nofocus sec=- label="Codi de la sol·licitud"
+edit codMELVA_S_7 sc7 center disabled nofocus sec=- label="Codi de la sol·licitud"
 edit ruta sc7 max=15 oblig nom="Ruta" computed disabled foco="bt_ruta" label="Adjuntar memòria"
 edit rutacodificada sc7 nom="Ruta" hidden disabled foco="bt_ruta"
 button bt_visor sc7 text="Visualitzar arxiu"

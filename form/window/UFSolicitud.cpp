@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
 
@@ -27,14 +28,6 @@ namespace {
 bool nombrado(const QObject* object) {
     const QString name = object->objectName();
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
-}
-
-// The form's components in component order (parents before their children, in
-// creation order).
-QList<QObject*> componentes(const QWidget* form) {
-    QList<QObject*> all = form->findChildren<QObject*>();
-    all.removeIf([](const QObject* o) { return !nombrado(o); });
-    return all;
 }
 
 // An application name becomes a path: refuse anything that could leave the
@@ -51,13 +44,15 @@ void comprobarNombre(const QString& name) {
     }
 }
 
-int aEntero(const std::string& text) {
+// The list index a stored value names, when the list has that entry (or it is
+// -1, nothing chosen).
+std::optional<int> indiceLista(const std::string& text, int count) {
     int value = 0;
     const char* first = text.data();
     const char* last = first + text.size();
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last) {
-        throw praxa::PraxaError("'" + text + "' is not a valid integer value");
+    if (text.empty() || ec != std::errc() || end != last || value < -1 || value >= count) {
+        return std::nullopt;
     }
     return value;
 }
@@ -76,6 +71,12 @@ TFSolicitud::TFSolicitud(QWidget* parent)
 
 TFSolicitud::~TFSolicitud() = default;
 
+QList<QObject*> TFSolicitud::ComponentesEnOrden() const {
+    QList<QObject*> all = findChildren<QObject*>();
+    all.removeIf([](const QObject* o) { return !nombrado(o); });
+    return all;
+}
+
 std::filesystem::path TFSolicitud::RutaArchivo() const {
     comprobarNombre(Nombre);
     // The application's real file: the extension may be in any letter case.
@@ -85,7 +86,7 @@ std::filesystem::path TFSolicitud::RutaArchivo() const {
 
 void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
     Campos.Clear();
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : ComponentesEnOrden()) {
         std::string valor;
         if (auto* edit = qobject_cast<TPBEditEx*>(o)) {
             valor = utf8(edit->text());
@@ -105,7 +106,7 @@ void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
 }
 
 void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : ComponentesEnOrden()) {
         auto* grid = qobject_cast<praxa::StringGrid*>(o);
         if (!grid) {
             continue;
@@ -137,7 +138,7 @@ void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
 
 void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
     QHash<QString, QObject*> byName;
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : ComponentesEnOrden()) {
         byName.insert(o->objectName(), o);
     }
     const int count = Campos.Count();
@@ -155,7 +156,16 @@ void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
         } else if (auto* box = qobject_cast<QCheckBox*>(o)) {
             box->setChecked(valor == "S");
         } else if (auto* combo = qobject_cast<QComboBox*>(o)) {
-            combo->setCurrentIndex(aEntero(valor));
+            const std::optional<int> index = indiceLista(valor, combo->count());
+            if (!index) {
+                // Left empty for the user to choose again: one bad value must not
+                // keep the whole application from opening.
+                avisarApertura(QStringLiteral("El camp \"") + NombreDeCampo(o) +
+                               QStringLiteral("\" no pot mostrar el valor desat \"") +
+                               Extracto(QString::fromStdString(valor)) +
+                               QStringLiteral("\": s'ha deixat buit."));
+            }
+            combo->setCurrentIndex(index.value_or(-1));
         }
     }
 }
@@ -182,7 +192,43 @@ void TFSolicitud::LeerTablas(FicheroDatos::TXMLTablasType Tablas) {
     }
 }
 
+QString TFSolicitud::NombreDeCampo(const QObject* control) {
+    const auto* campo = dynamic_cast<const praxa::CampoEx*>(control);
+    const QString nombre = campo ? campo->NombreCampo() : QString();
+    return nombre.isEmpty() ? control->objectName() : nombre;
+}
+
+QString TFSolicitud::Extracto(const QString& valor) {
+    constexpr qsizetype kMaximo = 40;
+    return valor.size() <= kMaximo ? valor : valor.left(kMaximo) + QChar(0x2026);
+}
+
+void TFSolicitud::informarApertura(const QStringList& errores) {
+    QStringList lineas = avisos_;
+    avisos_.clear();
+    lineas << errores;
+    if (lineas.isEmpty()) {
+        return;
+    }
+    praxa::ui().messageBox(
+        windowTitle(),
+        QStringLiteral("Alguns valors desats a la sol\u00b7licitud \"") + Nombre +
+            QStringLiteral("\" no es poden mostrar tal com s\u00f3n:\n\n- ") +
+            lineas.join(QStringLiteral("\n- ")) +
+            QStringLiteral("\n\nComprovi aquests camps abans de desar la sol\u00b7licitud."),
+        praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, this);
+}
+
 bool TFSolicitud::Abrir(const QString& nombre) {
+    praxa::ErroresRecogidos errores;
+    abrirDatos(nombre);
+    recordarApertura();
+    informarApertura(errores.textos());
+    return true;
+}
+
+void TFSolicitud::abrirDatos(const QString& nombre) {
+    avisos_.clear();
     Nombre = nombre;
     setWindowTitle((Idioma == 1 || Idioma == 2 ? QStringLiteral("Sol\u00b7licitud: ")
                                                : QStringLiteral("Expediente: ")) +
@@ -197,8 +243,6 @@ bool TFSolicitud::Abrir(const QString& nombre) {
     Estado = QString::fromStdString(Solicitud.Get_cabecera().Get_estado());
     LeerCampos(datos.Get_campos());
     LeerTablas(datos.Get_tablas());
-    recordarApertura();
-    return true;
 }
 
 void TFSolicitud::escribirDatos(FicheroDatos::TXMLSolicitudType solicitud) {

@@ -14,6 +14,7 @@
 #include "foundation/xml/FicheroDatos.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -52,8 +53,9 @@ public:
     // every combo box its ItemIndex.
     virtual void EscribirCampos(FicheroDatos::TXMLCamposType Campos);
     // Opens the application file (deciphered in memory) and fills the controls
-    // and the grids. Errors (missing file, bad cipher, bad XML, a combo value
-    // that is no number) raise praxa::PraxaError to the caller.
+    // and the grids. A file that cannot be read raises FicheroDatos::ErrorLectura
+    // to the caller. Stored values the controls cannot show as they are (a list
+    // value the list does not have) are reported together in one box at the end.
     virtual bool Abrir(const QString& nombre);
     // Rewrites the application file from the controls with a fresh hash. The
     // file is replaced atomically: a failed save raises and leaves it intact.
@@ -100,6 +102,22 @@ public:
     praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
 
 protected:
+    // The form's components in component order, the order fields and grids are
+    // stored in: by default the named children as created.
+    virtual QList<QObject*> ComponentesEnOrden() const;
+    // The steps of an opening that a form builds on: the file into the document,
+    // then the controls and the grids.
+    void abrirDatos(const QString& nombre);
+    // A stored value the form cannot show as it is, naming its field: one line of
+    // the report at the end of the opening.
+    void avisarApertura(const QString& aviso) { avisos_ << aviso; }
+    // One box with the lines gathered while opening and the handlers' errors
+    // (`errores`), when there is any.
+    void informarApertura(const QStringList& errores);
+    // How a report names a field: its NombreCampo, else its component name.
+    static QString NombreDeCampo(const QObject* control);
+    // A stored value as a report quotes it: its beginning when it is long.
+    static QString Extracto(const QString& valor);
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The controls as an opening left them count as unchanged too, so that an
@@ -119,6 +137,7 @@ private:
     std::string hashControles();
 
     praxa::FocusDispatcher* dispatcher_;
+    QStringList avisos_;
     bool mostrado_ = false;
     std::string hashApertura_;
 };

@@ -36,6 +36,15 @@ public:
 HeadlessUi gHeadless;
 UiServices* gCurrent = &gHeadless;
 TextoMensaje gTextoMensaje;
+ErroresRecogidos* gRecogida = nullptr;
+
+void mostrarError(const QString& texto, QWidget* parent) {
+    if (gRecogida) {
+        gRecogida->anadir(texto);
+    } else {
+        ui().error(QStringLiteral("Error"), texto, parent);
+    }
+}
 
 } // namespace
 
@@ -82,11 +91,25 @@ bool guarded(const std::function<void()>& handler, QWidget* parent) {
         handler();
         return true;
     } catch (const std::exception& e) {
-        ui().error(QStringLiteral("Error"), textoError(e), parent);
+        mostrarError(textoError(e), parent);
     } catch (...) {
-        ui().error(QStringLiteral("Error"), QStringLiteral("Error desconegut"), parent);
+        mostrarError(QStringLiteral("Error desconegut"), parent);
     }
     return false;
+}
+
+ErroresRecogidos::ErroresRecogidos() : anterior_(gRecogida) {
+    gRecogida = this;
+}
+
+ErroresRecogidos::~ErroresRecogidos() {
+    gRecogida = anterior_;
+}
+
+void ErroresRecogidos::anadir(const QString& texto) {
+    if (!textos_.contains(texto)) {
+        textos_ << texto;
+    }
 }
 
 } // namespace praxa

@@ -98,7 +98,28 @@ void setTextoMensaje(TextoMensaje lookup);
 QString textoError(const std::exception& error);
 
 // Runs a handler; an exception that would leave it is shown as an error box
-// (textoError, title "Error") instead. Returns false when the handler raised.
+// (textoError, title "Error") instead, or kept by the ErroresRecogidos in force.
+// Returns false when the handler raised.
 bool guarded(const std::function<void()>& handler, QWidget* parent = nullptr);
+
+// While one exists, guarded() keeps the text of each exception it catches instead
+// of showing it in a box of its own, so that an operation that runs many handlers
+// at once (opening an application) reports them together. The latest one made
+// collects; when it goes, the one before collects again.
+class ErroresRecogidos {
+public:
+    ErroresRecogidos();
+    ~ErroresRecogidos();
+    ErroresRecogidos(const ErroresRecogidos&) = delete;
+    ErroresRecogidos& operator=(const ErroresRecogidos&) = delete;
+
+    // The distinct texts, in the order they first came.
+    const QStringList& textos() const { return textos_; }
+    void anadir(const QString& texto);
+
+private:
+    ErroresRecogidos* anterior_;
+    QStringList textos_;
+};
 
 } // namespace praxa

@@ -40,15 +40,59 @@ void createApplicationFile(const std::filesystem::path& file, const praxa::IPrin
     writeApplicationFile(doc, file);
 }
 
-TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file) {
-    std::string bytes;
-    if (praxa::principal().ArchivosCifrados()) {
-        TCrypto crypto;
-        bytes = crypto.LeerArchivoCifrado(file);
-    } else {
-        bytes = praxa::readFileBytes(file);
+namespace {
+
+// Deciphered bytes that begin like an XML text (after a byte-order mark and
+// blanks). With another key, or from a damaged file, they are noise.
+bool pareceXml(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
     }
-    return TXMLSolicitudType(praxa::loadXmlRoot(doc, bytes, file.string(), "solicitud", kWhat));
+    const auto first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == '<';
+}
+
+} // namespace
+
+TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file) {
+    using M = ErrorLectura::Motivo;
+    const std::string nombre = "\"" + file.filename().string() + "\"";
+    const std::string inicio = "No s'ha pogut obrir el fitxer " + nombre + ": ";
+    std::string bytes;
+    try {
+        bytes = praxa::readFileBytes(file);
+    } catch (const std::exception& e) {
+        throw ErrorLectura(M::Lectura, e.what());
+    }
+    const bool cifrado = praxa::principal().ArchivosCifrados();
+    if (cifrado) {
+        try {
+            TCrypto crypto;
+            bytes = crypto.DescifrarStream(bytes);
+        } catch (const std::exception&) {
+            bytes.clear(); // too short to hold even the cipher's header
+        }
+    }
+    try {
+        praxa::loadXml(doc, bytes, file.string());
+    } catch (const std::exception&) {
+        if (cifrado && !pareceXml(bytes)) {
+            throw ErrorLectura(M::Desxifrat,
+                               inicio + "no s'ha pogut desxifrar. El fitxer est\u00e0 malm\u00e8s "
+                                        "o no l'ha desat aquest programa.");
+        }
+        throw ErrorLectura(M::XML, inicio +
+                                       "el seu contingut no \u00e9s un document XML v\u00e0lid. "
+                                       "El fitxer est\u00e0 malm\u00e8s o incomplet.");
+    }
+    const std::string arrel = std::string(doc.document_element().name()).substr(0, 60);
+    if (arrel != "solicitud") {
+        throw ErrorLectura(M::Arrel, inicio +
+                                         "no \u00e9s una sol\u00b7licitud (l'element arrel "
+                                         "\u00e9s \"" +
+                                         arrel + "\").");
+    }
+    return GetSolicitud(doc);
 }
 
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {

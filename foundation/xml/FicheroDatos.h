@@ -4,6 +4,7 @@
 // plain copy on disk.
 #pragma once
 
+#include "foundation/text/Errors.h"
 #include "foundation/xml/XmlBinding.h"
 
 #include <filesystem>
@@ -143,8 +144,26 @@ bool isApplicationFileName(const std::string& fileName);
 // letter case (the first by name), else name + ".mlv" (a new file).
 std::filesystem::path applicationFile(const std::filesystem::path& folder, const std::string& name);
 
-// Reads a stored application file into `doc` and binds its root. Errors (missing,
-// truncated or never-enciphered file, not XML, wrong root) name the file.
+// Why a stored application file could not be read; its text, naming the file,
+// says so to the user.
+class ErrorLectura : public praxa::PraxaError {
+public:
+    enum class Motivo {
+        Lectura,   // missing, not readable, not a file
+        Desxifrat, // too short, or it deciphers into no text (damaged, another key)
+        XML,       // it deciphers into text that is not a whole XML document
+        Arrel      // an XML document, but not an application
+    };
+    ErrorLectura(Motivo motivo, const std::string& texto)
+        : praxa::PraxaError(texto), motivo_(motivo) {}
+    Motivo motivo() const noexcept { return motivo_; }
+
+private:
+    Motivo motivo_;
+};
+
+// Reads a stored application file into `doc` and binds its root. Raises
+// ErrorLectura saying what is wrong with the file.
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // Writes the document as the stored file, atomically: a failure keeps the

@@ -33,6 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kTitulo = QStringLiteral("Sol\u00b7licituds");
+const QString kNoObrir = QStringLiteral("No s'ha pogut obrir el fitxer. Comprovi que el fitxer "
+                                        "existeix i t\u00e9 permisos d'acc\u00e9s.");
 
 QString textoFecha(const QDateTime& t) {
     if (!t.isValid()) {
@@ -313,9 +315,14 @@ void TUPanel::ObrirExecute() {
         } else if (ok) {
             accept();
         }
-    } catch (const std::exception&) {
-        info(this, QStringLiteral("No s'ha pogut obrir el fitxer. Comprovi que el fitxer existeix "
-                                  "i t\u00e9 permisos d'acc\u00e9s."));
+    } catch (const FicheroDatos::ErrorLectura& e) {
+        // A file that is there but damaged says what is wrong with it.
+        info(this, e.motivo() == FicheroDatos::ErrorLectura::Motivo::Lectura
+                       ? kNoObrir
+                       : praxa::textoError(e));
+    } catch (const std::exception& e) {
+        info(this,
+             QStringLiteral("No s'ha pogut obrir la sol\u00b7licitud: ") + praxa::textoError(e));
     }
 }
 

@@ -292,6 +292,16 @@ TEST_F(GridActions, DeclarationGridAddDeleteAndEmptying) {
     for (const char* total : {"mem2_6_11_2", "mem2_6_11_3", "mem2_6_11_4", "mem2_6_11_5"}) {
         EXPECT_EQ(texto(total), "0,00") << total;
     }
+
+    // The form's own emptying (company sections, annex pages) keeps the totals too.
+    filas(mem, {{"Org", "", "Titol", "01/01/2017", "1.000,00"}});
+    filas(mem6, {{"E", "T", "", "1,00", "2,00", "3,00", "4,00"}});
+    hojas->Totales(mem);
+    hojas->Totales(mem6);
+    form->VaciarGrid(mem);
+    form->VaciarGrid(mem6);
+    EXPECT_EQ(texto("mem2_5_11_4"), "0,00");
+    EXPECT_EQ(texto("mem2_6_11_5"), "0,00");
 }
 
 TEST_F(GridActions, CellsAreSeparatedByABlackPixelAndTheCurrentRowIsColoured) {

@@ -160,6 +160,103 @@ TEST_F(VDRKCoop, EveryStoredNameSurvivesSaveAndReopen) {
     EXPECT_TRUE(reopened->SinCambios());
 }
 
+TEST_F(VDRKCoop, FieldsAreStoredInComponentOrderAndFilesInAnyOrderOpen) {
+    ASSERT_TRUE(form->Abrir("app"));
+    form->Guardar();
+    std::vector<std::string> campos;
+    std::vector<std::string> tablas;
+    for (const DescripcionComponente& d : descripcionFormulario()) {
+        if (d.tipo == TipoComponente::Edit || d.tipo == TipoComponente::Memo ||
+            d.tipo == TipoComponente::Check || d.tipo == TipoComponente::List) {
+            campos.push_back(d.nombre);
+        } else if (d.tipo == TipoComponente::Grid) {
+            tablas.push_back(d.nombre);
+        }
+    }
+    auto stored = [this](bool deCampos) {
+        auto l = leer();
+        std::vector<std::string> out;
+        auto datos = l->root.Get_datos();
+        for (int i = 0; i < (deCampos ? datos.Get_campos().Count() : datos.Get_tablas().Count());
+             ++i) {
+            out.push_back(deCampos ? datos.Get_campos().Get_campo(i).Get_nombre()
+                                   : datos.Get_tablas().Get_tabla(i).Get_id());
+        }
+        return out;
+    };
+    EXPECT_EQ(stored(true), campos);
+    EXPECT_EQ(stored(false), tablas);
+
+    // A file written in another order (the earlier one, page by page from the last)
+    // opens with every value and counts as unchanged.
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto list = s.Get_datos().Get_campos();
+        list.Clear();
+        for (auto it = campos.rbegin(); it != campos.rend(); ++it) {
+            auto campo = list.Add();
+            campo.Set_nombre(*it);
+            campo.Set_valor(*it == "solemp"                           ? "Cooperativa"
+                            : *it == "sol41"                          ? "S"
+                            : *it == "soltip" || *it == "entitat_col" ? "-1"
+                                                                      : "");
+        }
+    });
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_EQ(c<TPBEditEx>("solemp")->text(), "Cooperativa");
+    EXPECT_TRUE(c<TCheckBoxEx>("sol41")->isChecked());
+    EXPECT_TRUE(form->SinCambios());
+    form->Guardar();
+    EXPECT_EQ(stored(true), campos);
+    EXPECT_EQ(campo(*leer(), "solemp"), "Cooperativa");
+}
+
+TEST_F(VDRKCoop, StoredValuesTheFormCannotShowAreReportedOnceAndKept) {
+    const std::string llarg(100, 'E');      // solemp takes 80
+    const std::string enorme(100'000, 'N'); // solnombre is filled by the form
+    const std::pair<std::string, std::string> valores[] = {
+        {"solemp", llarg},          {"solnombre", enorme},
+        {"solmesf", "Setembre "},   {"ruta", "memoria_del_projecte.pdf"},
+        {"entitat_col", "abc"},     {"soltip", "99"},
+        {"despesa2018", "abc"},     {"despesa2019", "1,2,3"},
+        {"despesa2020", "1.000,50"}};
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const auto& [nombre, valor] : valores) {
+            auto campo = campos.Add();
+            campo.Set_nombre(nombre);
+            campo.Set_valor(valor);
+        }
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_EQ(c<TComboBoxExt>("entitat_col")->ItemIndex(), -1);
+    EXPECT_EQ(c<TComboBoxExt>("soltip")->ItemIndex(), -1);
+    EXPECT_EQ(c<TPBEditEx>("solemp")->text().toStdString(), llarg);
+    EXPECT_EQ(c<TPBEditEx>("solnombre")->text().size(), 100'000);
+    // One box names every field and value it could not show; what the form itself
+    // writes longer than its field (the name, the month, the report) is no problem.
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const QString text = ui.shown[0].text;
+    for (const char* part :
+         {"\"nom de l'empresa\"", "100", "80", "\"entitat que gestionarà la sol·Licitud\"",
+          "\"abc\"", "\"tipus d'empresa\"", "\"99\"", "\"despesa subvencionable 2018\"",
+          "\"despesa subvencionable 2019\"", "\"1,2,3\""}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    }
+    for (const char* absent : {"nom del sol·licitant", "\"mes\"", "Ruta", "2020"}) {
+        EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
+    }
+    EXPECT_FALSE(text.contains(praxa::textoError(praxa::MessageNumberError("1001"))));
+    EXPECT_TRUE(form->SinCambios());
+
+    form->Guardar();
+    auto l = leer();
+    EXPECT_EQ(campo(*l, "solemp"), llarg);
+    EXPECT_EQ(campo(*l, "solnombre").size(), enorme.size());
+    EXPECT_EQ(campo(*l, "entitat_col"), "-1");
+    EXPECT_EQ(campo(*l, "despesa2018"), "abc");
+}
+
 TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
     QString barcode;
     EstablecerDibujoCodigoBarras([&](const QString& text) {
@@ -215,8 +312,6 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     // The code fields as a presented application stores them.
     form->Guardar();
     EXPECT_EQ(campo(*leer(), "codMELVA_S_7"), "PRAXA 77");
-    int clicks = 0;
-    c<TCheckBoxEx>("mesura10")->OnClick = [&] { ++clicks; };
 
     // A failed write leaves the presented file as it was, enciphered and whole.
     praxa::failNextWritesForTesting(1);
@@ -236,18 +331,31 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     EXPECT_EQ(form->Estado, "");
     EXPECT_FALSE(principal.editarEnabled);
     EXPECT_FALSE(c<QLabel>("IcodMELVA_S_1")->isVisibleTo(form.get()));
-    // Unlocked as designed, dependants by their masters.
-    EXPECT_TRUE(c<TPBEditEx>("solemp")->isEnabled());
-    EXPECT_EQ(c<TPBEditEx>("solemp")->Color(), praxa::kColorIdle);
-    EXPECT_FALSE(c<TPBEditEx>("dadescnae")->isEnabled()); // filled through its picker
-    EXPECT_FALSE(c<TPBEditEx>("total_costsubv")->isEnabled());
-    EXPECT_TRUE(c<TPBEditEx>("as1_carrec")->isEnabled());
+    // Unlocked by the unlock rules: every edit that is not computed, not filled by
+    // the program and not dependent is open to typing (the copies of the project
+    // dates and the community name too), hidden ones stay hidden; dependants follow
+    // their masters; then the company sections follow the applicant type.
+    for (const char* name : {"solemp", "dginiral_2", "dgfinral_2", "solproject", "solproject_1",
+                             "solanyof", "CodiSIC", "rutacodificada", "as1_carrec"}) {
+        EXPECT_TRUE(c<TPBEditEx>(name)->isEnabled()) << name;
+        EXPECT_EQ(c<TPBEditEx>(name)->Color(), praxa::kColorIdle) << name;
+    }
+    for (const char* name : {"solproject_1", "solanyof", "CodiSIC", "rutacodificada"}) {
+        EXPECT_FALSE(c<TPBEditEx>(name)->isVisibleTo(form.get())) << name;
+    }
+    for (const char* name : {"ruta", "total_costsubv", "solmesf", "projdurada", "dadescnae"}) {
+        EXPECT_FALSE(c<TPBEditEx>(name)->isEnabled()) << name;
+        EXPECT_EQ(c<TPBEditEx>(name)->Color(), praxa::kColorWhite) << name;
+    }
     EXPECT_FALSE(c<TPBEditEx>("as3_carrec")->isEnabled());
     EXPECT_EQ(c<TPBEditEx>("as3_carrec")->Color(), praxa::kColorDisabled);
-    EXPECT_TRUE(c<TMemoEx>("altres_mesures")->isEnabled());
+    EXPECT_FALSE(c<TPBEditEx>("dadesgdirecc")->isEnabled()); // the place of pj1 only
+    EXPECT_FALSE(c<TCheckBoxEx>("sol41")->isChecked());
+    EXPECT_TRUE(c<TMemoEx>("observacions1")->isEnabled());
+    EXPECT_EQ(c<TMemoEx>("observacions1")->Color(), praxa::kColorIdle);
+    EXPECT_TRUE(c<TMemoEx>("altres_mesures")->isEnabled()); // mesura10 is ticked
     EXPECT_TRUE(c<TCheckBoxEx>("lopd")->isEnabled());
     EXPECT_TRUE(c<QPushButton>("BitBtnMes")->isEnabled());
-    EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(form->SinCambios());
 }
 

@@ -140,6 +140,26 @@ TEST(Controls, DisabledTextPosition) {
     }
 }
 
+TEST(Controls, ADisabledEditShowsTheLongestLeadingPartThatFitsOfAnyText) {
+    const QFontMetrics fm(QFont(QStringLiteral("Courier New"), 8));
+    // By the definition: characters dropped from the end until the rest fits.
+    const auto longest = [&fm](QString text, int width) {
+        while (!text.isEmpty() && fm.horizontalAdvance(text) > width) {
+            text.chop(1);
+        }
+        return text;
+    };
+    const QString words = QStringLiteral("Cooperativa Agrària de l'Empordà, SCCL; ç€ fi");
+    for (const QString& text : {QString(), QStringLiteral("M"), words, words.repeated(6)}) {
+        for (int width : {0, 5, 60, 200, 2000}) {
+            EXPECT_EQ(praxa::parteQueCabe(text, fm, width), longest(text, width))
+                << text.toStdString() << " " << width;
+        }
+    }
+    const QString huge = words.repeated(2500); // over 100,000 characters
+    EXPECT_EQ(praxa::parteQueCabe(huge, fm, 200), longest(words.repeated(3), 200));
+}
+
 TEST(Controls, DisabledEditPaintsItsTextInTextDisabled) {
     TPBEditEx e;
     e.resize(120, 20);

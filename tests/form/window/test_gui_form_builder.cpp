@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -103,6 +104,26 @@ TEST_F(FormBuilder, FieldProperties) {
     EXPECT_EQ(built.buscar<TCodPuntos>("CodPuntos3")->ImagenPDF, "im2");
     EXPECT_EQ(built.buscar<QPushButton>("Bteditar")->text(), "Editar");
     EXPECT_FALSE(built.buscar<QPushButton>("Bteditar")->isVisibleTo(&form));
+}
+
+TEST_F(FormBuilder, AmountsAreRightAlignedDatesYearsAndCodesCentredWordsLeft) {
+    std::map<Qt::Alignment::Int, int> count;
+    for (const TPBEditEx* e : form.findChildren<TPBEditEx*>()) {
+        ++count[(e->alignment() & Qt::AlignHorizontal_Mask).toInt()];
+    }
+    EXPECT_EQ(count[Qt::AlignRight], 495);
+    EXPECT_EQ(count[Qt::AlignLeft], 73);
+    EXPECT_EQ(count[Qt::AlignHCenter], 22);
+    const std::pair<const char*, Qt::Alignment> cases[] = {
+        {"solimport", Qt::AlignRight},      {"dadesexporta", Qt::AlignRight},
+        {"ind32017", Qt::AlignRight},       {"dginiral", Qt::AlignHCenter},
+        {"soldiaf", Qt::AlignHCenter},      {"anyf", Qt::AlignHCenter},
+        {"codMELVA_S_1", Qt::AlignHCenter}, {"solemp", Qt::AlignLeft},
+        {"dadescp", Qt::AlignLeft}};
+    for (const auto& [name, alignment] : cases) {
+        EXPECT_EQ(built.buscar<TPBEditEx>(name)->alignment() & Qt::AlignHorizontal_Mask, alignment)
+            << name;
+    }
 }
 
 TEST_F(FormBuilder, PagesAndGrids) {

@@ -193,16 +193,33 @@ TEST_F(FSolicitudTest, OpeningLeavesNoPlainCopyAndAnEmptyTableKeepsOneRow) {
 }
 
 TEST_F(FSolicitudTest, OpeningFailures) {
-    crear("combo");
-    FicheroDatos::modifyApplicationFile(fichero("combo"), [](auto s) {
-        auto campo = s.Get_datos().Get_campos().Add();
-        campo.Set_nombre("cbtipus");
-        campo.Set_valor("abc");
-    });
     FormaPrueba f;
-    EXPECT_THROW(f.Abrir("combo"), praxa::PraxaError);
     EXPECT_THROW(f.Abrir("no_existeix"), praxa::PraxaError);
     EXPECT_THROW(f.Abrir("../fora"), praxa::PraxaError);
+}
+
+TEST_F(FSolicitudTest, AListValueTheListCannotShowOpensEmptyAndIsReportedOnce) {
+    for (const char* valor : {"abc", "3", "-2", "99999999999"}) {
+        SCOPED_TRACE(valor);
+        crear("combo");
+        FicheroDatos::modifyApplicationFile(fichero("combo"), [valor](auto s) {
+            auto campos = s.Get_datos().Get_campos();
+            auto campo = campos.Add();
+            campo.Set_nombre("cbtipus");
+            campo.Set_valor(valor);
+            campo = campos.Add();
+            campo.Set_nombre("solnom");
+            campo.Set_valor("Anna");
+        });
+        ui.shown.clear();
+        FormaPrueba f;
+        ASSERT_TRUE(f.Abrir("combo"));
+        EXPECT_EQ(f.combo->ItemIndex(), -1);
+        EXPECT_EQ(f.nom->text(), "Anna");
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.shown[0].text.contains("\"cbtipus\"")) << ui.shown[0].text.toStdString();
+        EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("\"%1\"").arg(valor)));
+    }
 }
 
 TEST_F(FSolicitudTest, ChangeTest) {

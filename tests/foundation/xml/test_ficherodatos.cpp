@@ -136,26 +136,28 @@ TEST_F(FicheroDatosTest, UnknownHeaderElementsSurviveASave) {
         << plain;
 }
 
-TEST_F(FicheroDatosTest, BadFilesGiveClearErrorsNamingTheFile) {
-    struct Case {
-        const char* name;
-        std::string bytes; // written as they are
-        const char* mentions;
-    } cases[] = {
-        {"curt.mlv", "0123456789", "curt.mlv"},
-        {"pla.mlv", "<?xml version=\"1.0\"?><solicitud><cabecera/></solicitud>", "pla.mlv"},
-        {"buit.mlv", "", "buit.mlv"},
-    };
-    for (const auto& k : cases) {
-        praxa::writeFileAtomic(path(k.name), k.bytes);
+TEST_F(FicheroDatosTest, BadFilesSayWhyTheyCannotBeReadNamingTheFile) {
+    using M = ErrorLectura::Motivo;
+    // Written as they are: too short, not enciphered, empty.
+    const std::pair<const char*, std::string> plain[] = {
+        {"curt.mlv", "0123456789"},
+        {"pla.mlv", "<?xml version=\"1.0\"?><solicitud><cabecera/></solicitud>"},
+        {"buit.mlv", ""}};
+    for (const auto& [name, bytes] : plain) {
+        praxa::writeFileAtomic(path(name), bytes);
     }
     storeEnciphered(path("arrel.mlv"), "<?xml version=\"1.0\"?><ini><proxy/></ini>");
-    for (const char* name : {"curt.mlv", "pla.mlv", "buit.mlv", "arrel.mlv", "falta.mlv"}) {
+    storeEnciphered(path("tallat.mlv"), "<?xml version=\"1.0\"?><solicitud><cabecera><ver");
+    const std::pair<const char*, M> expected[] = {
+        {"curt.mlv", M::Desxifrat}, {"pla.mlv", M::Desxifrat}, {"buit.mlv", M::Desxifrat},
+        {"arrel.mlv", M::Arrel},    {"tallat.mlv", M::XML},    {"falta.mlv", M::Lectura}};
+    for (const auto& [name, motivo] : expected) {
         pugi::xml_document doc;
         try {
             readApplicationFile(doc, path(name));
             ADD_FAILURE() << name;
-        } catch (const PraxaError& e) {
+        } catch (const ErrorLectura& e) {
+            EXPECT_EQ(e.motivo(), motivo) << name << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
         }
     }

@@ -101,9 +101,8 @@ TEST_F(PanelTest, OpenCreatesTheFormOnceAndClosesTheManager) {
 TEST_F(PanelTest, OpenReportsVersionsNothingSelectedAndDamagedFiles) {
     writeStored("old", header("PRAXA18", "01/01/2016"));
     writeStored("alien", header("OTRO", "31/05/2018"));
-    writeFileAtomic(apps / "damaged.mlv", "\x01\x02 not a stored file");
     auto p = panel();
-    EXPECT_EQ(p->Ltotales->text(), QStringLiteral("3"));
+    EXPECT_EQ(p->Ltotales->text(), QStringLiteral("2"));
     p->ObrirExecute();
     EXPECT_EQ(ui.lastText(),
               QStringLiteral("Ha de seleccionar una sol\u00b7licitud per poder-la obrir."));
@@ -114,11 +113,35 @@ TEST_F(PanelTest, OpenReportsVersionsNothingSelectedAndDamagedFiles) {
     p->Seleccionar({QStringLiteral("alien")});
     p->ObrirExecute();
     EXPECT_EQ(ui.lastText(), QStringLiteral("Esta sol\u00b7licitud no pertany a este programa."));
-    p->Seleccionar({QStringLiteral("damaged")});
-    p->ObrirExecute();
-    EXPECT_EQ(ui.lastText(), kNoAbrir);
     EXPECT_TRUE(forms.empty());
     EXPECT_NE(p->result(), QDialog::Accepted);
+}
+
+TEST_F(PanelTest, AFileThatCannotBeOpenedSaysWhy) {
+    writeFileAtomic(apps / "damaged.mlv", "\x01\x02 not a stored file, nor enciphered");
+    writeFileAtomic(apps / "short.mlv", "\x01\x02");
+    writeStored("cut", header("PRAXA18", "31/05/2018").substr(0, 90));
+    writeStored("other", "<?xml version=\"1.0\"?><ini><proxy/></ini>");
+    stored("gone");
+    const std::pair<const char*, QString> cases[] = {
+        {"damaged", QStringLiteral("no s'ha pogut desxifrar")},
+        {"short", QStringLiteral("no s'ha pogut desxifrar")},
+        {"cut", QStringLiteral("no \u00e9s un document XML v\u00e0lid")},
+        {"other", QStringLiteral("no \u00e9s una sol\u00b7licitud")},
+        {"gone", kNoAbrir}};
+    for (const auto& [name, why] : cases) {
+        auto p = panel();
+        if (why == kNoAbrir) {
+            fs::remove(apps / "gone.mlv"); // listed, then removed by someone else
+        }
+        p->Seleccionar({QString::fromLatin1(name)});
+        p->ObrirExecute();
+        EXPECT_TRUE(ui.lastText().contains(why)) << name << ": " << ui.lastText().toStdString();
+        if (why != kNoAbrir) {
+            EXPECT_TRUE(ui.lastText().contains(QString::fromLatin1(name) + ".mlv"));
+        }
+    }
+    EXPECT_TRUE(forms.empty());
 }
 
 TEST_F(PanelTest, RenamingAnOpenApplicationRenamesItsWindow) {
