@@ -4,6 +4,7 @@
 #include "output/print/UAcrobat.h"
 #include "output/print/ULectorPDF.h"
 #include "output/print/UPipelinePDF.h"
+#include "tests/output/pdf/PdfFixture.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -112,6 +115,39 @@ struct HerramientasFalsas : CarpetaHerramientas {
 };
 
 } // namespace
+
+// The applicants' desktops are Catalan: the stamping tool reads its own numbers
+// (the "2.5" cm bands) and the PDF's (a page box of 300.75 x 400.75 points) as it
+// does in the C locale, and places headers and footers at the same points.
+TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    std::vector<std::string> objs = pdftest::documento(1);
+    objs[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300.75 400.75] /Resources << >> >>";
+    escribir(entrada, pdftest::construir(objs));
+    std::map<std::string, std::string> cajas;
+    for (const char* locale : {"C.UTF-8", "ca_ES.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const fs::path sortida = tools.raiz / (std::string(locale) + ".pdf");
+        QProcess java;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        java.setProcessEnvironment(env);
+        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
+                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
+                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
+                    QString::fromStdString(entrada.string()),
+                    QString::fromStdString(sortida.string())});
+        ASSERT_TRUE(java.waitForFinished(60000));
+        EXPECT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
+        cajas[locale] = salida("LC_ALL=C pdftotext -bbox '" + sortida.string() + "' -");
+    }
+    EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
+    EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
 
 TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
     CarpetaHerramientas tools;
