@@ -90,6 +90,8 @@ public:
 protected:
     // The base close, then the companion folder keeps only the attached report.
     void closeEvent(QCloseEvent* event) override;
+    // The order of the form's description.
+    QList<QObject*> OrdenComponentes() const override;
 
 private:
     void ponerEncabezadosGrids();
@@ -143,7 +145,3 @@ void EstablecerOperacionesSalida(OperacionesSalida operaciones);
 using DialogoErrorEnvio = std::function<void(QWidget* parent)>;
 void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo);
 void MostrarErrorEnvio();
-
-// The first `maxLineas` displayed lines of a memo text wrapped at `width` (paragraph
-// breaks as "\n"); the text itself when it has no more lines.
-QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas);

@@ -29,14 +29,6 @@ bool nombrado(const QObject* object) {
     return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
 }
 
-// The form's components in component order (parents before their children, in
-// creation order).
-QList<QObject*> componentes(const QWidget* form) {
-    QList<QObject*> all = form->findChildren<QObject*>();
-    all.removeIf([](const QObject* o) { return !nombrado(o); });
-    return all;
-}
-
 // An application name becomes a path: refuse anything that could leave the
 // applications folder.
 void comprobarNombre(const QString& name) {
@@ -76,6 +68,12 @@ TFSolicitud::TFSolicitud(QWidget* parent)
 
 TFSolicitud::~TFSolicitud() = default;
 
+QList<QObject*> TFSolicitud::OrdenComponentes() const {
+    QList<QObject*> all = findChildren<QObject*>();
+    all.removeIf([](const QObject* o) { return !nombrado(o); });
+    return all;
+}
+
 std::filesystem::path TFSolicitud::RutaArchivo() const {
     comprobarNombre(Nombre);
     // The application's real file: the extension may be in any letter case.
@@ -85,7 +83,7 @@ std::filesystem::path TFSolicitud::RutaArchivo() const {
 
 void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
     Campos.Clear();
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : OrdenComponentes()) {
         std::string valor;
         if (auto* edit = qobject_cast<TPBEditEx*>(o)) {
             valor = utf8(edit->text());
@@ -105,7 +103,7 @@ void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
 }
 
 void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : OrdenComponentes()) {
         auto* grid = qobject_cast<praxa::StringGrid*>(o);
         if (!grid) {
             continue;
@@ -137,7 +135,7 @@ void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
 
 void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
     QHash<QString, QObject*> byName;
-    for (QObject* o : componentes(this)) {
+    for (QObject* o : OrdenComponentes()) {
         byName.insert(o->objectName(), o);
     }
     const int count = Campos.Count();

@@ -102,6 +102,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The named components in component order, the order of the stored campos.
+    // Here the child tree as it stands; a form whose page control brings pages
+    // to the front (which reorders the tree) gives its creation order instead,
+    // or merely looking at a page would change the file and its hash.
+    virtual QList<QObject*> OrdenComponentes() const;
     // The controls as an opening left them count as unchanged too, so that an
     // application opened and closed untouched asks nothing (a new one has no
     // stored fields yet). Called at the end of every opening.
