@@ -98,13 +98,19 @@ void TMemoEx::setText(const QString& text) {
 
 // The viewport gets its width only when the memo is first laid out (a page not
 // yet shown has a narrow one), so the width comes from the memo's own size: its
-// frame, margins and the document's margins taken off, without a scroll bar,
-// which a memo tall enough for its lines never shows.
+// frame, margins and the document's margins taken off, without a scroll bar.
 qreal TMemoEx::anchoTexto() const {
     ensurePolished();
     const QMargins margins = viewportMargins();
     return contentsRect().width() - margins.left() - margins.right() -
            2 * document()->documentMargin();
+}
+
+void TMemoEx::setMaxLineas(int lines) {
+    maxLineas_ = lines;
+    // A scroll bar, once shown (as one is for a text set before the memo is
+    // laid out), would narrow the text and wrap it into more lines than counted.
+    setVerticalScrollBarPolicy(lines > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 QStringList TMemoEx::Lineas() const {

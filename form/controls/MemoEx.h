@@ -25,8 +25,9 @@ public:
     // 0 = no limit. Like MaxLength it limits what the user types or pastes: lines
     // beyond the last are removed and Enter adds none once the memo is full. Text
     // set by the program (an application being opened) is kept whole.
+    // Such a memo, tall enough for its lines, shows no vertical scroll bar.
     int MaxLineas() const { return maxLineas_; }
-    void setMaxLineas(int lines) { maxLineas_ = lines; }
+    void setMaxLineas(int lines);
 
     QWidget* widget() override { return this; }
 

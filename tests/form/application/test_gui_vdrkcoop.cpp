@@ -17,6 +17,7 @@
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -77,6 +79,16 @@ QWidget* paginaDe(const QTabWidget* tabs, QWidget* w) {
         }
     }
     return nullptr;
+}
+
+// The lines a memo shows, as its own layout wraps them.
+qsizetype lineasEnPantalla(const TMemoEx* m) {
+    qsizetype n = 0;
+    for (QTextBlock b = m->document()->begin(); b.isValid(); b = b.next()) {
+        m->document()->documentLayout()->blockBoundingRect(b); // lays the block out
+        n += b.layout()->lineCount();
+    }
+    return n;
 }
 
 // Every campo of the stored file by name, and the header hash.
@@ -242,11 +254,9 @@ TEST_F(VDRKCoop, TheLongestTextsSurviveReopeningInAShownWindowAndVisitingEveryPa
             e->setText(letra.isNull() ? QString("9876543210").repeated(2).left(n) : prosa(n));
         }
     }
-    // Every memo: pasted prose with line breaks, longer than any memo keeps.
-    QString pegado;
-    for (int i = 0; i < 30; ++i) {
-        pegado += prosa(40 + 17 * i) + QChar('\n');
-    }
+    // Every memo: pasted prose with line breaks, longer than any memo keeps; the
+    // last paragraph fills every line that is left to the brim.
+    const QString pegado = prosa(120) + QChar('\n') + prosa(45) + QChar('\n') + prosa(3000);
     for (const ComponenteConstruido& comp : form->Componentes().componentes) {
         auto* m = qobject_cast<TMemoEx*>(comp.objeto);
         if (m && alAbast(m)) {
@@ -278,6 +288,13 @@ TEST_F(VDRKCoop, TheLongestTextsSurviveReopeningInAShownWindowAndVisitingEveryPa
                 QApplication::processEvents();
             }
         }
+    }
+    // The memos show the lines they count: no scroll bar narrows them.
+    for (const char* name : {"dadgmem", "memris", "memfeder"}) {
+        auto* m = c<TMemoEx>(name);
+        form->IrAControl(m);
+        QApplication::processEvents();
+        EXPECT_EQ(lineasEnPantalla(m), m->Lineas().size()) << name;
     }
     EXPECT_TRUE(form->SinCambios()); // nothing to ask on closing
     form->Guardar();
