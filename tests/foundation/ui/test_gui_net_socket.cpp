@@ -186,7 +186,9 @@ TEST(TFSocket, CancelEndsTheRunAndClosesTheWindow) {
     QElapsedTimer clock;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (TFSocket* w = openWindow(); w && !clock.isValid()) {
+        // Cancelled once the request is on its way.
+        TFSocket* w = openWindow();
+        if (w && !clock.isValid() && !server.requests().empty()) {
             clock.start();
             w->BCancelar->click();
             message = w->Lmensaje->text();
