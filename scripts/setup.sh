@@ -32,10 +32,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# A comma-decimal locale, so the tests can prove that amounts and dates never
-# depend on the C locale.
-if ! locale -a 2>/dev/null | grep -qi '^ca_ES\.utf-\?8$'; then
-  $SUDO sed -i 's/^# *\(ca_ES.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^ca_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'ca_ES.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+# The applicants' Catalan and Spanish desktops: comma-decimal locales, so the
+# tests can prove that numbers and dates never depend on the C locale
+# (scripts/test.sh runs the suite once more in ca_ES.UTF-8).
+generate=0
+for loc in ca_ES es_ES; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+    $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    generate=1
+  fi
+done
+if [ "$generate" = 1 ]; then
   $SUDO locale-gen
 fi

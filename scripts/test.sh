@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with warnings as errors and runs every test.
+# Sets up the machine, builds with warnings as errors and runs every test, in
+# C.UTF-8 and then in ca_ES.UTF-8.
 # On a machine with cores to spare, the same tests also run under
 # AddressSanitizer and UBSan (set PRAXA_ASAN=0 to skip, 1 to force).
 # Last, each fuzz target runs for PRAXA_FUZZ_SECONDS (default 60; 0 skips).
@@ -11,6 +12,9 @@ jobs=$(nproc)
 cmake --preset ci
 cmake --build --preset ci -j "$jobs"
 ctest --preset ci -j "$jobs"
+# Once more on a Catalan desktop, as the applicants' are: a number or date that
+# follows the locale fails here.
+LANG=ca_ES.UTF-8 LC_ALL=ca_ES.UTF-8 PRAXA_TEST_LOCALE=ca_ES.UTF-8 ctest --preset ci -j "$jobs"
 
 asan=${PRAXA_ASAN:-auto}
 if [ "$asan" = auto ]; then

@@ -1,20 +1,15 @@
 #include "form/application/UMemoriaJava.h"
 
-#include <fstream>
-#include <sstream>
+#include <unistd.h>
 
+// Asked of the system, not read from a text: no number goes through a parser.
 std::optional<double> MemoriaFisica() {
-    std::ifstream f("/proc/meminfo");
-    std::string linea;
-    while (std::getline(f, linea)) {
-        std::istringstream in(linea);
-        std::string clave;
-        double kb = 0;
-        if (in >> clave >> kb && clave == "MemTotal:") {
-            return kb;
-        }
+    const long paginas = sysconf(_SC_PHYS_PAGES);
+    const long tam = sysconf(_SC_PAGESIZE);
+    if (paginas <= 0 || tam <= 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return static_cast<double>(paginas) * static_cast<double>(tam) / 1024.0;
 }
 
 std::string OpcionMemoriaJava(std::optional<double> kilobytes) {

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -124,28 +125,6 @@ void ponerEstado(QWidget* w, praxa::ColorFocoEx& colour, bool enabled, int bgr) 
 
 } // namespace
 
-QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas) {
-    QString plain = texto;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    const QStringList paragraphs = plain.split(QChar('\n'));
-    QStringList kept;
-    int lines = 0;
-    for (const QString& paragraph : paragraphs) {
-        const QStringList shown = praxa::lineasMostradas(paragraph, font, width);
-        if (lines + shown.size() <= maxLineas) {
-            kept << paragraph;
-            lines += static_cast<int>(shown.size());
-            continue;
-        }
-        // Displayed lines are consecutive pieces of their paragraph.
-        if (lines < maxLineas) {
-            kept << shown.mid(0, maxLineas - lines).join(QString());
-        }
-        return kept.join(QChar('\n'));
-    }
-    return texto;
-}
-
 TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
     componentes_ = construirFormulario(this, descripcionFormulario());
     EstablecerIdioma(1);
@@ -186,15 +165,6 @@ void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
             Componente<QWidget>(boton)->hide();
         }
     }
-}
-
-QList<QObject*> TFVDRKCoop::ComponentesEnOrden() const {
-    QList<QObject*> out;
-    out.reserve(static_cast<qsizetype>(componentes_.componentes.size()));
-    for (const ComponenteConstruido& c : componentes_.componentes) {
-        out.push_back(c.objeto);
-    }
-    return out;
 }
 
 TFVDRKCoop* CrearFormularioSolicitud(QWidget* parent) {
@@ -257,22 +227,24 @@ void TFVDRKCoop::conectarReglas() {
     }
     // The two observation memos of the indicator page keep five lines.
     for (const char* name : {"memfeder", "memris"}) {
-        auto* memo = Componente<TMemoEx>(QString::fromLatin1(name));
-        const auto anchura = [memo] {
-            return memo->viewport()->width() - 2 * memo->document()->documentMargin();
-        };
-        memo->OnChange = [memo, anchura] {
-            if (memo->Lineas().size() > 5) {
-                memo->setText(primerasLineas(memo->Text(), memo->font(), anchura(), 5));
-                memo->moveCursor(QTextCursor::End);
-            }
-        };
-        memo->OnKeyPress = [memo](QChar& key) {
-            if (key == QChar('\r') && memo->Lineas().size() == 5) {
-                key = QChar();
-            }
-        };
+        Componente<TMemoEx>(QString::fromLatin1(name))->setMaxLineas(5);
     }
+}
+
+QList<QObject*> TFVDRKCoop::ComponentesEnOrden() const {
+    QList<QObject*> orden;
+    orden.reserve(static_cast<qsizetype>(componentes_.componentes.size()));
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        orden << c.objeto;
+    }
+    // Anything named that the description does not hold still gets stored.
+    const QSet<QObject*> descritos(orden.begin(), orden.end());
+    for (QObject* o : TFSolicitud::ComponentesEnOrden()) {
+        if (!descritos.contains(o)) {
+            orden << o;
+        }
+    }
+    return orden;
 }
 
 void TFVDRKCoop::rechazar(TPBEditEx* campo, const QString& mensaje) {

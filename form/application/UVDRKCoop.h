@@ -94,7 +94,7 @@ public:
     void MostrarPagina(const QString& pagina, bool visible);
 
 protected:
-    // The order of the form's description.
+    // The order of the form's description, then anything named it lacks.
     QList<QObject*> ComponentesEnOrden() const override;
     // The base close, then the companion folder keeps only the attached report.
     void closeEvent(QCloseEvent* event) override;
@@ -155,7 +155,3 @@ void EstablecerOperacionesSalida(OperacionesSalida operaciones);
 using DialogoErrorEnvio = std::function<void(QWidget* parent)>;
 void EstablecerDialogoErrorEnvio(DialogoErrorEnvio dialogo);
 void MostrarErrorEnvio();
-
-// The first `maxLineas` displayed lines of a memo text wrapped at `width` (paragraph
-// breaks as "\n"); the text itself when it has no more lines.
-QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas);

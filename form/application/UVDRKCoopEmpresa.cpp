@@ -344,21 +344,9 @@ void TFVDRKCoop::conectarReglasEmpresa() {
         };
     }
 
-    // The project summary keeps fifteen displayed lines.
-    auto* resumen = Componente<TMemoEx>("dadgmem");
-    resumen->OnChange = [resumen] {
-        if (resumen->Lineas().size() > 15) {
-            const qreal ancho =
-                resumen->viewport()->width() - 2 * resumen->document()->documentMargin();
-            resumen->setText(primerasLineas(resumen->Text(), resumen->font(), ancho, 15));
-            resumen->moveCursor(QTextCursor::End);
-        }
-    };
-    resumen->OnKeyPress = [resumen](QChar& key) {
-        if (key == QChar('\r') && resumen->Lineas().size() == 15) {
-            key = QChar();
-        }
-    };
+    // The project summary keeps fifteen displayed lines of what the user types or
+    // pastes; a stored summary is shown whole.
+    Componente<TMemoEx>("dadgmem")->setMaxLineas(15);
 
     // Joined names.
     struct Union {

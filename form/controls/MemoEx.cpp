@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -35,14 +36,49 @@ QStringList lineasMostradas(const QString& text, const QFont& font, qreal width)
     return lines;
 }
 
+QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas) {
+    QString plain = texto;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    const QStringList paragraphs = plain.split(QChar('\n'));
+    QStringList kept;
+    int lines = 0;
+    for (const QString& paragraph : paragraphs) {
+        const QStringList shown = lineasMostradas(paragraph, font, width);
+        if (lines + shown.size() <= maxLineas) {
+            kept << paragraph;
+            lines += static_cast<int>(shown.size());
+            continue;
+        }
+        // Displayed lines are consecutive pieces of their paragraph.
+        if (lines < maxLineas) {
+            kept << shown.mid(0, maxLineas - lines).join(QString());
+        }
+        return kept.join(QChar('\n'));
+    }
+    return texto;
+}
+
 } // namespace praxa
 
 TMemoEx::TMemoEx(QWidget* parent) : QPlainTextEdit(parent) {
     // Tab leaves the memo as it leaves every other field; it never types a tab.
     setTabChangesFocus(true);
     setColor(praxa::kColorIdle);
-    connect(this, &QPlainTextEdit::textChanged, this,
-            [this] { praxa::runHandler(OnChange, this); });
+    connect(this, &QPlainTextEdit::textChanged, this, &TMemoEx::textoCambiado);
+}
+
+void TMemoEx::textoCambiado() {
+    if (!porPrograma_ && maxLineas_ > 0 && Lineas().size() > maxLineas_) {
+        // Only the surplus goes, through the cursor, so the edit stays undoable.
+        const QString kept = praxa::primerasLineas(toPlainText(), font(), anchoTexto(), maxLineas_);
+        const QScopedValueRollback<bool> programa(porPrograma_, true);
+        QTextCursor cursor(document());
+        cursor.setPosition(static_cast<int>(kept.size()));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        moveCursor(QTextCursor::End);
+    }
+    praxa::runHandler(OnChange, this);
 }
 
 QString TMemoEx::Text() const {
@@ -55,13 +91,30 @@ void TMemoEx::setText(const QString& text) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     if (plain != toPlainText()) {
+        const QScopedValueRollback<bool> programa(porPrograma_, true);
         setPlainText(plain);
     }
 }
 
+// The viewport gets its width only when the memo is first laid out (a page not
+// yet shown has a narrow one), so the width comes from the memo's own size: its
+// frame, margins and the document's margins taken off, without a scroll bar.
+qreal TMemoEx::anchoTexto() const {
+    ensurePolished();
+    const QMargins margins = viewportMargins();
+    return contentsRect().width() - margins.left() - margins.right() -
+           2 * document()->documentMargin();
+}
+
+void TMemoEx::setMaxLineas(int lines) {
+    maxLineas_ = lines;
+    // A scroll bar, once shown (as one is for a text set before the memo is
+    // laid out), would narrow the text and wrap it into more lines than counted.
+    setVerticalScrollBarPolicy(lines > 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 QStringList TMemoEx::Lineas() const {
-    const qreal margin = document()->documentMargin() * 2;
-    return praxa::lineasMostradas(toPlainText(), font(), viewport()->width() - margin);
+    return praxa::lineasMostradas(toPlainText(), font(), anchoTexto());
 }
 
 void TMemoEx::insertarLimitado(const QString& text) {
@@ -80,6 +133,10 @@ void TMemoEx::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         // With Ctrl the platform edit would type a tab; the memo never stores one.
         event->ignore();
+        return;
+    }
+    if (enter && maxLineas_ > 0 && Lineas().size() >= maxLineas_) {
+        event->accept();
         return;
     }
     if (typed.size() == 1 && (typed[0].isPrint() || enter)) {

@@ -1,5 +1,6 @@
 // TMemoEx: the multi-line field edit. Its text carries CR LF line breaks like the
-// stored files; its "lines" are the lines as displayed, wrapped at its width.
+// stored files; its "lines" are the lines as displayed, wrapped at the width its
+// text has on the page (its own width, whether or not it has been laid out yet).
 #pragma once
 
 #include "form/controls/FieldBase.h"
@@ -19,8 +20,14 @@ public:
     // 0 = no limit; limits typing and pasting only.
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length) { maxLength_ = length; }
-    // The displayed lines: paragraphs wrapped at the current text width.
+    // The displayed lines: paragraphs wrapped at the text width of the memo's size.
     QStringList Lineas() const;
+    // 0 = no limit. Like MaxLength it limits what the user types or pastes: lines
+    // beyond the last are removed and Enter adds none once the memo is full. Text
+    // set by the program (an application being opened) is kept whole.
+    // Such a memo, tall enough for its lines, shows no vertical scroll bar.
+    int MaxLineas() const { return maxLineas_; }
+    void setMaxLineas(int lines);
 
     QWidget* widget() override { return this; }
 
@@ -36,10 +43,17 @@ protected:
 private:
     // Inserts typed or pasted text within MaxLength and Windows-1252.
     void insertarLimitado(const QString& text);
+    void textoCambiado();
+    qreal anchoTexto() const;
     int maxLength_ = 0;
+    int maxLineas_ = 0;
+    bool porPrograma_ = false;
 };
 
 namespace praxa {
 // Paragraphs broken into the lines a text of that font shows at that width.
 QStringList lineasMostradas(const QString& text, const QFont& font, qreal width);
+// The first `maxLineas` lines of a text wrapped at `width` (paragraph breaks as
+// '\n'): a leading part of the text, or the text itself when it has no more lines.
+QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas);
 } // namespace praxa

@@ -102,8 +102,11 @@ public:
     praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
 
 protected:
-    // The form's components in component order, the order fields and grids are
-    // stored in: by default the named children as created.
+    // The named components in component order, the order fields and grids are
+    // stored in. Here the child tree as it stands; a form whose page control
+    // brings pages to the front (which reorders the tree) gives its creation
+    // order instead, or merely looking at a page would change the file and its
+    // hash.
     virtual QList<QObject*> ComponentesEnOrden() const;
     // The steps of an opening that a form builds on: the file into the document,
     // then the controls and the grids.

@@ -69,7 +69,7 @@ inline int closedPort() {
     return port;
 }
 
-// The reply of the tests' service: "/ok" 200, "/missing" 404, "/slow" after 3 s.
+// The reply of the tests' service: "/ok" 200, "/missing" 404.
 inline void serviceReply(const httplib::Request& req, httplib::Response& res) {
     std::string path = req.path;
     if (const auto scheme = path.find("://"); scheme != std::string::npos) {
@@ -79,9 +79,6 @@ inline void serviceReply(const httplib::Request& req, httplib::Response& res) {
     if (path.rfind("/missing", 0) == 0) {
         res.status = 404;
         res.set_content("not here", "text/plain");
-    } else if (path.rfind("/slow", 0) == 0) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        res.set_content("late", "text/plain");
     } else {
         res.set_content("hola", "text/plain");
     }

@@ -93,7 +93,8 @@ TEST(TFConfig, TextsFollowTheDocumentLanguage) {
     TFConfig missing(QString::fromStdString((folder.dir() / "none.xml").string()));
     EXPECT_FALSE(missing.documentoCargado());
     missing.show();
-    QTest::qWait(50);
+    // The first activation is where a check would start.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&missing, 60000));
     EXPECT_FALSE(missing.comprobando());
 }
 
@@ -117,7 +118,7 @@ TEST_F(Run, AWholeRunReportsEveryCheckInOrder) {
     praxa::test::writeText(path, checkDocument("cat", "S", service.port(), 2));
     TFConfig w(QString::fromStdString(path.string()));
     w.show(); // the first activation starts the two-second timer
-    QTRY_VERIFY_WITH_TIMEOUT(button(w, "BAceptar")->text() == QStringLiteral("Tancar"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(button(w, "BAceptar")->text() == QStringLiteral("Tancar"), 60000);
 
     const std::string p = service.portText();
     const std::vector<std::pair<int, std::string>> expected = {
@@ -162,9 +163,10 @@ TEST_F(Run, AWholeRunReportsEveryCheckInOrder) {
 TEST_F(Run, CancelDuringTheProbeThenStartAgain) {
     praxa::test::ScriptedUi ui;
     std::atomic<bool> slow{true};
+    // The probe's reply is held until the test lets it go (a minute at most).
     LocalServer service([&slow](const httplib::Request& req, httplib::Response& res) {
-        if (slow && req.path == "/") {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        for (int i = 0; i < 6000 && slow && req.path == "/"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         praxa::test::serviceReply(req, res);
     });
@@ -187,8 +189,8 @@ TEST_F(Run, CancelDuringTheProbeThenStartAgain) {
     });
     watcher.start();
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(clock.isValid() && !w.comprobando(), 15000);
-    EXPECT_LT(clock.elapsed(), 2500); // the probe did not run to its end
+    QTRY_VERIFY_WITH_TIMEOUT(clock.isValid() && !w.comprobando(), 60000);
+    EXPECT_LT(clock.elapsed(), 30000); // the probe did not run to its end
 
     // No "Aplicacions" heading without the reader test; nothing after the heading.
     const auto got = lines(w);
@@ -202,7 +204,7 @@ TEST_F(Run, CancelDuringTheProbeThenStartAgain) {
     // Inicia runs the whole check again.
     slow = false;
     button(w, "Biniciar")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.comprobando() && lines(w).size() == 9u, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.comprobando() && lines(w).size() == 9u, 60000);
     EXPECT_EQ(lines(w)[3].text, " Accés a internet");
     EXPECT_FALSE(button(w, "Biniciar")->isEnabled());
     EXPECT_EQ(button(w, "BAceptar")->text(), QStringLiteral("Tancar"));

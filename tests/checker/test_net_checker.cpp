@@ -177,7 +177,14 @@ TEST(ComprobarURL, AddressResults) {
 
 TEST(TPeticionHTTP, AReplyThatNeverComesTimesOut) {
     SystemProxy none("");
-    LocalServer service(praxa::test::serviceReply); // "/slow" answers after 3 s
+    // The reply is held until the request is over (a minute at most).
+    std::atomic<bool> hold{true};
+    LocalServer service([&hold](const httplib::Request&, httplib::Response& res) {
+        for (int i = 0; i < 6000 && hold; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        res.set_content("late", "text/plain");
+    });
     tfConexion conexion;
     conexion.servidor = "127.0.0.1";
     conexion.port = service.portText();
@@ -190,7 +197,8 @@ TEST(TPeticionHTTP, AReplyThatNeverComesTimesOut) {
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(peticion.Ejecutar());
-    EXPECT_LT(clock.elapsed(), 2900);
+    hold = false;
+    EXPECT_LT(clock.elapsed(), 30000); // the 1 s limit, not the reply, ended it
     EXPECT_EQ(conexion.codigo, "10060");
     EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
     EXPECT_FALSE(conexion.respuesta.has_value());

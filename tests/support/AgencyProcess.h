@@ -17,10 +17,13 @@ public:
                 << "--data" << dataDir;
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(PRAXA_PROGRAM_DIR "/praxa-agency"), options);
-        while (port_.empty() && process_.waitForReadyRead(5000)) {
-            const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-            if (line.contains(QStringLiteral("listening on"))) {
-                port_ = line.section(':', -1).toStdString();
+        // A loaded machine may take a while to start it: a minute at most.
+        while (port_.empty() && process_.waitForReadyRead(60000)) {
+            while (port_.empty() && process_.canReadLine()) {
+                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+                if (line.contains(QStringLiteral("listening on"))) {
+                    port_ = line.section(':', -1).toStdString();
+                }
             }
         }
     }

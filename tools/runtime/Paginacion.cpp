@@ -18,6 +18,7 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -54,10 +55,13 @@ Plantilla leerPlantilla(const std::string& ruta) {
     return p;
 }
 
+// The arguments are written with a '.' decimal point whatever the desktop's
+// language, so they are read without the C locale.
 double numero(const std::string& texto) {
-    std::size_t usados = 0;
-    const double v = std::stod(texto, &usados);
-    if (usados != texto.size()) {
+    double v = 0;
+    const char* fin = texto.data() + texto.size();
+    const auto [ptr, ec] = std::from_chars(texto.data(), fin, v);
+    if (texto.empty() || ec != std::errc() || ptr != fin) {
         throw std::runtime_error("Paràmetre no numèric: " + texto);
     }
     return v;

@@ -5,6 +5,7 @@
 #include "foundation/system/FileIO.h"
 
 #include <QGuiApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // Qt has just set the C locale from the desktop's language; qpdf reads the
+    // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
+    // the '.' under a comma-decimal locale and misplace every header and footer.
+    std::setlocale(LC_NUMERIC, "C");
     try {
         return it->second(resto);
     } catch (const std::exception& e) {

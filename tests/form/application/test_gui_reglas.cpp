@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -402,11 +403,14 @@ TEST_F(Reglas, TextRules) {
     for (int i = 1; i <= 20; ++i) {
         lines << QString::number(i);
     }
-    memo->setText(lines.join("\r\n"));
+    QApplication::clipboard()->setText(lines.join("\n"));
+    memo->paste();
     EXPECT_EQ(memo->Text(), lines.mid(0, 15).join("\r\n"));
-    QChar enter('\r');
-    memo->OnKeyPress(enter);
-    EXPECT_TRUE(enter.isNull());
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->Text(), lines.mid(0, 15).join("\r\n"));
+    // A summary the program sets (a stored application) is kept whole.
+    memo->setText(lines.join("\r\n"));
+    EXPECT_EQ(memo->Text(), lines.join("\r\n"));
 }
 
 TEST_F(Reglas, PickersAndHelpButtons) {

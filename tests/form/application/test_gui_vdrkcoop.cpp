@@ -17,11 +17,17 @@
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -50,6 +56,63 @@ Snapshot snapshot(const TFVDRKCoop& form) {
             }
         }
     }
+    return out;
+}
+
+// Catalan prose of exactly `n` characters, the same text every time.
+QString prosa(int n) {
+    static const QString frase = QString::fromUtf8(
+        "L'associació col·labora amb l'Ajuntament de la Seu d'Urgell en l'anàlisi "
+        "de la qualitat de l'aigua; s'hi incorporen tècniques i investigadors. ");
+    QString out;
+    while (out.size() < n) {
+        out += frase;
+    }
+    return out.left(n);
+}
+
+// The page of AdvPageControl1 that holds `w`.
+QWidget* paginaDe(const QTabWidget* tabs, QWidget* w) {
+    for (QWidget* p = w; p != nullptr; p = p->parentWidget()) {
+        if (tabs->indexOf(p) >= 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+// The lines a memo shows, as its own layout wraps them.
+qsizetype lineasEnPantalla(const TMemoEx* m) {
+    qsizetype n = 0;
+    for (QTextBlock b = m->document()->begin(); b.isValid(); b = b.next()) {
+        m->document()->documentLayout()->blockBoundingRect(b); // lays the block out
+        n += b.layout()->lineCount();
+    }
+    return n;
+}
+
+// Every campo of the stored file by name, and the header hash.
+std::map<std::string, std::string> valoresGuardados(const std::filesystem::path& file) {
+    pugi::xml_document doc;
+    const FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(doc, file);
+    std::map<std::string, std::string> out;
+    auto campos = root.Get_datos().Get_campos();
+    for (int i = 0; i < campos.Count(); ++i) {
+        out[campos.Get_campo(i).Get_nombre()] = campos.Get_campo(i).Get_valor();
+    }
+    auto tablas = root.Get_datos().Get_tablas();
+    for (int t = 0; t < tablas.Count(); ++t) {
+        auto filas = tablas.Get_tabla(t).Get_filas();
+        for (int f = 0; f < filas.Count(); ++f) {
+            auto fila = filas.Get_fila(f);
+            for (int col = 0; col < fila.Count(); ++col) {
+                out[tablas.Get_tabla(t).Get_id() + "[" + std::to_string(f) + "," +
+                    std::to_string(col) + "]"] = fila.Get_columna(col);
+            }
+        }
+    }
+    out["<hash>"] = root.Get_cabecera().Get_hash();
+    out["<estado>"] = root.Get_cabecera().Get_estado();
     return out;
 }
 
@@ -255,6 +318,89 @@ TEST_F(VDRKCoop, StoredValuesTheFormCannotShowAreReportedOnceAndKept) {
     EXPECT_EQ(campo(*l, "solnombre").size(), enorme.size());
     EXPECT_EQ(campo(*l, "entitat_col"), "-1");
     EXPECT_EQ(campo(*l, "despesa2018"), "abc");
+}
+
+TEST_F(VDRKCoop, TheLongestTextsSurviveReopeningInAShownWindowAndVisitingEveryPage) {
+    // As a user works: in a shown window, company sections and annex pages open.
+    ASSERT_TRUE(form->Abrir("app"));
+    form->resize(1366, 768);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const char* name : {"pj1", "pj2", "sol2", "sol41", "sol4_1", "mesura10"}) {
+        c<TCheckBoxEx>(name)->setChecked(true);
+    }
+    c<TComboBoxExt>("soltip")->setItemIndex(2);
+    const QTabWidget* tabs = form->Componentes().AdvPageControl1;
+    const auto alAbast = [tabs](QWidget* w) {
+        QWidget* pagina = paginaDe(tabs, w);
+        return w->isEnabled() && pagina && tabs->isTabVisible(tabs->indexOf(pagina));
+    };
+    // Every edit the user can reach, to its length; masters first, so that the
+    // fields that depend on them open (hence two rounds).
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (const ComponenteConstruido& comp : form->Componentes().componentes) {
+            auto* e = qobject_cast<TPBEditEx*>(comp.objeto);
+            if (!e || !alAbast(e) || !e->text().isEmpty()) {
+                continue;
+            }
+            const int n = e->MaxLength() > 0 ? e->MaxLength() : 60;
+            QChar letra('a');
+            if (e->OnKeyPress) {
+                e->OnKeyPress(letra);
+            }
+            e->setText(letra.isNull() ? QString("9876543210").repeated(2).left(n) : prosa(n));
+        }
+    }
+    // Every memo: pasted prose with line breaks, longer than any memo keeps; the
+    // last paragraph fills every line that is left to the brim.
+    const QString pegado = prosa(120) + QChar('\n') + prosa(45) + QChar('\n') + prosa(3000);
+    for (const ComponenteConstruido& comp : form->Componentes().componentes) {
+        auto* m = qobject_cast<TMemoEx*>(comp.objeto);
+        if (m && alAbast(m)) {
+            form->IrAControl(m);
+            QApplication::processEvents();
+            QApplication::clipboard()->setText(pegado);
+            m->paste();
+            EXPECT_GT(m->Text().size(), 150) << m->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(c<TMemoEx>("dadgmem")->Lineas().size(), 15);
+    EXPECT_EQ(c<TMemoEx>("memris")->Lineas().size(), 5);
+    form->Guardar();
+    const auto guardado = valoresGuardados(fichero("app"));
+    EXPECT_EQ(guardado.at("dadgmem"), c<TMemoEx>("dadgmem")->Text().toStdString());
+    form.reset();
+
+    // Reopened as the manager does (opened, then shown maximised), every page seen.
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    form->resize(1366, 768);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (QTabWidget* pc :
+         {form->Componentes().AdvPageControl1, form->Componente<QTabWidget>("AdvPageControl2")}) {
+        for (int i = 0; i < pc->count(); ++i) {
+            if (pc->isTabVisible(i)) {
+                pc->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+        }
+    }
+    // The memos show the lines they count: no scroll bar narrows them.
+    for (const char* name : {"dadgmem", "memris", "memfeder"}) {
+        auto* m = c<TMemoEx>(name);
+        form->IrAControl(m);
+        QApplication::processEvents();
+        EXPECT_EQ(lineasEnPantalla(m), m->Lineas().size()) << name;
+    }
+    EXPECT_TRUE(form->SinCambios()); // nothing to ask on closing
+    form->Guardar();
+    const auto otraVez = valoresGuardados(fichero("app"));
+    EXPECT_EQ(otraVez.size(), guardado.size());
+    for (const auto& [nombre, valor] : guardado) {
+        EXPECT_EQ(otraVez.count(nombre) ? otraVez.at(nombre) : "<none>", valor) << nombre;
+    }
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text.toStdString();
 }
 
 TEST_F(VDRKCoop, StatesShowTheCodeAndLock) {
@@ -573,21 +719,30 @@ TEST_F(VDRKCoop, IndicatorAndFinancingRulesOnTheForm) {
     EXPECT_EQ(c<TPBEditEx>("despesatotalanys")->text(), "1.000,30");
 }
 
+// What the user types or pastes keeps five displayed lines, measured at the
+// memo's width on its page.
 TEST_F(VDRKCoop, ObservationMemosKeepFiveLines) {
+    for (const char* name : {"memris", "memfeder"}) {
+        auto* memo = c<TMemoEx>(name);
+        QApplication::clipboard()->setText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+        memo->paste();
+        EXPECT_EQ(memo->Text(), "1\r\n2\r\n3\r\n4\r\n5");
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_EQ(memo->Text(), "1\r\n2\r\n3\r\n4\r\n5");
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QTest::keyClick(memo, Qt::Key_Return);
+        EXPECT_EQ(memo->Text(), "1\r\n2\r\n3\r\n4\r\n");
+    }
+    // Wrapped lines count as lines, as many as the memo shows on its page.
     auto* memo = c<TMemoEx>("memris");
-    memo->setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10");
-    EXPECT_EQ(memo->Text(), "1\r\n2\r\n3\r\n4\r\n5");
-    QChar enter('\r');
-    memo->OnKeyPress(enter);
-    EXPECT_TRUE(enter.isNull());
-    memo->setText("1\r\n2");
-    enter = QChar('\r');
-    memo->OnKeyPress(enter);
-    EXPECT_EQ(enter, QChar('\r'));
-    // Wrapped lines count as lines.
+    memo->clear();
     const QString longLine = QString("paraula ").repeated(400);
-    EXPECT_EQ(primerasLineas(longLine, memo->font(), 200, 5).size() < longLine.size(), true);
-    EXPECT_EQ(primerasLineas("a\nb", memo->font(), 200, 5), "a\nb");
+    QApplication::clipboard()->setText(longLine);
+    memo->paste();
+    EXPECT_EQ(memo->Lineas().size(), 5);
+    EXPECT_GT(memo->Text().size(), 250);
+    EXPECT_TRUE(longLine.startsWith(memo->Text()));
 }
 
 } // namespace

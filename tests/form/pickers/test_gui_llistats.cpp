@@ -495,7 +495,12 @@ TEST_F(PickersDelFormulario, TheTerritorialSizesOpenAsHighAsTheirThreeRows) {
         if (dlg == nullptr) {
             return;
         }
-        QTest::qWait(50); // the scroll bars settle after the first layout
+        // The scroll bars settle once the shown dialog has been laid out.
+        if (!QTest::qWaitForWindowExposed(dlg, 60000)) {
+            return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         height = dlg->height();
         scrolls = dlg->StringGrid1->verticalScrollBar()->maximum() > 0;
         dlg->StringGrid1->setRow(3);

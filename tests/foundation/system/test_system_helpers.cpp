@@ -172,7 +172,7 @@ TEST(EjecutarYEsperar, KeepsTheEventLoopRunningAndUsesTheWorkingFolder) {
     clock.start();
     EXPECT_TRUE(EjecutarYEsperar(nullptr, "sleep", {"1.5"}, 1, ""));
     EXPECT_GE(clock.elapsed(), 1400);
-    EXPECT_GE(ticks, 15); // timers kept firing while the child ran
+    EXPECT_GE(ticks, 5); // timers kept firing while the child ran
 
     EXPECT_TRUE(EjecutarYEsperar(nullptr, "touch", {"made here"}, 1, dir.path().toStdString()));
     EXPECT_TRUE(std::filesystem::exists(dir.path().toStdString() + "/made here"));

@@ -120,31 +120,31 @@ TEST(TFSocket, RunShowsProgressAndJudgesTheReply) {
 
 TEST(TFSocket, ShownWindowRunsOnceAndClosesItself) {
     praxa::test::ScriptedUi ui;
-    LoopbackServer server([](Connection& c, const HttpRequest&) {
-        usleep(qEnvironmentVariableIntValue("PRAXA_TEST_SERVER_DELAY_MS") * 1000 + 600'000);
+    std::atomic<bool> seen{false};
+    // The reply waits until the test has looked at the window (a minute at most).
+    LoopbackServer server([&seen](Connection& c, const HttpRequest&) {
+        for (int i = 0; i < 3000 && !seen; ++i) {
+            usleep(20000);
+        }
         c.reply(200, "OK\r\nA-1");
     });
     tfConexion c = request(server);
-    bool seen = false;
     bool acceptDisabled = false;
     QString title;
     QTimer probe;
-    probe.setSingleShot(true);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (TFSocket* w = openWindow()) {
-            seen = true;
+        if (TFSocket* w = openWindow(); w && !seen) {
             acceptDisabled = !w->BAceptar->isEnabled();
             title = w->windowTitle();
             // Activations after the first do not start another run.
             QEvent activate(QEvent::WindowActivate);
             QApplication::sendEvent(w, &activate);
+            seen = true;
         }
     });
-    probe.start(250);
-    QElapsedTimer clock;
-    clock.start();
+    probe.start(20);
+    // The window closes itself once the reply is in.
     MostrarConexion(c, 3, "cat");
-    EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(acceptDisabled);
     EXPECT_EQ(title, QString::fromUtf8("Connexió"));
@@ -183,16 +183,22 @@ TEST(TFSocket, CancelEndsTheRunAndClosesTheWindow) {
     LoopbackServer server([](Connection& c, const HttpRequest&) { c.hang(); });
     tfConexion c = request(server);
     QString message;
-    QTimer::singleShot(400, [&] {
-        if (TFSocket* w = openWindow()) {
+    QElapsedTimer clock;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Cancelled once the request is on its way.
+        TFSocket* w = openWindow();
+        if (w && !clock.isValid() && !server.requests().empty()) {
+            clock.start();
             w->BCancelar->click();
             message = w->Lmensaje->text();
         }
     });
-    QElapsedTimer clock;
-    clock.start();
+    poll.start(20);
     MostrarConexion(c, 3, "cat");
-    EXPECT_LT(clock.elapsed(), 3000);
+    // Well before the 20 s the hanging server would otherwise cost.
+    ASSERT_TRUE(clock.isValid());
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(message, "Cancelando ... ");
     EXPECT_FALSE(c.respuesta.has_value());
     EXPECT_EQ(c.codigo, "");

@@ -4,18 +4,22 @@
 #include "output/print/UAcrobat.h"
 #include "output/print/ULectorPDF.h"
 #include "output/print/UPipelinePDF.h"
+#include "tests/output/pdf/PdfFixture.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -112,6 +116,39 @@ struct HerramientasFalsas : CarpetaHerramientas {
 };
 
 } // namespace
+
+// The applicants' desktops are Catalan: the stamping tool reads its own numbers
+// (the "2.5" cm bands) and the PDF's (a page box of 300.75 x 400.75 points) as it
+// does in the C locale, and places headers and footers at the same points.
+TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    std::vector<std::string> objs = pdftest::documento(1);
+    objs[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300.75 400.75] /Resources << >> >>";
+    escribir(entrada, pdftest::construir(objs));
+    std::map<std::string, std::string> cajas;
+    for (const char* locale : {"C.UTF-8", "ca_ES.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const fs::path sortida = tools.raiz / (std::string(locale) + ".pdf");
+        QProcess java;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        java.setProcessEnvironment(env);
+        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
+                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
+                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
+                    QString::fromStdString(entrada.string()),
+                    QString::fromStdString(sortida.string())});
+        ASSERT_TRUE(java.waitForFinished(60000));
+        EXPECT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
+        cajas[locale] = salida("LC_ALL=C pdftotext -bbox '" + sortida.string() + "' -");
+    }
+    EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
+    EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
 
 TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
     CarpetaHerramientas tools;
@@ -316,17 +353,30 @@ TEST(PipelinePdf, CopiarReemplazandoEndsEveryLineWithCrLf) {
 
 namespace {
 
-// Opens `pdf` with `lector` and lets the event loop run until the reader has been
-// watched long enough; true when the failure callback ran.
-bool abrirYEsperar(const QString& lector, const QString& pdf, int ms = 3000) {
-    bool fallo = false;
-    AbrirPDF(lector, pdf, [&fallo] { fallo = true; });
-    QElapsedTimer t;
-    t.start();
-    while (!fallo && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+// The watches of readers still running: active timers on the application object.
+int vigilancias() {
+    int n = 0;
+    for (const QTimer* t :
+         QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly)) {
+        n += t->isActive() ? 1 : 0;
     }
+    return n;
+}
+
+// Opens `pdf` with `lector` and lets the event loop run until the reader has
+// been judged (it ended, or its failure was reported), for up to a minute on a
+// loaded machine; true when the failure callback ran.
+bool abrirYEsperar(const QString& lector, const QString& pdf) {
+    bool fallo = false;
+    const int antes = vigilancias();
+    AbrirPDF(lector, pdf, [&fallo] { fallo = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fallo || vigilancias() <= antes; }, 60000));
     return fallo;
+}
+
+// Waits, up to a minute, for a program to have left `texto` in `ruta`.
+bool esperarTexto(const fs::path& ruta, const std::string& texto) {
+    return QTest::qWaitFor([&] { return leer(ruta) == texto; }, 60000);
 }
 
 // A program that leaves its arguments in `rastro` and exits with `codigo`.
@@ -345,15 +395,15 @@ TEST(LectorPdf, TheReaderGetsThePdfAndAFailureIsReported) {
     praxa::test::ScriptedUi ui;
     QTemporaryDir dir;
     const fs::path rastro = fs::path(dir.path().toStdString()) / "rastro";
-    EXPECT_TRUE(abrirYEsperar(QString(), "/x/a.pdf", 0));
-    EXPECT_FALSE(abrirYEsperar("acrobat", "/x/a b.pdf", 0));
+    EXPECT_TRUE(abrirYEsperar(QString(), "/x/a.pdf"));
+    EXPECT_FALSE(abrirYEsperar("acrobat", "/x/a b.pdf"));
     ui.openSucceeds = false;
-    EXPECT_TRUE(abrirYEsperar("acrobat", "/x/a b.pdf", 0));
+    EXPECT_TRUE(abrirYEsperar("acrobat", "/x/a b.pdf"));
     EXPECT_EQ(ui.opened, (std::vector<QString>{"/x/a b.pdf", "/x/a b.pdf"}));
-    EXPECT_TRUE(abrirYEsperar(dir.filePath("absent"), "/x/a.pdf", 0));
-    // A reader that ends well, or one still running, has shown the PDF.
-    EXPECT_FALSE(abrirYEsperar(QString::fromStdString(lectorFalso(dir, rastro, 0).string()),
-                               "/x/a b.pdf", 1500));
+    EXPECT_TRUE(abrirYEsperar(dir.filePath("absent"), "/x/a.pdf"));
+    // A reader that ends well has shown the PDF.
+    EXPECT_FALSE(
+        abrirYEsperar(QString::fromStdString(lectorFalso(dir, rastro, 0).string()), "/x/a b.pdf"));
     EXPECT_EQ(leer(rastro), "/x/a b.pdf|");
     EXPECT_TRUE(
         abrirYEsperar(QString::fromStdString(lectorFalso(dir, rastro, 3).string()), "/x/c.pdf"));
@@ -398,14 +448,15 @@ TEST(LectorPdf, TheShippedRegistryLeadsToTheDesktopsViewer) {
     qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((raiz / "ningun").string()));
     qunsetenv("XDG_CURRENT_DESKTOP");
     qputenv("DISPLAY", ":99");
-    EXPECT_FALSE(abrirYEsperar(lector, QString::fromStdString(pdf.string()), 3000));
-    EXPECT_EQ(leer(visto), pdf.string() + "|");
+    EXPECT_FALSE(abrirYEsperar(lector, QString::fromStdString(pdf.string())));
+    // The desktop's opener may hand the file on and end before the viewer writes.
+    EXPECT_TRUE(esperarTexto(visto, pdf.string() + "|")) << leer(visto);
 
     // Without a viewer the opener fails, and the print says where the PDF is.
     fs::remove(raiz / "config" / "mimeapps.list");
     fs::remove(raiz / "applications" / "visor.desktop");
     qunsetenv("DISPLAY");
-    EXPECT_TRUE(abrirYEsperar(lector, QString::fromStdString(pdf.string()), 10000));
+    EXPECT_TRUE(abrirYEsperar(lector, QString::fromStdString(pdf.string())));
     for (const auto& [v, valor] : antes) {
         valor ? qputenv(v, *valor) : qunsetenv(v);
     }

@@ -92,8 +92,7 @@ TEST(BarraEspera, ShowsAnimatesAndStops) {
     w.Mostrar(QStringLiteral("Generant el document..."));
     EXPECT_TRUE(w.Animando());
     EXPECT_TRUE(w.isVisible());
-    QTest::qWait(120);
-    EXPECT_GT(w.Banda().R, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.Banda().R > 0; }, 60000)); // the band moves
     w.Ocultar();
     EXPECT_FALSE(w.Animando());
     EXPECT_FALSE(w.isVisible());
