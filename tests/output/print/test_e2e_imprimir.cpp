@@ -329,7 +329,7 @@ TEST_F(Impresion, TheBarcodeDecodesOnThePrintedPage) {
 TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     std::vector<std::string> paginas;
     // Rows enough to bring a paragraph of the memo cell across the first break.
-    for (int filas : {30, 37, 44}) {
+    for (int filas : {30, 36, 38, 44}) {
         std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
         for (int i = 0; i < filas; ++i) {
             html += "<tr><td>Camp</td><td>valor</td></tr>";
@@ -337,8 +337,8 @@ TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
         html += "<tr><td>Resum</td><td>";
         for (int i = 1; i <= 15; ++i) {
             html += "<p style=\"margin:0px\">Frase " + std::to_string(100 + i) +
-                    " del resum del projecte amb un text prou llarg per ocupar dues l\xEDnies "
-                    "a la cel\xB7la</p>";
+                    " del resum del projecte amb un text prou llarg per ocupar dues linies a la "
+                    "cella impresa del formulari de la sollicitud</p>";
         }
         paginas.push_back(html + "</td></tr></table></body></html></kvell>\r\n");
     }
@@ -347,7 +347,7 @@ TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
                pdf.toStdString(), "");
     const QString text = textoPdf(pdf);
     for (int i = 1; i <= 15; ++i) {
-        EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 3) << i;
+        EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 4) << i;
     }
 }
 
