@@ -202,23 +202,34 @@ private:
     void tabla(const DescripcionComponente& d) {
         QString cabecera;
         QString fila;
+        // Columns of amounts, dates and codes take the share of the width they have
+        // on the screen; the columns of words share the rest, so that the widest
+        // values never squeeze a word.
+        int total = 0;
         for (int c = 0; c < d.columnas && c < static_cast<int>(d.encabezados.size()); ++c) {
-            if (d.encabezados[static_cast<std::size_t>(c)].second == 0) {
+            total += d.encabezados[static_cast<std::size_t>(c)].second;
+        }
+        for (int c = 0; c < d.columnas && c < static_cast<int>(d.encabezados.size()); ++c) {
+            const int ancho = d.encabezados[static_cast<std::size_t>(c)].second;
+            if (ancho == 0) {
                 continue;
             }
-            cabecera += QStringLiteral("<td class=\"captaula\">") +
-                        escapar(q(d.encabezados[static_cast<std::size_t>(c)].first)) +
-                        QStringLiteral("</td>");
-            const std::string celda = d.nombre + "_" + std::to_string(c + 1);
             auto en = [c](const std::vector<int>& v) {
                 return std::find(v.begin(), v.end(), c) != v.end();
             };
+            const bool entero =
+                en(d.columnasDerecha) || en(d.columnasCentro) || en(d.columnasCodigo);
+            cabecera += QStringLiteral("<td class=\"captaula\"") +
+                        (entero ? QStringLiteral(" width=\"") +
+                                      QString::number(100 * ancho / total) + QStringLiteral("%\"")
+                                : QString()) +
+                        QChar('>') + escapar(q(d.encabezados[static_cast<std::size_t>(c)].first)) +
+                        QStringLiteral("</td>");
+            const std::string celda = d.nombre + "_" + std::to_string(c + 1);
             const QString align = en(d.columnasDerecha)  ? QStringLiteral(" align=\"right\"")
                                   : en(d.columnasCentro) ? QStringLiteral(" align=\"center\"")
                                                          : QString();
             // Amounts, dates and codes stay whole; words break at blanks.
-            const bool entero =
-                en(d.columnasDerecha) || en(d.columnasCentro) || en(d.columnasCodigo);
             fila += QStringLiteral("<td class=\"") + clase(celda, "valortaula", "8pt") +
                     QChar('"') + align +
                     (entero ? QStringLiteral(" style=\"white-space:nowrap\"") : QString()) +

@@ -229,7 +229,7 @@ void omplir(TFVDRKCoop& form) {
         }
     };
     std::vector<QStringList> ajuts;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ajuts.push_back(
             {QStringLiteral("Ajuntament de Sabadell"), QStringLiteral("IDI-2018034%1").arg(i),
              QString::fromUtf8("Digitalitzaci\u00f3 de la l\u00ednia de soldadura"),
@@ -238,6 +238,12 @@ void omplir(TFVDRKCoop& form) {
              QStringLiteral("245.000,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
              QString::fromUtf8("Pendent de justificaci\u00f3")});
     }
+    ajuts.push_back({QString::fromUtf8("Ag\u00e8ncia per a la Competitivitat de l'Empresa"),
+                     QStringLiteral("ACE-2017-PR-00871"), QStringLiteral("Sensors de qualitat"),
+                     QStringLiteral("05/10/2017"), QStringLiteral("320.000,00"),
+                     QStringLiteral("15/12/2017"), QStringLiteral("300.000,00"),
+                     QStringLiteral("90.000,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("Concedit")});
     files("mem2_5", ajuts);
     files("as2", {{QStringLiteral("Marta Soler"), QString::fromUtf8("Directora t\u00e8cnica")},
                   {QStringLiteral("Jordi Vila"), QString::fromUtf8("Cap de producci\u00f3")}});
@@ -260,16 +266,20 @@ TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
     expectNoMessages();
     ASSERT_EQ(opened.size(), 1u);
     const QString text = textoPdf(opened[0]);
+    QFile::remove("/tmp/printing-dbg/draft.pdf");
     const QStringList words = text.split(QChar(' '));
     // Each value of the five rows whole, as often as it was written.
-    for (const auto& [whole, times] : {std::pair{"12/03/2018", 5},
-                                       {"28/05/2018", 5},
-                                       {"1.250.000,00", 5},
-                                       {"980.000,00", 5},
+    for (const auto& [whole, times] : {std::pair{"12/03/2018", 4},
+                                       {"28/05/2018", 4},
+                                       {"1.250.000,00", 4},
+                                       {"980.000,00", 4},
                                        {"IDI-20180340", 1},
-                                       {"IDI-20180344", 1},
-                                       {"Ajuntament", 5},
-                                       {"Sabadell", 6}}) {
+                                       {"IDI-20180343", 1},
+                                       {"ACE-2017-PR-00871", 1},
+                                       {"Ajuntament", 4},
+                                       {"Sabadell", 5},
+                                       {"Competitivitat", 1},
+                                       {"Digitalitzaci\u00f3", 5}}) {
         EXPECT_EQ(words.count(QString::fromUtf8(whole)), times) << whole;
     }
     EXPECT_TRUE(text.contains(QStringLiteral("Juny de 2018"))) << text.toStdString();
