@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -144,6 +145,45 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
     }
 }
 
+// A page whose last sheet would carry only a few rows is laid out a little
+// smaller, at most a tenth, when that keeps the rows on the sheet before; the
+// document gets the page size it is laid out on. Gives the scale (1: as is).
+qreal escalaSinHojaCasiVacia(QTextDocument& doc, const QSizeF& hoja) {
+    doc.setPageSize(hoja);
+    const int hojas = doc.pageCount();
+    const qreal usado = doc.size().height() - (hojas - 1) * hoja.height();
+    if (hojas > 1 && usado < 0.15 * hoja.height()) {
+        for (const qreal escala : {0.97, 0.94, 0.91}) {
+            doc.setPageSize(hoja / escala);
+            if (doc.pageCount() < hojas) {
+                return escala;
+            }
+        }
+        doc.setPageSize(hoja);
+    }
+    return 1;
+}
+
+// The document's pages drawn on the writer's sheets, `factor` device pixels to a
+// unit of the layout.
+void imprimirEscalado(QTextDocument& doc, QPdfWriter& writer, qreal factor) {
+    QPainter pintor(&writer);
+    const QSizeF hoja = doc.pageSize();
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0) {
+            writer.newPage();
+        }
+        pintor.save();
+        pintor.scale(factor, factor);
+        pintor.translate(0, -i * hoja.height());
+        QAbstractTextDocumentLayout::PaintContext contexto;
+        contexto.clip = QRectF(QPointF(0, i * hoja.height()), hoja);
+        pintor.setClipRect(contexto.clip);
+        doc.documentLayout()->draw(&pintor, contexto);
+        pintor.restore();
+    }
+}
+
 void convertir(const std::string& origen, const std::string& destino) {
     const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
     QTextDocument doc;
@@ -168,14 +208,19 @@ void convertir(const std::string& origen, const std::string& destino) {
     const qreal dpi = QGuiApplication::primaryScreen() != nullptr
                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
                           : 96.0;
-    doc.setPageSize(writer.pageLayout().paintRect(QPageLayout::Point).size() * (dpi / 72.0));
+    const qreal escala = escalaSinHojaCasiVacia(
+        doc, writer.pageLayout().paintRect(QPageLayout::Point).size() * (dpi / 72.0));
     partirEnSaltosDePagina(doc);
-    doc.print(&writer);
+    if (escala == 1) {
+        doc.print(&writer);
+    } else {
+        imprimirEscalado(doc, writer, writer.resolution() / dpi * escala);
+    }
     // How far the text runs on the last sheet, for the merge.
     const qreal alto = doc.pageSize().height();
     const qreal usado = doc.size().height() - (doc.pageCount() - 1) * alto;
     char numero[32];
-    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * 72.0 / dpi,
+    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * escala * 72.0 / dpi,
                                    std::chars_format::fixed, 2)
                          .ptr;
     if (!EscribirBytes(RutaAltura(destino), std::string(numero, fin))) {

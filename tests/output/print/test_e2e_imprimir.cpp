@@ -177,11 +177,15 @@ TEST_F(Impresion, TheDraftReadsAsTheForm) {
     }
 }
 
+// The number of sheets of a PDF.
+int paginas(const QString& pdf) {
+    const QString info = QString::fromUtf8(poppler(QStringLiteral("pdfinfo"), {pdf}));
+    return info.section(QStringLiteral("Pages:"), 1).simplified().section(' ', 0, 0).toInt();
+}
+
 // The number of the PDF's page that holds the words (0: none).
 int paginaDe(const QString& pdf, const QString& words) {
-    const QString info = QString::fromUtf8(poppler(QStringLiteral("pdfinfo"), {pdf}));
-    const int pages =
-        info.section(QStringLiteral("Pages:"), 1).simplified().section(' ', 0, 0).toInt();
+    const int pages = paginas(pdf);
     for (int p = 1; p <= pages; ++p) {
         const QString n = QString::number(p);
         if (QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-f", n, "-l", n, pdf, "-"}))
@@ -358,6 +362,27 @@ TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     const QString text = textoPdf(pdf);
     for (int i = 1; i <= 15; ++i) {
         EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 4) << i;
+    }
+}
+
+// A page that would leave two rows alone on a sheet is laid out a little smaller
+// and keeps them; one that runs well over goes on as it is.
+TEST_F(Impresion, NoSheetCarriesOnlyAFewRows) {
+    auto pagina = [](int filas) {
+        std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
+        for (int i = 1; i <= filas; ++i) {
+            html += "<tr><td>Camp " + std::to_string(i) + "</td><td>valor</td></tr>";
+        }
+        return html + "</table></body></html></kvell>\r\n";
+    };
+    const QString pdf = program.filePath("PDF/Esborrany_Files.pdf");
+    for (const auto& [filas, fulls] : {std::pair{52, 1}, {60, 2}}) {
+        GenerarPDF({pagina(filas)}, java().toStdString(), program.filePath("java").toStdString(),
+                   pdf.toStdString(), "");
+        EXPECT_EQ(paginas(pdf), fulls) << filas;
+        const QString text = textoPdf(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Camp %1 ").arg(filas))) << filas;
+        EXPECT_EQ(text.count(QStringLiteral("Camp 1 ")), 1) << filas;
     }
 }
 
