@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format fonts-liberation fonts-dejavu-core xdg-utils adwaita-icon-theme
   xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales
-  clang libclang-rt-dev file
+  clang libclang-rt-dev file zbar-tools
 )
 
 SUDO=""

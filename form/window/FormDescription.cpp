@@ -282,10 +282,14 @@ std::vector<DescripcionComponente> leerDescripcion(const std::string& texto,
                 d.grupo = value;
             } else if (key == "text") {
                 d.texto = value;
+            } else if (key == "print") {
+                d.impreso = value;
             } else if (key == "items") {
                 d.items = split(value, ';');
-            } else if (key == "right" || key == "center") {
-                std::vector<int>& cols = key == "right" ? d.columnasDerecha : d.columnasCentro;
+            } else if (key == "right" || key == "center" || key == "codes") {
+                std::vector<int>& cols = key == "right"    ? d.columnasDerecha
+                                         : key == "center" ? d.columnasCentro
+                                                           : d.columnasCodigo;
                 for (const std::string& c : split(value, ';')) {
                     cols.push_back(number(c, lineNo));
                 }

@@ -48,15 +48,17 @@ struct DescripcionComponente {
     std::string despues;     // laid out right after this component of its section
     std::string respuestaSi; // a yes/no group: its "Sí" box and its "No" box
     std::string respuestaNo;
-    std::string obligadoSi;           // name of the master field
-    std::string compoFoco;            // name of the picker button
-    std::string grupo;                // group of a check box
-    std::string texto;                // initial text, caption, ImagenPDF
+    std::string obligadoSi; // name of the master field
+    std::string compoFoco;  // name of the picker button
+    std::string grupo;      // group of a check box
+    std::string texto;      // initial text, caption, ImagenPDF
+    std::string impreso;    // how the value reads on paper, "#" standing for it ("" = as is)
     std::vector<std::string> items;   // list items
     int lineas = 0;                   // memo: the lines it shows at once (0 = a few)
     int columnas = 0;                 // grid columns
     std::vector<int> columnasDerecha; // grid columns drawn right-aligned (amounts)
     std::vector<int> columnasCentro;  // grid columns drawn centred
+    std::vector<int> columnasCodigo;  // grid columns of codes: one line on paper
     // Grid headings and widths set on every opening; one past the last column may
     // be "ID" (width ignored).
     std::vector<std::pair<std::string, int>> encabezados;

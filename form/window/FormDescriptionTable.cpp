@@ -6,8 +6,9 @@
 // Keys: max, nom (NombreCampo, or Nombre of a group / code block), si (ObligadoSi),
 // foco (CompoFoco), group, text (initial text, caption, ImagenPDF), items ("a;b"),
 // cols, head ("heading:width|..."), right / center (grid columns drawn so,
-// "1;2"), lines (the lines a memo shows at once), label (the words shown where NombreCampo is
-// missing or does not say what the field holds), yes / no (a group's "Sí" and "No"
+// "1;2"), codes (grid columns of codes, never broken across lines on paper), lines (the lines a memo shows at once), label (the words shown where NombreCampo is
+// missing or does not say what the field holds), print (how the value reads on
+// paper, "#" standing for it), yes / no (a group's "Sí" and "No"
 // boxes), sec (section; "-" = top of the page), after (placed right after that
 // component of its section). The line "indicators ScrollBox10" stands for the
 // indicator edits ind<n><year> and acumind<n><year> (Indicators.h).
@@ -38,7 +39,7 @@ edit solnif sc1 max=9 oblig nom="NIF de l'empresa" upper
 section signatura sc1 text="Lloc i data de signatura"
 edit solmunif sc1 max=43 oblig nom="municipi"
 edit soldiaf sc1 center max=2 oblig nom="dia"
-edit solmesf sc1 center max=8 oblig nom="mes" disabled foco="BitBtnMes"
+edit solmesf sc1 center max=8 oblig nom="mes" disabled foco="BitBtnMes" print="# de 2018"
 edit C_150 sc1 max=50 nom="tipus empresa" hidden text="1"
 edit codMELVA_S_1 sc1 center disabled sec=- label="Codi de la sol·licitud"
 edit C_151 sc1 max=50 nom="tipus empresa" hidden
@@ -170,7 +171,7 @@ edit dadesgcomarca sc2 max=17 oblig nom="comarca de realització del projecte"
 edit dadesgmunicipi sc2 max=43 oblig nom="municipi de realització de projecte"
 edit dadesgdirecc sc2 max=80 oblig nom="adreça de realització del projecte"
 edit solproject_2 sc2 max=100 oblig nom="nom de la comunitat" sec=projecte
-edit comunidad sc2 max=100 oblig nom="nombre de la comunidad" sec=projecte
+edit comunidad sc2 max=100 oblig nom="nombre de la comunidad" sec=projecte label="Nom de la comunitat en castellà"
 use replegal
 edit dadescarrec sc2 max=80 oblig nom="càrrec del representant legal"
 edit dadescorreoreplegal sc2 max=50 oblig nom="e-mail representant legal"
@@ -323,7 +324,7 @@ edit mem2_5_11_6 sc5 disabled right text="0,00" after=mem2_5_11_4 label="Total c
 edit mem2_5_11_7 sc5 disabled right text="0,00" after=mem2_5_11_6 label="Total import subvenció atorgat"
 edit mem2_5_11_8 sc5 disabled right text="0,00" after=mem2_5_11_7 label="Total cost crèdit atorgat"
 edit mem2_5_11_9 sc5 disabled right text="0,00" after=mem2_5_11_8 label="Total import crèdit atorgat"
-grid mem2_5 sc5 cols=11 head="Organisme atorgant:76|Núm Expedient:95|Títol projecte:109|Data sol·licitud:82|Cost previst:95|Data concessió:82|Cost subvencionable atorgat:95|Import subvenció atorgat:95|Cost crèdit atorgat:95|Import crèdit atorgat:95|Observacions:109" right="4;6;7;8;9" center="3;5"
+grid mem2_5 sc5 cols=11 head="Organisme atorgant:76|Núm Expedient:95|Títol projecte:109|Data sol·licitud:82|Cost previst:95|Data concessió:82|Cost subvencionable atorgat:95|Import subvenció atorgat:95|Cost crèdit atorgat:95|Import crèdit atorgat:95|Observacions:109" right="4;6;7;8;9" center="3;5" codes="1"
 speed SpeedButton1 sc5 hidden
 speed SpeedButton2 sc5 hidden
 speed SpeedButton3 sc5 hidden

@@ -299,6 +299,29 @@ void IncrustarImagen(std::string& Pagina, const std::string& Nombre, const QImag
     Pagina.replace(p, q - p, Nombre + "</name>" + kCrLf + "<content>" + base64);
 }
 
+void QuitarDarrera(std::string& Pagina) {
+    const std::string inicio = "<!--inici darrera-->";
+    const std::string fin = "<!--fi darrera-->";
+    const size_t a = Pagina.find(inicio);
+    const size_t b = a == std::string::npos ? a : Pagina.find(fin, a);
+    if (b != std::string::npos) {
+        Pagina.erase(a, b + fin.size() - a);
+    }
+}
+
+void AjustarAnchoImagen(std::string& Pagina, const std::string& Nombre, int Ancho) {
+    const std::string imagen = "src=\"" + Nombre + "\" width=\"";
+    const size_t p = Pagina.find(imagen);
+    if (p == std::string::npos) {
+        return;
+    }
+    const size_t inicio = p + imagen.size();
+    const size_t fin = Pagina.find('"', inicio);
+    if (fin != std::string::npos) {
+        Pagina.replace(inicio, fin - inicio, std::to_string(Ancho));
+    }
+}
+
 void RellenarMemo(const std::string& Nombre, const std::vector<std::string>& Lineas,
                   std::string& Pagina) {
     const std::string marca = "#" + Nombre + "#";
@@ -380,6 +403,11 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     // 6. Controls in component order, each over the whole of its pages.
     const std::string cabeceraCodigo = codigoCabecera(Formulario);
     auto incluida = [&](size_t i) { return i < 4 || (i == 4 && conPag5) || (i == 5 && conPag6); };
+    // What closes the printed form (Memòria) stays on the last page only.
+    const size_t ultima = conPag6 ? 5 : conPag5 ? 4 : 3;
+    for (size_t i = 0; i < ultima; ++i) {
+        QuitarDarrera(paginas[i]);
+    }
     auto rellenar = [&](std::initializer_list<size_t> indices, const std::string& marca,
                         const std::string& valor) {
         for (size_t i : indices) {
@@ -443,9 +471,19 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
     auto paquete = std::make_shared<TXMLKVELLS>();
     if (!Borrador && ConBarras) {
         QImage imagen(300, 37, QImage::Format_RGB32);
-        DibujarCodigoBarras(imagen, praxa::principal().ObtenerAplicacion() + QChar('-') +
-                                        QString::fromStdString(cabeceraCodigo));
-        IncrustarImagen(pag1, "codigobarras.jpg", imagen);
+        try {
+            DibujarCodigoBarras(imagen, praxa::principal().ObtenerAplicacion() + QChar('-') +
+                                            QString::fromStdString(cabeceraCodigo));
+            IncrustarImagen(pag1, "codigobarras.jpg", imagen);
+            AjustarAnchoImagen(pag1, "codigobarras.jpg", imagen.width());
+        } catch (const praxa::PraxaError&) {
+            // The code the service gave is sent whatever its picture; a print
+            // tells why it has none.
+            if (Codigo.isEmpty()) {
+                throw;
+            }
+            praxa::logSwallowed("GenerarPaqueteFormulario: barcode");
+        }
     }
 
     // 9. Pages in order.

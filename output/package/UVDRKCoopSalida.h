@@ -61,6 +61,11 @@ void ReemplazarEstilo(std::string& Pagina, const std::string& Estilo);
 void SombrearCelda(std::string& Estilo, const std::string& Pagina, const std::string& Marca);
 // Puts the picture as JPEG Base64 into the resource named Nombre.
 void IncrustarImagen(std::string& Pagina, const std::string& Nombre, const QImage& Imagen);
+// Removes what closes the printed form ("<!--inici darrera-->" to "<!--fi
+// darrera-->"): the last page of the package keeps it, the others do not.
+void QuitarDarrera(std::string& Pagina);
+// The width the page shows the picture Nombre at (its <img src="Nombre" width="...">).
+void AjustarAnchoImagen(std::string& Pagina, const std::string& Nombre, int Ancho);
 // A memo's lines into its paragraph.
 void RellenarMemo(const std::string& Nombre, const std::vector<std::string>& Lineas,
                   std::string& Pagina);

@@ -9,7 +9,30 @@
 
 namespace {
 const char* const kDeclaracion = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Nothing but blanks, comments and processing instructions may follow the root
+// element: bytes after it (the padding of a padded file read as an unpadded one,
+// a second document) mean the file is not the one that was saved.
+bool nadaTrasLaRaiz(const std::string& bytes) {
+    if (bytes.find('\0') != std::string::npos) {
+        return false;
+    }
+    pugi::xml_document fragmento;
+    if (!fragmento.load_buffer(bytes.data(), bytes.size(),
+                               pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
+        return false;
+    }
+    bool raiz = false;
+    for (pugi::xml_node n : fragmento.children()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata ||
+            (n.type() == pugi::node_element && raiz)) {
+            return false;
+        }
+        raiz = raiz || n.type() == pugi::node_element;
+    }
+    return true;
 }
+} // namespace
 
 UxmlComApp::TXMLComAppType NuevoComApp(PDocumentoComApp& Documento) {
     try {
@@ -45,6 +68,9 @@ UxmlComApp::TXMLComAppType CargarComApp(const std::string& Fichero, bool Cifrado
             } else {
                 bytes = crypto.DescifrarStream(bytes);
             }
+        }
+        if (!nadaTrasLaRaiz(bytes)) {
+            return UxmlComApp::TXMLComAppType();
         }
         auto doc = std::make_unique<pugi::xml_document>();
         praxa::loadXml(*doc, bytes, Fichero);

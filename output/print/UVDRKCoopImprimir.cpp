@@ -68,6 +68,18 @@ void limpiar() {
                ec);
 }
 
+// The program folder's PDF folder, made again when the user removed it.
+std::filesystem::path carpetaPDF() {
+    const std::filesystem::path carpeta = praxa::AppPaths::file(praxa::AppPaths::kPdf);
+    std::error_code ec;
+    std::filesystem::create_directories(carpeta, ec);
+    if (ec) {
+        throw praxa::PraxaError("No s'ha pogut crear la carpeta \"" + carpeta.string() +
+                                "\": " + ec.message());
+    }
+    return carpeta;
+}
+
 } // namespace
 
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
@@ -116,7 +128,7 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
                                 : Formulario.GenerarPaqueteSinBarras(Borrador, QString());
         }
         const std::string dirApp = praxa::AppPaths::file(praxa::AppPaths::kJava).string() + "/";
-        const std::string carpetaPdf = praxa::AppPaths::file(praxa::AppPaths::kPdf).string() + "/";
+        const std::string carpetaPdf = carpetaPDF().string() + "/";
         std::string pdf;
         std::string codigo;
         if (Borrador) {

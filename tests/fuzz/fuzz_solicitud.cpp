@@ -43,7 +43,7 @@ void leer(const std::filesystem::path& fichero) {
     const auto cabecera = s.Get_cabecera();
     const QString codigo = QString::fromStdString(cabecera.Get_codigoMELVA());
     QImage imagen(300, 37, QImage::Format_RGB32);
-    if (CodigoBarrasDibujable(QStringLiteral("PRAXA18-") + codigo, imagen.width())) {
+    if (CodigoBarrasDibujable(QStringLiteral("PRAXA18-") + codigo)) {
         DibujarCodigoBarras(imagen, QStringLiteral("PRAXA18-") + codigo);
     }
     cabecera.Get_estado();

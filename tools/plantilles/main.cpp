@@ -6,7 +6,8 @@
 // and screen read alike. Hidden fields, pickers and buttons are not printed. A
 // skeleton holding <!--estils--> gives each value cell a class of its own there,
 // so the form output can grey any single cell. <!--recursos--> becomes the two
-// pictures of an answer box (ticked "S", empty "N"). OUT is Windows-1252.
+// pictures of an answer box (ticked "S", empty "N"). <!--bloc as2--> lays out a
+// grid printed as a block per row. OUT is Windows-1252.
 #include "form/application/Indicators.h"
 #include "form/window/FormDescription.h"
 #include "foundation/encoding/Cp1252.h"
@@ -169,6 +170,8 @@ private:
             // Each line of the memo becomes a copy of this paragraph.
             html_ += QStringLiteral("<p class=\"memo\"><span class=\"textomio1\">") +
                      marca(d.nombre) + QStringLiteral("</span></p>");
+        } else if (!d.impreso.empty()) {
+            html_ += q(d.impreso).split(QChar('#')).join(marca(d.nombre));
         } else {
             html_ += marca(d.nombre);
         }
@@ -199,22 +202,38 @@ private:
     void tabla(const DescripcionComponente& d) {
         QString cabecera;
         QString fila;
+        // Columns of amounts, dates and codes take the share of the width they have
+        // on the screen; the columns of words share the rest, so that the widest
+        // values never squeeze a word.
+        int total = 0;
         for (int c = 0; c < d.columnas && c < static_cast<int>(d.encabezados.size()); ++c) {
-            if (d.encabezados[static_cast<std::size_t>(c)].second == 0) {
+            total += d.encabezados[static_cast<std::size_t>(c)].second;
+        }
+        for (int c = 0; c < d.columnas && c < static_cast<int>(d.encabezados.size()); ++c) {
+            const int ancho = d.encabezados[static_cast<std::size_t>(c)].second;
+            if (ancho == 0) {
                 continue;
             }
-            cabecera += QStringLiteral("<td class=\"captaula\">") +
-                        escapar(q(d.encabezados[static_cast<std::size_t>(c)].first)) +
-                        QStringLiteral("</td>");
-            const std::string celda = d.nombre + "_" + std::to_string(c + 1);
             auto en = [c](const std::vector<int>& v) {
                 return std::find(v.begin(), v.end(), c) != v.end();
             };
+            const bool entero =
+                en(d.columnasDerecha) || en(d.columnasCentro) || en(d.columnasCodigo);
+            cabecera += QStringLiteral("<td class=\"captaula\"") +
+                        (entero ? QStringLiteral(" width=\"") +
+                                      QString::number(100 * ancho / total) + QStringLiteral("%\"")
+                                : QString()) +
+                        QChar('>') + escapar(q(d.encabezados[static_cast<std::size_t>(c)].first)) +
+                        QStringLiteral("</td>");
+            const std::string celda = d.nombre + "_" + std::to_string(c + 1);
             const QString align = en(d.columnasDerecha)  ? QStringLiteral(" align=\"right\"")
                                   : en(d.columnasCentro) ? QStringLiteral(" align=\"center\"")
                                                          : QString();
+            // Amounts, dates and codes stay whole; words break at blanks.
             fila += QStringLiteral("<td class=\"") + clase(celda, "valortaula", "8pt") +
-                    QChar('"') + align + QChar('>') + marca(celda) + QStringLiteral("</td>");
+                    QChar('"') + align +
+                    (entero ? QStringLiteral(" style=\"white-space:nowrap\"") : QString()) +
+                    QChar('>') + marca(celda) + QStringLiteral("</td>");
         }
         html_ += QStringLiteral(
                      "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n") +
@@ -257,6 +276,51 @@ private:
     QString estilos_;
 };
 
+const DescripcionComponente& componente(const std::string& nombre) {
+    const auto& todos = descripcionFormulario();
+    const auto it =
+        std::find_if(todos.begin(), todos.end(), [&](const auto& d) { return d.nombre == nombre; });
+    if (it == todos.end()) {
+        throw std::runtime_error("no component " + nombre);
+    }
+    return *it;
+}
+
+// A grid printed as a block per data row, between the paragraphs of its markers
+// "#inicio_grid#" and "#fin_grid#": its visible columns as page fields, each a
+// <name> in the page and a declaration in its field list (the first row's; the
+// form output declares the others). The converter leaves the block out when the
+// grid has no data.
+void bloque(QString& texto, const std::string& nombre) {
+    const DescripcionComponente& d = componente(nombre);
+    const auto& secciones = seccionesFormulario();
+    const auto s = std::find_if(secciones.begin(), secciones.end(),
+                                [&](const auto& x) { return x.id == d.seccion; });
+    QString html = QStringLiteral("<p class=\"bloc\">#inicio_") + q(nombre) +
+                   QStringLiteral("#</p>\n<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                                  "cellpadding=\"2\">\n");
+    if (s != secciones.end()) {
+        html += QStringLiteral("<tr><td class=\"cap\" colspan=\"2\">") + escapar(q(s->titulo)) +
+                QStringLiteral("</td></tr>\n");
+    }
+    QString campos;
+    // The screen's grid shows the names; the row dialog holds the charge too.
+    for (int c = 0; c < 2 && c < static_cast<int>(d.encabezados.size()); ++c) {
+        const QString campo = q(nombre) + QChar('_') + QString::number(c + 1);
+        html += QStringLiteral("<tr><td class=\"etiqueta\" width=\"40%\">") +
+                escapar(q(d.encabezados[static_cast<std::size_t>(c)].first)) +
+                QStringLiteral("</td><td class=\"valor\"><name>") + campo +
+                QStringLiteral("</name></td></tr>\n");
+        campos += QStringLiteral("<field><name>") + campo +
+                  QStringLiteral("</name><description></description><defaultvalue>#") + campo +
+                  QStringLiteral("#</defaultvalue></field>\n");
+    }
+    html +=
+        QStringLiteral("</table>\n<p class=\"bloc\">#fin_") + q(nombre) + QStringLiteral("#</p>\n");
+    texto.replace(QStringLiteral("<!--bloc ") + q(nombre) + QStringLiteral("-->"), html);
+    texto.replace(QStringLiteral("</fields>"), campos + QStringLiteral("</fields>"));
+}
+
 QString plantilla(QString texto) {
     static const QRegularExpression paginas(QStringLiteral("<!--pagines ([^>]*)-->"));
     const bool clasesPropias = texto.contains(QStringLiteral("<!--estils-->"));
@@ -268,6 +332,10 @@ QString plantilla(QString texto) {
         }
         estilos += p.estilos();
         texto.replace(m.capturedStart(), m.capturedLength(), p.html());
+    }
+    static const QRegularExpression bloques(QStringLiteral("<!--bloc (\\w+)-->"));
+    for (auto m = bloques.match(texto); m.hasMatch(); m = bloques.match(texto)) {
+        bloque(texto, m.captured(1).toStdString());
     }
     texto.replace(QStringLiteral("<!--estils-->"), estilos);
     texto.replace(QStringLiteral("<!--recursos-->"),

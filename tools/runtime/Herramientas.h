@@ -10,7 +10,9 @@ using Argumentos = std::vector<std::string>;
 // Exchange file, fonts folder: converts the listed page files into PDFs and
 // answers in the exchange file.
 int Conversor(const Argumentos& args);
-// Folder, merged file: the page PDFs of the folder in page order, one file.
+// Folder, merged file: the page PDFs of the folder in page order, one file. A
+// page whose text fits one sheet continues the sheet before it when there is
+// room for it there, so that no sheet carries only a few rows.
 int UnirPaginas(const Argumentos& args);
 // Seven template names, three layout numbers, source, destination, fonts folder:
 // stamps headers and footers; a failure goes to destination + ".txt".
@@ -18,6 +20,12 @@ int CabecerasPies(const Argumentos& args);
 // Output, chosen PDF, copy of it: rewrites the copy into the output; a failure
 // goes to output + ".txt".
 int AdjuntarInforme(const Argumentos& args);
+
+// The top and bottom margins of the converter's sheets, in millimetres.
+constexpr double kMargenVerticalMm = 28;
+// Beside each page PDF the converter writes PDF + ".alt": the height, in points,
+// that the text takes on the PDF's last sheet below the top margin.
+std::string RutaAltura(const std::string& pdf);
 
 // Whole-file helpers shared by the tools.
 std::string LeerBytes(const std::string& ruta);

@@ -19,8 +19,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -116,6 +118,56 @@ void colocarCapa(QPDF& pdf, QPDFPageObjectHelper& pagina, QPDFPageObjectHelper& 
     }
 }
 
+std::optional<double> alturaTexto(const fs::path& pdf) {
+    std::error_code ec;
+    if (!fs::exists(RutaAltura(pdf.string()), ec)) {
+        return std::nullopt;
+    }
+    const std::string texto = LeerBytes(RutaAltura(pdf.string()));
+    double v = 0;
+    const auto [fin, error] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+    if (error != std::errc() || fin != texto.data() + texto.size()) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// How far down a page whose text is `alto` points high goes on the sheet `hoja`,
+// whose text runs `usado` points: below it, after a gap, when the sheets are alike
+// and it fits above the bottom margin.
+std::optional<double> hueco(QPDFPageObjectHelper& hoja, QPDFPageObjectHelper& pagina, double usado,
+                            double alto) {
+    constexpr double kEspacio = 12;
+    const QPDFObjectHandle::Rectangle a = hoja.getMediaBox().getArrayAsRectangle();
+    const QPDFObjectHandle::Rectangle b = pagina.getMediaBox().getArrayAsRectangle();
+    const double margenes = 2 * kMargenVerticalMm * 72.0 / 25.4;
+    if (std::abs((a.urx - a.llx) - (b.urx - b.llx)) > 0.5 ||
+        std::abs((a.ury - a.lly) - (b.ury - b.lly)) > 0.5 ||
+        usado + kEspacio + alto > (a.ury - a.lly) - margenes) {
+        return std::nullopt;
+    }
+    return usado + kEspacio;
+}
+
+// The page drawn onto the sheet, `bajada` points lower than its own place.
+void continuarHoja(QPDF& pdf, QPDFPageObjectHelper& hoja, QPDFPageObjectHelper& pagina,
+                   double bajada) {
+    QPDFObjectHandle forma = pdf.copyForeignObject(pagina.getFormXObjectForPage());
+    QPDFObjectHandle recursos = hoja.getAttribute("/Resources", true);
+    int sufijo = 1;
+    const std::string nombre = recursos.getUniqueResourceName("/Fx", sufijo);
+    recursos.mergeResources(QPDFObjectHandle::parse("<< /XObject << >> >>"));
+    recursos.getKey("/XObject").replaceKey(nombre, forma);
+    char numero[32];
+    const auto fin =
+        std::to_chars(numero, numero + sizeof numero, -bajada, std::chars_format::fixed, 2).ptr;
+    hoja.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+    hoja.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\nq 1 0 0 1 0 " +
+                                                               std::string(numero, fin) + " cm " +
+                                                               nombre + " Do Q\n"),
+                         false);
+}
+
 } // namespace
 
 int UnirPaginas(const Argumentos& args) {
@@ -149,12 +201,26 @@ int UnirPaginas(const Argumentos& args) {
     salida.emptyPDF();
     QPDFPageDocumentHelper destino(salida);
     std::vector<std::unique_ptr<QPDF>> entradas;
+    // The height of text on the last sheet written, when known.
+    std::optional<double> usado;
     for (const auto& [n, ruta] : paginas) {
         entradas.push_back(std::make_unique<QPDF>());
         entradas.back()->processFile(ruta.string().c_str());
-        for (QPDFPageObjectHelper& p : QPDFPageDocumentHelper(*entradas.back()).getAllPages()) {
+        std::vector<QPDFPageObjectHelper> hojas =
+            QPDFPageDocumentHelper(*entradas.back()).getAllPages();
+        const std::optional<double> alto = alturaTexto(ruta);
+        if (hojas.size() == 1 && usado && alto && !destino.getAllPages().empty()) {
+            QPDFPageObjectHelper ultima = destino.getAllPages().back();
+            if (const auto bajada = hueco(ultima, hojas[0], *usado, *alto)) {
+                continuarHoja(salida, ultima, hojas[0], *bajada);
+                usado = *bajada + *alto;
+                continue;
+            }
+        }
+        for (QPDFPageObjectHelper& p : hojas) {
             destino.addPage(p, false);
         }
+        usado = alto;
     }
     escribirQpdf(salida, args[1]);
     return 0;

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <map>
 
+std::string RutaAltura(const std::string& pdf) {
+    return pdf + ".alt";
+}
+
 std::string LeerBytes(const std::string& ruta) {
     return praxa::readFileBytes(ruta);
 }

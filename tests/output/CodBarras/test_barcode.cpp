@@ -105,32 +105,82 @@ TEST(Barcode, CheckSumOfALongTextStaysModulo103) {
     EXPECT_EQ(encoded.substr(6 * (n + 1), 6), symbol.substr(6, 6));
 }
 
-TEST(Barcode, OnlyCodesThatFitThePictureAreDrawn) {
-    const std::pair<const char*, bool> cases[] = {
-        {"PRAXA18-2018000001", true},
-        {"PRAXA18-1234567890123456", true}, // 24 characters: 300 pixels exactly
-        {"PRAXA18-12345678901234567", false},
-        {"PRAXA18-", false},
-        {"PRAXA18-18ab", false},
-        {"PRAXA18-1<&>", false},
-        {"PRAXA18-1\t2", false},
-        {"PRAXA18--12", false},
-    };
-    for (const auto& [text, drawn] : cases) {
-        QImage image(300, 37, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        if (drawn) {
-            EXPECT_NO_THROW(DibujarCodigoBarras(image, QString::fromLatin1(text))) << text;
-            EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255)) << text;
+// The bars of a picture's row 15 from column 1, as element widths.
+std::vector<int> barsOf(const QImage& image) {
+    std::vector<int> out;
+    bool black = true;
+    int run = 0;
+    for (int x = 1; x < image.width(); ++x) {
+        const bool b = qGray(image.pixel(x, 15)) < 128;
+        if (b == black) {
+            ++run;
         } else {
-            EXPECT_THROW(DibujarCodigoBarras(image, QString::fromLatin1(text)), praxa::PraxaError)
-                << text;
-            EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0)) << text;
+            out.push_back(run);
+            black = b;
+            run = 1;
         }
     }
-    // A code of thousands of characters is refused too, quickly.
+    if (black) {
+        out.push_back(run);
+    }
+    return out;
+}
+
+TEST(Barcode, EveryCodeIsDrawnWholeUnlessCode128CannotCarryIt) {
+    // The picture is widened for a long code; lower-case letters take code set B.
+    struct Case {
+        const char* text;
+        int width; // 0: refused
+        TBarcodeType typ;
+    };
+    const Case cases[] = {
+        {"PRAXA18-2018000001", 300, bcCode128A},
+        {"PRAXA18-1234567890123456", 300, bcCode128A}, // 16-character code: 300 pixels
+        {"PRAXA18-12345678901234567", 311, bcCode128A},
+        {"PRAXA18-1234567890123456789012345", 399, bcCode128A},
+        {"PRAXA18-18ab", 300, bcCode128B},
+        {"PRAXA18-1<&>", 300, bcCode128A},
+        {"PRAXA18-1\t2", 300, bcCode128A},
+        {"PRAXA18-", 300, bcCode128A},
+        {"PRAXA18-18\xC3\x87", 0, bcCode128A},    // Ç
+        {"PRAXA18-1\xE2\x82\xAC", 0, bcCode128A}, // €
+        {"PRAXA18-\tab", 0, bcCode128A},          // a control character beside lower case
+    };
+    for (const Case& k : cases) {
+        const QString text = QString::fromUtf8(k.text);
+        QImage image(300, 37, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (k.width == 0) {
+            EXPECT_THROW(DibujarCodigoBarras(image, text), praxa::PraxaError) << k.text;
+            EXPECT_EQ(image.width(), 300);
+            EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0)) << k.text;
+            continue;
+        }
+        ASSERT_NO_THROW(DibujarCodigoBarras(image, text)) << k.text;
+        EXPECT_EQ(image.width(), k.width) << k.text;
+        EXPECT_EQ(image.height(), 37);
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 255, 255)) << k.text;
+        // The bars are those of the whole text in its code set.
+        TAsBarcode whole;
+        whole.SetTyp(k.typ);
+        whole.SetText(text.toStdString());
+        EXPECT_EQ(barsOf(image), widths(whole.Encode())) << k.text;
+    }
+    // The refusal names what cannot be carried.
     QImage image(300, 37, QImage::Format_RGB32);
-    EXPECT_THROW(DibujarCodigoBarras(image, QString(9000, QChar('9'))), praxa::PraxaError);
+    try {
+        DibujarCodigoBarras(image, QStringLiteral("PRAXA18-1\u20ac2\u00c7"));
+        ADD_FAILURE();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_NE(std::string(e.what()).find("\u00ab\u20ac\u00bb, \u00ab\u00c7\u00bb"),
+                  std::string::npos)
+            << e.what();
+    }
+    // A code of thousands of characters is drawn whole; one of millions is refused
+    // before any picture is made.
+    EXPECT_NO_THROW(DibujarCodigoBarras(image, QString(3000, QChar('9'))));
+    EXPECT_EQ(image.width(), 1 + 11 * 3002 + 13);
+    EXPECT_THROW(DibujarCodigoBarras(image, QString(9000000, QChar('9'))), praxa::PraxaError);
 }
 
 TEST(Barcode, ModulOnlyAcceptsOneToFortyNine) {

@@ -206,27 +206,44 @@ TEST_F(Salida, FailuresReachTheCaller) {
     EXPECT_THROW(RenombrarCampos(copia, 2), praxa::PraxaError);
 }
 
-TEST_F(Salida, ACodeFromTheFileIsCheckedBeforeItIsDrawn) {
-    // An imported file may carry any code: no barcode is printed for one that is not a
-    // code, and the form still opens showing it as text.
+TEST_F(Salida, ACodeIsDrawnWholeOrRefusedByName) {
+    // Any code Code 128 carries is drawn whole, a long one on a wider picture that
+    // the page shows at its width.
     for (const std::string& codigo :
-         {std::string("18ab"), std::string(2000, '7'), std::string("1<&>")}) {
+         {std::string("18ab"), std::string("1<&>"), std::string("12345678901234567")}) {
         form->Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
-        EXPECT_THROW(form->GenerarPaquete(false, QString()), praxa::PraxaError) << codigo;
-
-        FicheroDatos::modifyApplicationFile(
-            (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString(),
-            [&](FicheroDatos::TXMLSolicitudType s) {
-                s.Get_cabecera().Set_estado("Presentada");
-                s.Get_cabecera().Set_codigoMELVA(codigo);
-            });
-        TFVDRKCoop abierto;
-        ASSERT_TRUE(abierto.Abrir("app"));
-        const QImage dibujo = abierto.findChild<QLabel*>("IcodMELVA_S_1")->pixmap().toImage();
-        EXPECT_EQ(dibujo.pixel(1, 15), qRgb(255, 255, 255)) << codigo;
+        std::shared_ptr<TXMLKVELLS> p;
+        ASSERT_NO_THROW(p = form->GenerarPaquete(false, QString())) << codigo;
+        EXPECT_NE(paginas(*p)[0].find("codigobarras.jpg</name>\r\n<content>/9j/"),
+                  std::string::npos);
     }
-    form->Solicitud.Get_cabecera().Set_codigoMELVA("2018000001");
-    EXPECT_NO_THROW(form->GenerarPaquete(false, QString()));
+    std::string pagina = "<td><img src=\"codigobarras.jpg\" width=\"300\" height=\"37\"/></td>";
+    AjustarAnchoImagen(pagina, "codigobarras.jpg", 311);
+    EXPECT_EQ(pagina, "<td><img src=\"codigobarras.jpg\" width=\"311\" height=\"37\"/></td>");
+
+    // One it cannot carry: printing says why; the send goes on without the picture;
+    // the form opens showing the code as text.
+    const std::string codigo = "18\xC3\x87";
+    form->Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
+    try {
+        form->GenerarPaquete(false, QString());
+        ADD_FAILURE();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_NE(std::string(e.what()).find("\u00ab\u00c7\u00bb"), std::string::npos) << e.what();
+    }
+    std::shared_ptr<TXMLKVELLS> enviat;
+    ASSERT_NO_THROW(enviat = form->GenerarPaquete(false, QString::fromStdString(codigo)));
+    EXPECT_NE(paginas(*enviat)[0].find("<content>old</content>"), std::string::npos);
+    FicheroDatos::modifyApplicationFile(
+        (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString(),
+        [&](FicheroDatos::TXMLSolicitudType s) {
+            s.Get_cabecera().Set_estado("Presentada");
+            s.Get_cabecera().Set_codigoMELVA(codigo);
+        });
+    TFVDRKCoop abierto;
+    ASSERT_TRUE(abierto.Abrir("app"));
+    const QImage dibujo = abierto.findChild<QLabel*>("IcodMELVA_S_1")->pixmap().toImage();
+    EXPECT_EQ(dibujo.pixel(1, 15), qRgb(255, 255, 255));
 }
 
 namespace {

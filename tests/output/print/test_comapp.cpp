@@ -50,6 +50,23 @@ TEST(ComApp, LoadFailuresGiveNoDocumentAndCipherChoicesMustMatch) {
     std::ofstream(malo) << "<comApp><response>";
     PDocumentoComApp doc;
     EXPECT_FALSE(CargarComApp(malo, false, false, doc).node());
+    // Only blanks, comments and instructions may follow the root element.
+    const std::pair<std::string, bool> cola[] = {
+        {"\n", true},
+        {"<!-- fi -->\r\n", true},
+        {"\x05\x05\x05\x05\x05", false},
+        {std::string(3, '\0'), false},
+        {"<comApp/>", false},
+        {"x", false},
+    };
+    for (const auto& [resto, carga] : cola) {
+        std::ofstream(malo, std::ios::binary | std::ios::trunc)
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comApp><response><state>0</state>"
+               "</response></comApp>"
+            << resto;
+        EXPECT_EQ(static_cast<bool>(CargarComApp(malo, false, false, doc).node()), carga)
+            << testing::PrintToString(resto);
+    }
     EXPECT_FALSE(CargarComApp(dir.filePath("cap.xml").toStdString(), false, false, doc).node());
 
     // The cipher takes its pass phrase from the built program folder.
@@ -61,6 +78,8 @@ TEST(ComApp, LoadFailuresGiveNoDocumentAndCipherChoicesMustMatch) {
     ASSERT_TRUE(GuardarComApp(raiz, cifrado, true, true));
     PDocumentoComApp l;
     EXPECT_FALSE(CargarComApp(cifrado, false, false, l).node());
+    // Read as unpadded, the padding stays after the root element.
+    EXPECT_FALSE(CargarComApp(cifrado, true, false, l).node());
     UxmlComApp::TXMLComAppType r = CargarComApp(cifrado, true, true, l);
     ASSERT_TRUE(r.node());
     EXPECT_EQ(r.Get_response().Get_state(), "0");

@@ -4,7 +4,9 @@
 // what is written on the page.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
+#include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
 #include "form/window/FormDescription.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
@@ -42,7 +44,9 @@ class Impresion : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString shipped = QStringLiteral(PRAXA_PROGRAM_DIR "/");
-        ASSERT_TRUE(QFile::copy(shipped + "praxa.ini", program.filePath("praxa.ini")));
+        for (const char* f : {"praxa.ini", "libTervola.so"}) {
+            ASSERT_TRUE(QFile::copy(shipped + f, program.filePath(f)));
+        }
         for (const char* dir :
              {"Plantillas", "java", "java/temporals", "PDF", "Sol\u00b7licituds"}) {
             ASSERT_TRUE(QDir(program.path()).mkpath(QString::fromUtf8(dir)));
@@ -156,6 +160,8 @@ TEST_F(Impresion, TheDraftReadsAsTheForm) {
     EXPECT_TRUE(QString(text).remove(QChar(' ')).contains(QStringLiteral("ESBORRANY")));
     EXPECT_FALSE(text.contains(QStringLiteral("ValorAmagat")));
     EXPECT_FALSE(text.contains(QStringLiteral("Tipus empresa"))); // the hidden C_150 to C_153
+    // The block of the other assistants is left out while their grid is empty.
+    EXPECT_FALSE(text.contains(QStringLiteral("Dades altres assistents")));
     const QRegularExpression placeholder(QStringLiteral("#\\w+#"));
     EXPECT_FALSE(text.contains(placeholder)) << text.toStdString();
     QSet<QString> names;
@@ -169,6 +175,228 @@ TEST_F(Impresion, TheDraftReadsAsTheForm) {
          text.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts)) {
         EXPECT_FALSE(word.contains(nameLike) && names.contains(word)) << word.toStdString();
     }
+}
+
+// The number of sheets of a PDF.
+int paginas(const QString& pdf) {
+    const QString info = QString::fromUtf8(poppler(QStringLiteral("pdfinfo"), {pdf}));
+    return info.section(QStringLiteral("Pages:"), 1).simplified().section(' ', 0, 0).toInt();
+}
+
+// The number of the PDF's page that holds the words (0: none).
+int paginaDe(const QString& pdf, const QString& words) {
+    const int pages = paginas(pdf);
+    for (int p = 1; p <= pages; ++p) {
+        const QString n = QString::number(p);
+        if (QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-f", n, "-l", n, pdf, "-"}))
+                .simplified()
+                .contains(words)) {
+            return p;
+        }
+    }
+    return 0;
+}
+
+// A Catalan company's application as an applicant fills it: long texts, other aid
+// in several rows, both annex sheets.
+void omplir(TFVDRKCoop& form) {
+    const std::pair<const char*, const char*> edits[] = {
+        {"solemp", "Construccions Met\u00e0l\u00b7liques del Vall\u00e8s, SL"},
+        {"solnif", "B12345674"},
+        {"soldni", "38123456Z"},
+        {"dadesreplegalnom", "Montserrat"},
+        {"dadesreplegalcognom1", "Puigdom\u00e8nech"},
+        {"dadesreplegalcognom2", "i Ferrer"},
+        {"dadescarrec", "Gerent"},
+        {"solmunif", "Sabadell"},
+        {"soldiaf", "15"},
+        {"solmesf", "Juny "},
+        {"solproject_2", "Comunitat QUIREL de fabricaci\u00f3 avan\u00e7ada del Vall\u00e8s"},
+        {"comunidad", "Comunidad QUIREL de fabricaci\u00f3n avanzada del Vall\u00e9s"},
+    };
+    for (const auto& [name, text] : edits) {
+        form.Componente<TPBEditEx>(name)->setText(QString::fromUtf8(text));
+    }
+    form.Componente<TMemoEx>("dadgmem")->setText(QString::fromUtf8(
+        "Digitalitzaci\u00f3 de la l\u00ednia de soldadura robotitzada per reduir "
+        "rebuigs i consum energ\u00e8tic.\r\nInclou sensors, an\u00e0lisi de dades "
+        "i formaci\u00f3 del personal de planta."));
+    form.Componente<TCheckBoxEx>("sol2")->setChecked(true);
+    form.Componente<TCheckBoxEx>("sol4_1")->setChecked(true);
+    auto files = [&](const char* grid, const std::vector<QStringList>& rows) {
+        auto* g = form.Componente<praxa::StringGrid>(grid);
+        g->setRowCount(static_cast<int>(rows.size()) + 1);
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            for (int c = 0; c < rows[static_cast<std::size_t>(r)].size(); ++c) {
+                g->setCells(c, r + 1, rows[static_cast<std::size_t>(r)][c]);
+            }
+        }
+    };
+    std::vector<QStringList> ajuts;
+    for (int i = 0; i < 4; ++i) {
+        ajuts.push_back(
+            {QStringLiteral("Ajuntament de Sabadell"), QStringLiteral("IDI-2018034%1").arg(i),
+             QString::fromUtf8("Digitalitzaci\u00f3 de la l\u00ednia de soldadura"),
+             QStringLiteral("12/03/2018"), QStringLiteral("1.250.000,00"),
+             QStringLiteral("28/05/2018"), QStringLiteral("980.000,00"),
+             QStringLiteral("245.000,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+             QString::fromUtf8("Pendent de justificaci\u00f3")});
+    }
+    ajuts.push_back({QString::fromUtf8("Ag\u00e8ncia per a la Competitivitat de l'Empresa"),
+                     QStringLiteral("ACE-2017-PR-00871"), QStringLiteral("Sensors de qualitat"),
+                     QStringLiteral("05/10/2017"), QStringLiteral("320.000,00"),
+                     QStringLiteral("15/12/2017"), QStringLiteral("300.000,00"),
+                     QStringLiteral("90.000,00"), QStringLiteral("0,00"), QStringLiteral("0,00"),
+                     QStringLiteral("Concedit")});
+    files("mem2_5", ajuts);
+    files("as2", {{QStringLiteral("Marta Soler"), QString::fromUtf8("Directora t\u00e8cnica")},
+                  {QStringLiteral("Jordi Vila"), QString::fromUtf8("Cap de producci\u00f3")}});
+}
+
+// What the applicant reads on paper: cells that keep dates, amounts and codes
+// whole, every memo line once, the signature's year and a place to sign with the
+// signer's name and NIF, the annexes in the screens' order, Catalan words, and the
+// block of the other assistants.
+TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
+    {
+        TFVDRKCoop form;
+        ASSERT_TRUE(form.Abrir("Nova"));
+        // Memo lines are those the memos show at the screen's size.
+        form.resize(1366, 768);
+        form.show();
+        omplir(form);
+        form.Imprimir(true, nullptr);
+    }
+    expectNoMessages();
+    ASSERT_EQ(opened.size(), 1u);
+    const QString text = textoPdf(opened[0]);
+    QFile::remove("/tmp/printing-dbg/draft.pdf");
+    const QStringList words = text.split(QChar(' '));
+    // Each value of the five rows whole, as often as it was written.
+    for (const auto& [whole, times] : {std::pair{"12/03/2018", 4},
+                                       {"28/05/2018", 4},
+                                       {"1.250.000,00", 4},
+                                       {"980.000,00", 4},
+                                       {"IDI-20180340", 1},
+                                       {"IDI-20180343", 1},
+                                       {"ACE-2017-PR-00871", 1},
+                                       {"Ajuntament", 4},
+                                       {"Sabadell", 5},
+                                       {"Competitivitat", 1},
+                                       {"Digitalitzaci\u00f3", 5}}) {
+        EXPECT_EQ(words.count(QString::fromUtf8(whole)), times) << whole;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Juny de 2018"))) << text.toStdString();
+    const qsizetype signatura = text.indexOf(QStringLiteral("Signatura del representant legal"));
+    EXPECT_GE(signatura, 0);
+    EXPECT_GT(text.indexOf(QString::fromUtf8("Montserrat Puigdom\u00e8nech i Ferrer"), signatura),
+              signatura);
+    EXPECT_GT(text.indexOf(QStringLiteral("38123456Z"), signatura), signatura);
+    // Decl. altres ajuts, Assetjament sexual, Memòria: the screens' order, once each.
+    const qsizetype ajuts =
+        text.indexOf(QString::fromUtf8("Full adjunt de la declaraci\u00f3 de les ajudes rebudes"));
+    const qsizetype assetjament =
+        text.indexOf(QString::fromUtf8("Full adjunt de la declaraci\u00f3 dels mitjans adoptats"));
+    const qsizetype memoria = text.indexOf(QString::fromUtf8("Adjuntar mem\u00f2ria"));
+    EXPECT_LT(ajuts, assetjament);
+    EXPECT_LT(assetjament, memoria);
+    EXPECT_EQ(text.count(QString::fromUtf8("Adjuntar mem\u00f2ria")), 1);
+    EXPECT_FALSE(text.contains(QStringLiteral("Nombre de la comunidad")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Nom de la comunitat en castell\u00e0")));
+    // A short page continues the sheet before it: QUIREL's table under the financing
+    // plan, not on a sheet of its own.
+    EXPECT_EQ(paginaDe(opened[0], QStringLiteral("Relaci\u00f3 de projectes del pla")),
+              paginaDe(opened[0], QStringLiteral("Despesa subvencionable per anys")));
+    for (const char* assistent :
+         {"Marta Soler", "Directora t\u00e8cnica", "Jordi Vila", "Cap de producci\u00f3"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(assistent))) << assistent;
+    }
+}
+
+// The final page's barcode carries the whole code and a standard reader decodes
+// it from the page printed at 300 dpi, for a code that fits the first picture and
+// for a longer one.
+TEST_F(Impresion, TheBarcodeDecodesOnThePrintedPage) {
+    for (const char* codigo : {"2018000000001234", "20180000000012345"}) {
+        opened.clear();
+        {
+            TFVDRKCoop form;
+            ASSERT_TRUE(form.Abrir("Nova"));
+            form.Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
+            form.Imprimir(false, nullptr);
+        }
+        expectNoMessages();
+        ASSERT_EQ(opened.size(), 1u);
+        const QString png = program.filePath("pagina1");
+        poppler(QStringLiteral("pdftoppm"),
+                {"-r", "300", "-f", "1", "-l", "1", "-png", "-singlefile", opened[0], png});
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {"--raw", "-q", png + ".png"});
+        ASSERT_TRUE(zbar.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+                  QStringLiteral("PRAXA18-") + codigo);
+    }
+}
+
+// A paragraph that runs over a page break is read once: each page's text holds
+// only the lines drawn on it.
+TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
+    std::vector<std::string> paginas;
+    // Rows enough to bring a paragraph of the memo cell across the first break.
+    for (int filas : {30, 36, 38, 44}) {
+        std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
+        for (int i = 0; i < filas; ++i) {
+            html += "<tr><td>Camp</td><td>valor</td></tr>";
+        }
+        html += "<tr><td>Resum</td><td>";
+        for (int i = 1; i <= 15; ++i) {
+            html += "<p style=\"margin:0px\">Frase " + std::to_string(100 + i) +
+                    " del resum del projecte amb un text prou llarg per ocupar dues linies a la "
+                    "cella impresa del formulari de la sollicitud</p>";
+        }
+        paginas.push_back(html + "</td></tr></table></body></html></kvell>\r\n");
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Salt.pdf");
+    GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
+               pdf.toStdString(), "");
+    const QString text = textoPdf(pdf);
+    for (int i = 1; i <= 15; ++i) {
+        EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 4) << i;
+    }
+}
+
+// A page that would leave two rows alone on a sheet is laid out a little smaller
+// and keeps them; one that runs well over goes on as it is.
+TEST_F(Impresion, NoSheetCarriesOnlyAFewRows) {
+    auto pagina = [](int filas) {
+        std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
+        for (int i = 1; i <= filas; ++i) {
+            html += "<tr><td>Camp " + std::to_string(i) + "</td><td>valor</td></tr>";
+        }
+        return html + "</table></body></html></kvell>\r\n";
+    };
+    const QString pdf = program.filePath("PDF/Esborrany_Files.pdf");
+    for (const auto& [filas, fulls] : {std::pair{52, 1}, {60, 2}}) {
+        GenerarPDF({pagina(filas)}, java().toStdString(), program.filePath("java").toStdString(),
+                   pdf.toStdString(), "");
+        EXPECT_EQ(paginas(pdf), fulls) << filas;
+        const QString text = textoPdf(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Camp %1 ").arg(filas))) << filas;
+        EXPECT_EQ(text.count(QStringLiteral("Camp 1 ")), 1) << filas;
+    }
+}
+
+// The PDF folder the user removed is made again.
+TEST_F(Impresion, PrintingMakesThePdfFolderAgain) {
+    ASSERT_TRUE(QDir(program.filePath("PDF")).removeRecursively());
+    {
+        TFVDRKCoop form;
+        ASSERT_TRUE(form.Abrir("Nova"));
+        form.Imprimir(true, nullptr);
+    }
+    expectNoMessages();
+    ASSERT_EQ(opened, std::vector<QString>{program.filePath("PDF/Esborrany_Nova.pdf")});
+    EXPECT_EQ(praxa::readFileBytes(opened[0].toStdString()).substr(0, 5), "%PDF-");
 }
 
 // The watermark is drawn before the page: a cell painted black all over the

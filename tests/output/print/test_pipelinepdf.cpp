@@ -73,10 +73,15 @@ struct CarpetaHerramientas {
     }
 };
 
+// A page whose text takes most of a sheet, so that no two share one.
 std::string pagina(int n) {
+    std::string blanc;
+    for (int i = 0; i < 30; ++i) {
+        blanc += "<br/>";
+    }
     return "\r\n<kvell><html><head><style>.t{font-size:14pt;}</style></head><body>"
            "<p class=\"t\">P\xE0gina de prova " +
-           std::to_string(n) + "</p></body></html><fields></fields></kvell>\r\n";
+           std::to_string(n) + blanc + "</p></body></html><fields></fields></kvell>\r\n";
 }
 
 // Records the runs (and the modes of the run's folder and first page file) and

@@ -6,6 +6,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/encoding/UUtilB64.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/system/IniFile.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "foundation/xml/Uxmlini.h"
@@ -89,6 +90,9 @@ protected:
         });
         return a;
     }
+    // Sends the form's own package of the shipped templates to a stand-in whose
+    // data folder is `carpeta`, the application carrying `codigo`.
+    void enviarConElPaqueteDelFormulario(const QTemporaryDir& carpeta, const std::string& codigo);
     fs::path fichero() const {
         return (principal.ObtenerRutaSolicitudes() + QStringLiteral("app.mlv")).toStdString();
     }
@@ -304,27 +308,51 @@ TEST_F(Sender, PrintingWithoutServiceCodeStoresALocalCode) {
 namespace {
 
 TEST_F(Sender, SendsTheFormsOwnPackageFromThePageTemplates) {
+    // A code of the service's own numbering, and one longer than the barcode's
+    // picture held at first: both are sent, each with its barcode.
+    for (const std::string codigo : {"2018000001", "20180000000012345"}) {
+        SCOPED_TRACE(codigo);
+        QTemporaryDir carpeta;
+        enviarConElPaqueteDelFormulario(carpeta, codigo);
+        EXPECT_EQ(UltimoError(), "");
+        EXPECT_EQ(form->Estado, QStringLiteral("Presentada"));
+        std::ifstream stored(
+            carpeta.filePath(QString::fromStdString(codigo) + "/paquet.xml").toStdString(),
+            std::ios::binary);
+        const std::string paquete(std::istreambuf_iterator<char>(stored), {});
+        EXPECT_NE(paquete.find("<kvell"), std::string::npos);
+        EXPECT_NE(paquete.find("<name>xmlmelva.xml</name>"), std::string::npos);
+        EXPECT_NE(paquete.find("codigobarras.jpg</name>\r\n<content>/9j/"), std::string::npos);
+    }
+}
+
+void Sender::enviarConElPaqueteDelFormulario(const QTemporaryDir& carpeta,
+                                             const std::string& codigo) {
     QDir().mkpath(program.filePath("Plantillas"));
     for (const QString& f :
          QDir(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas")).entryList(QDir::Files)) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas/") + f,
-                                program.filePath("Plantillas/" + f)));
+        const QString copia = program.filePath("Plantillas/" + f);
+        ASSERT_TRUE(QFile::exists(copia) ||
+                    QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Plantillas/") + f, copia));
     }
     InstalarSalidaFormulario({});
     EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
     form->paqueteReal = true;
     form->Componente<TPBEditEx>(QStringLiteral("solemp"))
         ->setText(QStringLiteral("Cooperativa L'Olivera"));
-    auto a = agency();
-    ASSERT_TRUE(ObtenerCodigo(form.get()));
+    // The service has given the code: the send reads it from the stored file.
+    praxa::writeFileAtomic(carpeta.filePath("codis.txt").toStdString(), codigo + "\n");
+    Agency a(carpeta.path());
+    Uxmlini::modifyConfiguration([&](Uxmlini::TXMLIniType ini) {
+        ini.Get_servlet().Set_servidor("127.0.0.1");
+        ini.Get_servlet().Set_puerto(a.port());
+        ini.Get_servlet().Set_modo("True");
+        ini.Get_proxy().Set_activo("no");
+    });
+    form->Solicitud.Get_cabecera().Set_codigoMELVA(codigo);
+    form->Solicitud.Get_cabecera().Set_estado("Presentada");
     form->Guardar();
     EnviarSolicitud(form.get());
-    EXPECT_EQ(UltimoError(), "");
-    EXPECT_EQ(form->Estado, QStringLiteral("Presentada"));
-    std::ifstream stored(data.filePath("2018000001/paquet.xml").toStdString(), std::ios::binary);
-    const std::string paquete(std::istreambuf_iterator<char>(stored), {});
-    EXPECT_NE(paquete.find("<kvell"), std::string::npos);
-    EXPECT_NE(paquete.find("<name>xmlmelva.xml</name>"), std::string::npos);
 }
 
 } // namespace
