@@ -218,8 +218,6 @@ void encodeTextInto(std::string& out, std::string_view utf8) {
     urlEncodeInto(out, ascii ? utf8 : std::string_view(praxa::Cp1252::encode(utf8)));
 }
 
-// Extra trusted CA for TLS: the setting [network] cafile (relative to the program
-// folder). The system's own CAs stay trusted; checking is never switched off.
 // The most a reply may bring: [network] max_reply_bytes, else 4 MiB. The service's
 // replies are a word, a code or a company's data, a few kilobytes at most; a
 // reply past the limit is not read on and counts as a broken transfer.
@@ -239,6 +237,8 @@ std::int64_t replyLimit() {
     return limit > 0 ? limit : kDefaultReplyLimit;
 }
 
+// Extra trusted CA for TLS: the setting [network] cafile (relative to the program
+// folder). The system's own CAs stay trusted; checking is never switched off.
 std::string extraCaFile() {
     const auto v = praxa::Settings::value("network", "cafile");
     if (!v || v->empty()) {

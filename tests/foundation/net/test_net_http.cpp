@@ -176,8 +176,7 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
             EXPECT_LT(clock.elapsed(), 8000);
             EXPECT_EQ(http.error(), !c.ok);
             // (A reply wrongly read whole is not printed whole.)
-            EXPECT_EQ(http.respuesta() ? http.respuesta()->substr(0, 100) : std::string(),
-                      c.reply);
+            EXPECT_EQ(http.respuesta() ? http.respuesta()->substr(0, 100) : std::string(), c.reply);
             EXPECT_EQ(http.codigo(),
                       codes == ThttpRTC::FailureCodes::StatusOnly ? c.mainCode : c.checkCode);
             EXPECT_EQ(http.fallo(), c.fallo);
@@ -283,6 +282,18 @@ TEST_F(Transport, ADirectConnectionIgnoresTheEnvironmentsProxy) {
     EXPECT_TRUE(proxy.requests().empty());
     for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
         qunsetenv(v);
+    }
+}
+
+TEST_F(Transport, TheReplyLimitIsASetting) {
+    std::ofstream(dir.path().toStdString() + "/praxa.ini") << "[network]\nmax_reply_bytes=1000\n";
+    praxa::Settings::reload();
+    for (const size_t size : {1000u, 1001u}) {
+        LoopbackServer server(
+            [size](Connection& c, const HttpRequest&) { c.reply(200, std::string(size, 'x')); });
+        ThttpRTC http(ThttpRTC::FailureCodes::EveryFailure);
+        EXPECT_EQ(http.Post("127.0.0.1", server.portText(), "/p", nullptr), size == 1000u) << size;
+        EXPECT_EQ(http.codigo(), size == 1000u ? "" : "12152") << size;
     }
 }
 
