@@ -5,6 +5,7 @@
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/UutilsRegistre.h"
 #include "foundation/text/Errors.h"
+#include "tests/foundation/net/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,7 +109,7 @@ TEST_F(ProxyEnvironment, RebuildsTheSystemProxyPerScheme) {
     EXPECT_EQ(LeerProxySistema(), "p1:3128");
 }
 
-TEST_F(ProxyEnvironment, ReadsTheGnomeProxySettings) {
+TEST_F(ProxyEnvironment, ReadsTheGnomeProxySettingsAndTheirPacFile) {
     // A GNOME session whose settings live in a key file of the test's own.
     QTemporaryDir config;
     const std::filesystem::path settings =
@@ -124,6 +125,17 @@ TEST_F(ProxyEnvironment, ReadsTheGnomeProxySettings) {
     EXPECT_EQ(LeerProxySistema(), "http=gp.example:3128;https=gps.example:3129");
     writeFile(settings / "keyfile", "[system/proxy]\nmode='none'\n");
     EXPECT_EQ(LeerProxySistema(), "");
+    // A PAC file the settings name.
+    praxa::test::LoopbackServer pac([](praxa::test::Connection& c,
+                                       const praxa::test::HttpRequest&) {
+        c.reply(200,
+                "function FindProxyForURL(url, host) { return \"PROXY pp.example:8080; DIRECT\"; }",
+                "Content-Type: application/x-ns-proxy-autoconfig\r\n");
+    });
+    writeFile(settings / "keyfile",
+              "[system/proxy]\nmode='auto'\nautoconfig-url='http://127.0.0.1:" + pac.portText() +
+                  "/proxy.pac'\n");
+    EXPECT_EQ(LeerProxySistema(), "pp.example:8080");
     for (const char* v : {"XDG_CONFIG_HOME", "GSETTINGS_BACKEND"}) {
         qunsetenv(v);
     }
