@@ -6,6 +6,10 @@
 #include "foundation/system/UutilsRegistre.h"
 #include "foundation/text/UUtilidades.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -83,9 +87,15 @@ std::string ObtenerRutaAcrobat(std::string& version) {
     std::string ruta;
     try {
         ruta = praxa::pdfReaderPath(praxa::findPdfReader(version));
-        // The reader test passes only for a program that is there.
+        // The reader test passes only for a program that is there, and the
+        // desktop's opener only when it has an application to open PDFs with.
         if (!ruta.empty() && !praxa::isProgram(ruta)) {
             throw std::runtime_error("no existeix el programa " + ruta);
+        }
+        if (!ruta.empty() && std::filesystem::path(ruta).filename() == "xdg-open" &&
+            !praxa::desktopHasPdfApplication()) {
+            throw std::runtime_error("l'escriptori no t\u00e9 cap aplicaci\u00f3 per obrir "
+                                     "fitxers PDF");
         }
     } catch (const std::exception& e) {
         EscribirLog(std::string("Error en ObtenerRutaAcrobat: ") + e.what(), "log.bd");
@@ -95,6 +105,36 @@ std::string ObtenerRutaAcrobat(std::string& version) {
 }
 
 namespace praxa {
+
+bool desktopHasPdfApplication() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("application/pdf")});
+    if (!query.waitForFinished(10000) || query.exitStatus() != QProcess::NormalExit ||
+        query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        return false;
+    }
+    const QString id =
+        QString::fromUtf8(query.readAllStandardOutput()).section(QChar('\n'), 0, 0).trimmed();
+    if (!id.endsWith(QStringLiteral(".desktop"))) {
+        return false;
+    }
+    // A desktop file's id is its path under an applications folder with '/' as '-'.
+    for (const QString& folder :
+         QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString relative = QDir(folder).relativeFilePath(it.next());
+            if (QString(relative).replace(QChar('/'), QChar('-')) == id) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 std::string extendLogText(std::string anterior, const std::string& texto, const QDateTime& ahora) {
     if (anterior.size() > kLogLimit) {

@@ -23,7 +23,8 @@ std::optional<std::vector<std::string>> SubclavesRegistro(praxa::RegistryRoot ra
 std::string ObtenerRutaJava(std::string& version);
 
 // In: the lowest wanted version; out: the version used. Returns the full path of
-// the PDF reader's program, or the empty text.
+// the PDF reader's program, or the empty text. The desktop's opener (xdg-open)
+// counts only when the desktop has an application for PDF files.
 std::string ObtenerRutaAcrobat(std::string& version);
 
 // Appends "date time: texto" to the log `fichero` of the program's log folder.
@@ -31,6 +32,10 @@ std::string ObtenerRutaAcrobat(std::string& version);
 bool EscribirLog(const std::string& texto, const std::string& fichero);
 
 namespace praxa {
+
+// True when the desktop names a default application for PDF files (xdg-mime) and
+// its desktop file is in one of the applications folders: what xdg-open starts.
+bool desktopHasPdfApplication();
 
 // A log longer than this (in characters) starts anew.
 constexpr std::size_t kLogLimit = 262912;

@@ -9,7 +9,8 @@ packages=(
   qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libxkbcommon-dev
   libpugixml-dev libssl-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev
-  libqpdf-dev libcpp-httplib-dev
+  libqpdf-dev libcpp-httplib-dev libproxy-dev libproxy1-plugin-gsettings
+  libproxy1-plugin-kconfig libproxy1-plugin-webkit
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format fonts-liberation fonts-dejavu-core xdg-utils adwaita-icon-theme
   xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales

@@ -1,6 +1,7 @@
 // Praxa2018: the main window over the shell library.
 #include "form/pickers/UListadosInicio.h"
 #include "form/pickers/Upobl.h"
+#include "foundation/app/ConfigurationCheck.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/ui/QtUiServices.h"
 #include "output/print/UVDRKCoopImprimir.h"
@@ -26,8 +27,10 @@ int main(int argc, char** argv) {
     praxa::wireShellServices();
     // Copies that a save cut short by a crash left in the applications folder.
     praxa::SolicitudFolder::principalFolder().borrarTemporales();
-    // Print runs that were killed left the application's pages behind.
+    // Print runs that were killed left the application's pages behind, and
+    // configuration checks their check document (with the proxy password).
     LimpiarImpresionesInterrumpidas();
+    praxa::removeStaleCheckFolders();
     // The code lists are read once, before any window exists; without them the
     // program cannot run.
     try {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // A parsed reply: the root, with the document that holds it (the root's handles
@@ -15,6 +16,8 @@ struct RespuestaEmpreses {
 };
 
 // The reply's document, its encoding taken from the bytes themselves (byte-order
-// mark or XML declaration). Nothing for a reply that is not XML or whose root is
-// not `empreses`; never raises and shows nothing.
-std::optional<RespuestaEmpreses> LeerEmpreses(std::string_view respuesta);
+// mark or XML declaration). Nothing for a reply that is not XML, whose root is not
+// `empreses`, or whose declared encoding is unknown or does not fit its bytes;
+// then `motivo`, when given, says which. Never raises and shows nothing.
+std::optional<RespuestaEmpreses> LeerEmpreses(std::string_view respuesta,
+                                              std::string* motivo = nullptr);

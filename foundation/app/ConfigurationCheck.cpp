@@ -4,14 +4,28 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/UUtilShell.h"
+#include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/Uxmlini.h"
 #include "foundation/xml/checkxml.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 namespace praxa {
+
+namespace {
+
+constexpr const char* kCheckFolderPrefix = "praxa-check-";
+
+std::filesystem::path temporaryFolder() {
+    return QDir::tempPath().toStdString();
+}
+
+} // namespace
+
+void removeStaleCheckFolders() {
+    removeStaleWorkFolders(temporaryFolder(), kCheckFolderPrefix);
+}
 
 void runConfigurationCheck(const std::function<void(bool)>& setCallerEnabled, QWidget* parent,
                            const ProgramRunner& runner) {
@@ -24,14 +38,10 @@ void runConfigurationCheck(const std::function<void(bool)>& setCallerEnabled, QW
         checkxml::buildCheckDocument(check, ini);
 
         // The document may carry the proxy password: it lives in a folder only we
-        // can enter, readable only by us, and goes away with the folder.
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/praxa-check-XXXXXX"));
-        if (!folder.isValid()) {
-            throw PraxaError("No es pot crear la carpeta temporal: " +
-                             folder.errorString().toStdString());
-        }
-        const std::filesystem::path file =
-            std::filesystem::path(folder.path().toStdString()) / "check.xml";
+        // can enter, readable only by us, and goes away with the folder (or, when
+        // the program is killed meanwhile, at its next start).
+        const WorkFolder folder(temporaryFolder(), kCheckFolderPrefix);
+        const std::filesystem::path file = folder.path() / "check.xml";
         writeFileAtomic(file, saveXml(check), 0600);
 
         setCallerEnabled(false);

@@ -18,11 +18,16 @@ using ProgramRunner =
                        const std::string& workingFolder)>;
 
 // Reads "conf.bd", writes the check document "check.xml" (mode 0600) into a
-// private temporary folder, disables the caller, starts "Provalix" of the
-// program folder with the document's absolute path as its one argument and
-// waits for it. Any failure is shown as "Error:" + its text in an error box.
-// Whatever happens, the temporary folder is removed and the caller enabled.
+// private folder "praxa-check-..." (mode 0700) of the temporary folder, disables
+// the caller, starts "Provalix" of the program folder with the document's
+// absolute path as its one argument and waits for it. Any failure is shown as
+// "Error:" + its text in an error box. Whatever happens, the private folder is
+// removed and the caller enabled.
 void runConfigurationCheck(const std::function<void(bool enabled)>& setCallerEnabled,
                            QWidget* parent = nullptr, const ProgramRunner& runner = {});
+
+// Removes the check documents' folders that runs killed before their end left in
+// the temporary folder (a running check keeps its own).
+void removeStaleCheckFolders();
 
 } // namespace praxa

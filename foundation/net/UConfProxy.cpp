@@ -3,26 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
-#include <initializer_list>
+#include <proxy.h>
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-// The first of the variables that is set (curl's own order: lower case first).
-std::string firstSet(std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-        std::string v = environment(n);
-        if (!v.empty()) {
-            return v;
-        }
-    }
-    return {};
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -78,19 +61,36 @@ int portNumber(const std::string& port) {
     return (ec == std::errc() && ptr == last && first != last) ? value : 0;
 }
 
+// The proxy the desktop uses to reach `url`, as "host:port": the first HTTP proxy
+// of libproxy's answer (which reads the GNOME or KDE settings, the environment,
+// or a PAC file); empty when the answer starts with a direct connection.
+std::string desktopProxy(pxProxyFactory* factory, const char* url) {
+    char** proxies = px_proxy_factory_get_proxies(factory, url);
+    std::string found;
+    for (char** p = proxies; p && *p && found.empty(); ++p) {
+        if (lower(*p) == "direct://") {
+            break;
+        }
+        found = hostPort(*p);
+    }
+    if (proxies) {
+        px_proxy_factory_free_proxies(proxies);
+    }
+    return found;
+}
+
 } // namespace
 
 std::string LeerProxySistema() {
-    const std::string all = firstSet({"all_proxy", "ALL_PROXY"});
-    // curl reads only the lower-case http_proxy (HTTP_PROXY may come from a request).
-    std::string http = hostPort(environment("http_proxy"));
-    std::string https = hostPort(firstSet({"https_proxy", "HTTPS_PROXY"}));
-    if (environment("http_proxy").empty()) {
-        http = hostPort(all);
+    pxProxyFactory* factory = px_proxy_factory_new();
+    if (!factory) {
+        return {};
     }
-    if (firstSet({"https_proxy", "HTTPS_PROXY"}).empty()) {
-        https = hostPort(all);
-    }
+    // A destination on the internet: what the desktop's settings say for it, not
+    // for the hosts they exclude.
+    const std::string http = desktopProxy(factory, "http://www.example.com/");
+    const std::string https = desktopProxy(factory, "https://www.example.com/");
+    px_proxy_factory_free(factory);
     if (http == https) {
         return http;
     }

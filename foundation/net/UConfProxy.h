@@ -1,7 +1,9 @@
-// The proxy that the system's internet settings use. On Linux those are the
-// http_proxy / https_proxy / all_proxy variables; they are rebuilt into the text
-// form the program has always parsed: "host:port" when one proxy serves every
-// scheme, else "http=host:port;https=host:port" with the schemes that have one.
+// The proxy that the system's internet settings use. On Linux those are what the
+// desktop's programs see through libproxy: the GNOME or KDE proxy settings, else
+// the http_proxy / https_proxy variables, or a PAC file they name. They are
+// rebuilt into the text form the program has always parsed: "host:port" when one
+// proxy serves every scheme, else "http=host:port;https=host:port" with the
+// schemes that have one.
 #pragma once
 
 #include <string>

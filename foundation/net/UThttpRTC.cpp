@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <curl/curl.h>
 #include <filesystem>
@@ -155,6 +156,7 @@ struct TransferOutcome {
     long connectStatus = 0;
     bool inactivityTimeout = false;
     bool cancelled = false;
+    bool tooLarge = false;
     std::string body;
 };
 
@@ -216,6 +218,25 @@ void encodeTextInto(std::string& out, std::string_view utf8) {
     urlEncodeInto(out, ascii ? utf8 : std::string_view(praxa::Cp1252::encode(utf8)));
 }
 
+// The most a reply may bring: [network] max_reply_bytes, else 4 MiB. The service's
+// replies are a word, a code or a company's data, a few kilobytes at most; a
+// reply past the limit is not read on and counts as a broken transfer.
+constexpr std::int64_t kDefaultReplyLimit = 4 * 1024 * 1024;
+
+std::int64_t replyLimit() {
+    const auto v = praxa::Settings::value("network", "max_reply_bytes");
+    std::int64_t limit = 0;
+    if (v) {
+        const char* first = v->data();
+        const char* last = first + v->size();
+        const auto [ptr, ec] = std::from_chars(first, last, limit);
+        if (ec != std::errc() || ptr != last) {
+            limit = 0;
+        }
+    }
+    return limit > 0 ? limit : kDefaultReplyLimit;
+}
+
 // Extra trusted CA for TLS: the setting [network] cafile (relative to the program
 // folder). The system's own CAs stay trusted; checking is never switched off.
 std::string extraCaFile() {
@@ -242,6 +263,7 @@ struct Job {
     int connectTimeout = 20;
     int sendTimeout = 20;
     int receiveTimeout = 20;
+    std::int64_t replyLimit = kDefaultReplyLimit;
 };
 
 // State of one transfer on the worker thread.
@@ -251,11 +273,18 @@ struct Transfer {
     std::function<void()> received;
     std::string body;
     std::int64_t headerBytes = 0;
+    std::int64_t limit = kDefaultReplyLimit;
+    bool tooLarge = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (static_cast<std::int64_t>(t->body.size() + n) > t->limit) {
+        // Returning less than was given ends the transfer.
+        t->tooLarge = true;
+        return 0;
+    }
     t->body.append(data, n);
     t->shared->received += static_cast<std::int64_t>(n);
     t->received();
@@ -316,8 +345,11 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
             curl_easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
         }
     }
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.replyLimit));
+    // The proxy is always set: an empty one is a direct connection, which libcurl
+    // would otherwise replace with the environment's http_proxy.
+    curl_easy_setopt(easy, CURLOPT_PROXY, job.proxy.c_str());
     if (!job.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, job.proxy.c_str());
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
         if (!job.proxyUser.empty()) {
             // Basic only: credentials go with the first request, so it is sent once.
@@ -390,6 +422,7 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
     outcome.osErrno = static_cast<int>(osErrno);
+    outcome.tooLarge = t.tooLarge || outcome.curlCode == CURLE_FILESIZE_EXCEEDED;
     curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
@@ -486,6 +519,7 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
         job.connectTimeout = connectTimeout_;
         job.sendTimeout = sendTimeout_;
         job.receiveTimeout = receiveTimeout_;
+        job.replyLimit = replyLimit();
     } catch (...) {
         error_ = true;
         return false;
@@ -499,6 +533,7 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
     worker_ = std::thread([this, shared, job = std::move(job)]() mutable {
         Transfer t;
         t.shared = shared.get();
+        t.limit = job.replyLimit;
         t.sent = [this](std::int64_t n) {
             QMetaObject::invokeMethod(
                 this,
@@ -582,6 +617,12 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         return;
     }
     error_ = true;
+    if (outcome.tooLarge) {
+        // Cut off at the limit: a broken transfer, whatever status came first.
+        fallo_ = praxa::kOversizedReplyCode;
+        codigo_ = everyFailure ? fallo_ : std::string("0");
+        return;
+    }
     if (outcome.connectStatus >= 300) {
         // The proxy refused the tunnel: its status is the reply's.
         codigo_ = std::to_string(outcome.connectStatus);
@@ -592,6 +633,11 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
             ? praxa::WindowsFailure{praxa::kInactivityTimeoutCode, praxa::FailureKind::Abort}
             : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
     if (failure.kind == praxa::FailureKind::Abort) {
+        if (outcome.inactivityTimeout) {
+            // The cause, for a text that says it: the code alone ("0" or the status
+            // that came before the silence) would not.
+            fallo_ = failure.code;
+        }
         codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
                   : everyFailure     ? std::string(failure.code)
                                      : std::string("0");

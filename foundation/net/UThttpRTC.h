@@ -36,8 +36,9 @@ public:
     std::string codigo;
     std::string texto;
     int timeout = 0; // receive time-out in seconds; 0 keeps the default
-    // The Winsock/WinINet number of a failure to connect. The main program's
-    // client leaves `codigo` empty then; this keeps the cause for its texts.
+    // The Winsock/WinINet number of a failure to connect, of an inactivity
+    // time-out or of a reply past the size limit. The main program's client
+    // leaves `codigo` empty or "0" then; this keeps the cause for its texts.
     std::string fallo;
 };
 
@@ -63,6 +64,9 @@ struct WindowsFailure {
 WindowsFailure windowsFailureFor(int curlCode, int osErrno);
 // The code of an inactivity time-out while sending or waiting for the reply.
 inline constexpr const char* kInactivityTimeoutCode = "10060";
+// The code of a reply that went past the limit of what a reply may bring (an
+// invalid server response).
+inline constexpr const char* kOversizedReplyCode = "12152";
 
 } // namespace praxa
 
@@ -102,8 +106,9 @@ public:
 
     bool error() const { return error_; }
     const std::string& codigo() const { return codigo_; }
-    // The Winsock/WinINet number of the last failure to connect, in both modes
-    // (empty after any other outcome).
+    // The Winsock/WinINet number of the last failure to connect, inactivity
+    // time-out or reply past the size limit ([network] max_reply_bytes, 4 MiB by
+    // default), in both modes; empty after any other outcome.
     const std::string& fallo() const { return fallo_; }
     // The body of the last complete reply (whatever its status), or null.
     const std::string* respuesta() const { return respuesta_ ? &*respuesta_ : nullptr; }

@@ -1,6 +1,8 @@
 #include "foundation/system/RegistryView.h"
 
 #include "foundation/app/AppPaths.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,6 +59,38 @@ std::optional<RegistryValue> decodeValue(const std::string& raw) {
     return RegistryValue(std::move(text));
 }
 
+// The number of the first line that is none of the file's forms (blank, comment,
+// "[key]", "name=value") or holds a control character; 0 when all are. A file
+// garbled or cut inside a line is damaged, not a registry without the keys.
+std::size_t firstDamagedLine(const std::string& text) {
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            line.erase(0, 3);
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+        });
+        const auto first = line.find_first_not_of(" \t");
+        const auto last = line.find_last_not_of(" \t");
+        const bool shaped = first == std::string::npos || line[first] == ';' ||
+                            line[first] == '#' || (line[first] == '[' && line[last] == ']') ||
+                            (line[first] != '[' && line.find('=') != std::string::npos);
+        if (control || !shaped) {
+            return number;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 RegistryView RegistryView::programFolder() {
@@ -64,9 +98,18 @@ RegistryView RegistryView::programFolder() {
 }
 
 RegistryView RegistryView::load(const std::filesystem::path& path) {
-    RegistryView view;
-    view.ini_ = IniFile::load(path);
-    return view;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
+        return {};
+    }
+    const std::string text = readFileBytes(path);
+    if (const std::size_t line = firstDamagedLine(text)) {
+        throw PraxaError("El fitxer \"" + path.string() + "\" est\u00e0 malm\u00e8s (l\u00ednia " +
+                         std::to_string(line) +
+                         ") i no se sap on s\u00f3n Java ni el lector de PDF. Copi\u00ef'l d'una "
+                         "carpeta del programa acabada de construir.");
+    }
+    return parse(text);
 }
 
 RegistryView RegistryView::parse(const std::string& text) {

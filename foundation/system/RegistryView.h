@@ -24,7 +24,8 @@ using RegistryValue = std::variant<std::monostate, std::string, std::int32_t>;
 
 class RegistryView {
 public:
-    // The program folder's registry.ini; a missing file is an empty registry.
+    // The program folder's registry.ini; a missing file is an empty registry, a
+    // damaged one (a line of none of the forms above) raises PraxaError naming it.
     static RegistryView programFolder();
     static RegistryView load(const std::filesystem::path& path);
     static RegistryView parse(const std::string& text);

@@ -6,6 +6,9 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
                       const std::vector<std::string>& parametros, int /*mostrar*/,
@@ -22,6 +25,16 @@ bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
     // filling a pipe that nobody drains.
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A program we wait for ends with us: killed while it runs, we leave no checker
+    // window or converter behind. (Asked in the child, before it runs the program;
+    // a parent already gone by then ends it at once.)
+    const pid_t padre = ::getpid();
+    process.setChildProcessModifier([padre] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != padre) {
+            ::_exit(127);
+        }
+    });
 
     QEventLoop loop;
     bool failedToStart = false;

@@ -11,7 +11,8 @@ class QWidget;
 // (empty: the current folder) and returns when it has ended, handling window
 // events meanwhile. Raises PraxaError "Error ejecutando comando." when it cannot
 // be started. A program still running after `limiteSegundos` is killed and the
-// call returns false; otherwise true. `propietario` and `mostrar` are accepted
+// call returns false; otherwise true. The program is also ended (SIGTERM) when
+// this process ends before it. `propietario` and `mostrar` are accepted
 // for the callers' sake; a started program opens its own windows. With
 // `codigoSalida`, the program's exit code goes there (-1 when it did not end
 // normally).

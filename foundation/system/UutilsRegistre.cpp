@@ -1,5 +1,6 @@
 #include "foundation/system/UutilsRegistre.h"
 
+#include "foundation/text/Errors.h"
 #include "foundation/text/UUtilidades.h"
 
 #include <filesystem>
@@ -15,7 +16,13 @@ void LeerValorRegistro(praxa::RegistryRoot raiz, const std::string& clave,
 
 std::vector<std::string> ListarSubclavesRegistro(praxa::RegistryRoot raiz,
                                                  const std::string& clave) {
-    return praxa::RegistryView::programFolder().subkeys(raiz, clave);
+    try {
+        return praxa::RegistryView::programFolder().subkeys(raiz, clave);
+    } catch (const std::exception&) {
+        // A registry that cannot be read has no subkeys to list.
+        praxa::logSwallowed("ListarSubclavesRegistro");
+        return {};
+    }
 }
 
 namespace praxa {

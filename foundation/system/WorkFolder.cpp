@@ -14,7 +14,6 @@ namespace praxa {
 
 namespace {
 
-constexpr const char* kPrefix = "exec-";
 constexpr const char* kLockSuffix = ".lock";
 
 // A lock that a live run holds cannot be taken; one of a run that ended can.
@@ -30,7 +29,7 @@ int tryLock(const fs::path& lock) {
     return fd;
 }
 
-bool startsWith(const std::string& text, const char* prefix) {
+bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
@@ -41,13 +40,13 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 } // namespace
 
-WorkFolder::WorkFolder(const fs::path& parent) {
+WorkFolder::WorkFolder(const fs::path& parent, const std::string& prefix) {
     std::error_code ec;
     fs::create_directories(parent, ec);
     // The lock comes first, so that a start-up clean-up never takes a folder
     // that is being made.
     for (int attempt = 0; attempt < 10 && lock_ < 0; ++attempt) {
-        std::string pattern = (parent / (std::string(kPrefix) + "XXXXXX" + kLockSuffix)).string();
+        std::string pattern = (parent / (prefix + "XXXXXX" + kLockSuffix)).string();
         const int fd =
             ::mkstemps(pattern.data(), static_cast<int>(std::string(kLockSuffix).size()));
         if (fd < 0) {
@@ -99,12 +98,15 @@ void writePrivateFile(const fs::path& file, std::string_view bytes) {
     }
 }
 
-void removeStaleWorkFolders(const fs::path& parent) {
+namespace {
+
+void removeStale(const fs::path& parent, const std::string& prefix, bool othersToo) {
     std::error_code ec;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path entry = it->path();
         const std::string name = entry.filename().string();
-        if (endsWith(name, kLockSuffix) && startsWith(name, kPrefix)) {
+        const bool ours = startsWith(name, prefix);
+        if (ours && endsWith(name, kLockSuffix)) {
             const int fd = tryLock(entry);
             if (fd >= 0) {
                 fs::path folder = entry;
@@ -116,6 +118,9 @@ void removeStaleWorkFolders(const fs::path& parent) {
             }
             continue;
         }
+        if (!ours && !othersToo) {
+            continue;
+        }
         fs::path lock = entry;
         lock += kLockSuffix;
         std::error_code ignored;
@@ -125,6 +130,16 @@ void removeStaleWorkFolders(const fs::path& parent) {
             fs::remove_all(entry, ignored);
         }
     }
+}
+
+} // namespace
+
+void removeStaleWorkFolders(const fs::path& parent) {
+    removeStale(parent, kWorkFolderPrefix, true);
+}
+
+void removeStaleWorkFolders(const fs::path& parent, const std::string& prefix) {
+    removeStale(parent, prefix, false);
 }
 
 } // namespace praxa

@@ -12,11 +12,16 @@
 
 namespace praxa {
 
+// The name every working folder of the program folder starts with.
+inline constexpr const char* kWorkFolderPrefix = "exec-";
+
 class WorkFolder {
 public:
-    // A new empty folder (mode 0700) in `parent`, which is made when missing.
-    // Raises PraxaError when the folder cannot be made.
-    explicit WorkFolder(const std::filesystem::path& parent);
+    // A new empty folder (mode 0700) in `parent`, which is made when missing, named
+    // `prefix` and six random characters. Raises PraxaError when the folder cannot
+    // be made.
+    explicit WorkFolder(const std::filesystem::path& parent,
+                        const std::string& prefix = kWorkFolderPrefix);
     // Removes the folder with everything in it.
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
@@ -38,5 +43,10 @@ void writePrivateFile(const std::filesystem::path& file, std::string_view bytes)
 // Removes from `parent` every working folder that no running program holds and
 // every loose file earlier versions left there.
 void removeStaleWorkFolders(const std::filesystem::path& parent);
+
+// Removes from a folder shared with other programs (the system's temporary folder)
+// the working folders named `prefix`... that no running program holds, and
+// nothing else.
+void removeStaleWorkFolders(const std::filesystem::path& parent, const std::string& prefix);
 
 } // namespace praxa

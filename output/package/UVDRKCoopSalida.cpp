@@ -98,9 +98,33 @@ std::string filaRellena(const praxa::GridData& grid, std::string plantilla, int 
     return plantilla;
 }
 
+// What a page template's text must look like: one KVELLS page, "<kvell" to
+// "</kvell>", text without control characters. The cipher cannot tell a damaged
+// file (cut short, overwritten) from a good one; this can.
+bool esPagina(std::string_view texto) {
+    const auto primero = texto.find_first_not_of(" \t\r\n");
+    const auto ultimo = texto.find_last_not_of(" \t\r\n");
+    if (primero == std::string_view::npos || texto.substr(primero, 6) != "<kvell" || ultimo < 7 ||
+        texto.substr(ultimo - 7, 8) != "</kvell>") {
+        return false;
+    }
+    return std::none_of(texto.begin(), texto.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 && b != '\t' && b != '\r' && b != '\n';
+    });
+}
+
+// A page template, deciphered; a damaged one raises naming its file.
 std::string leerPlantilla(TCrypto& crypto, const char* nombre) {
-    return crypto.LeerArchivoCifrado(
-        praxa::AppPaths::file(std::string(praxa::AppPaths::kTemplates) + "/" + nombre + ".bd"));
+    const std::filesystem::path archivo =
+        praxa::AppPaths::file(std::string(praxa::AppPaths::kTemplates) + "/" + nombre + ".bd");
+    std::string texto = crypto.LeerArchivoCifrado(archivo);
+    if (!esPagina(texto)) {
+        throw praxa::PraxaError("La plantilla \"" + archivo.string() +
+                                "\" est\u00e0 malmesa. Copi\u00ef-la d'una carpeta del programa "
+                                "acabada de construir.");
+    }
+    return texto;
 }
 
 std::string codigoCabecera(const TFVDRKCoop& form) {

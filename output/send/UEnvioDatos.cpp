@@ -88,15 +88,19 @@ std::string_view recortar(std::string_view t) {
     return t;
 }
 
-// A failure to connect told as the connection window tells it, with its number.
-// Where the window's table has no text of its own for the number (or only the
-// success text that a number holding "200" finds), the general transfer text.
-std::string textoFalloConexion(const std::string& fallo) {
-    std::string texto = TFSocket::TextoError(fallo, "cat");
-    if (texto.empty() || texto == TFSocket::TextoError("200", "cat")) {
-        texto = TFSocket::TextoError("0", "cat");
+// What of a reply goes into a message: its start, so that a huge or hostile
+// reply cannot swamp the dialog that shows it.
+constexpr std::size_t kExtractoMaximo = 400;
+
+std::string extracto(const std::string& utf8) {
+    if (utf8.size() <= kExtractoMaximo) {
+        return utf8;
     }
-    return std::string(recortar(texto)) + " (" + fallo + ")";
+    std::size_t fin = kExtractoMaximo;
+    while (fin > 0 && (static_cast<unsigned char>(utf8[fin]) & 0xC0) == 0x80) {
+        --fin; // not inside a character
+    }
+    return utf8.substr(0, fin) + "\u2026";
 }
 
 // The reply text R; a request without reply leaves the transport's failure as the
@@ -105,9 +109,10 @@ bool leerRespuesta(const tfConexion& c, std::string& r) {
     r.clear();
     if (c.respuesta) {
         r = praxa::Cp1252::decode(recortar(*c.respuesta));
-    } else if (c.codigo.empty() && !c.fallo.empty()) {
-        // The connection failed: there is no reply to judge, only its cause.
-        ultimoError = textoFalloConexion(c.fallo);
+    } else if (!c.fallo.empty()) {
+        // No reply to judge, only its cause: told as the connection window tells
+        // it, with its number.
+        ultimoError = TFSocket::TextoFallo(c.fallo, "cat") + " (" + c.fallo + ")";
         return false;
     } else {
         ultimoError = c.texto + " (" + c.codigo + ")";
@@ -202,12 +207,18 @@ bool ObtenerCodigo(TFVDRKCoop* activa) {
             return false;
         }
         if (w != "OK") {
-            ultimoError = "S'ha produ\u00eft el seg\u00fcent error:." + r;
+            ultimoError = "S'ha produ\u00eft el seg\u00fcent error:." + extracto(r);
+            return false;
+        }
+        const size_t salto = r.find("\r\n");
+        const std::string codigo = salto == std::string::npos ? std::string() : r.substr(salto + 2);
+        if (recortar(codigo).empty()) {
+            // An application marked as presented without a code could never be sent.
+            ultimoError = "El servei ha respost \"OK\" sense cap codi de sol\u00b7licitud; no "
+                          "s'ha desat res. Torni-ho a intentar m\u00e9s tard.";
             return false;
         }
         resultado = true;
-        const size_t salto = r.find("\r\n");
-        const std::string codigo = salto == std::string::npos ? std::string() : r.substr(salto + 2);
         std::string copia = nif;
         if (!UValidaciones::vNIFCIF(copia, ultimoError)) {
             ultimoError = "2006";
@@ -267,7 +278,7 @@ void EnviarSolicitud(TFVDRKCoop* activa) {
         } else if (w != "DECATEGORIA") {
             ultimoError = "Error al contactar amb el servidor, si us plau intenteu-ho m\u00e9s "
                           "tard. Error: " +
-                          r;
+                          extracto(r);
         } else if (activa) {
             MostrarCodigo(activa, QString::fromStdString(codigo));
             BloquearFormulario(activa);
@@ -302,15 +313,26 @@ std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
         } else if (r == "wsacceso") {
             ultimoError = "No s'ha pogut contactar amb el servei de c\u00e0rrega de dades.";
         } else if (r.rfind("wserror:", 0) == 0) {
-            std::string t = r;
-            for (size_t n; (n = t.find("wserror:")) != std::string::npos;) {
-                t.erase(n, 8);
+            // One pass: a reply made of the marker over and over stays linear.
+            std::string t;
+            for (size_t desde = 0;;) {
+                const size_t n = r.find("wserror:", desde);
+                t.append(r, desde, n == std::string::npos ? std::string::npos : n - desde);
+                if (n == std::string::npos) {
+                    break;
+                }
+                desde = n + 8;
             }
-            ultimoError = std::string(recortar(t));
+            ultimoError = extracto(std::string(recortar(t)));
         } else {
             // The document is read from the body as it came: trimming its bytes
             // would break a UTF-16 reply, whose last byte is a zero.
-            return LeerEmpreses(*c.respuesta);
+            std::string motivo;
+            auto empreses = LeerEmpreses(*c.respuesta, &motivo);
+            if (!empreses) {
+                ultimoError = motivo;
+            }
+            return empreses;
         }
     } catch (const std::exception&) {
         // No company data.

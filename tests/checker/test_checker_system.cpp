@@ -110,12 +110,20 @@ TEST(ObtenerRutaAcrobat, FindsTheReaderByItsKeysAndOnlyIfItIsThere) {
                       std::string::npos);
         }
     }
-    // The registry the build writes leads to a program that is there.
+    // The registry the build writes leads to the desktop's opener, a program that
+    // is there, and counts only when the desktop has an application for PDF files.
     CheckerFolder shipped;
     std::filesystem::copy_file(std::filesystem::path(PRAXA_PROGRAM_DIR) / "registry.ini",
                                shipped.dir() / "registry.ini",
                                std::filesystem::copy_options::overwrite_existing);
+    praxa::test::TestDesktop desktop;
     std::string version = "5.0";
+    EXPECT_EQ(ObtenerRutaAcrobat(version), "");
+    desktop.setPdfApplication(false); // named, but its desktop file is not there
+    EXPECT_EQ(ObtenerRutaAcrobat(version), "");
+    EXPECT_NE(TCrypto().LeerArchivoCifrado(shipped.dir() / "log" / "log.bd").find("PDF"),
+              std::string::npos);
+    desktop.setPdfApplication(true);
     const std::string reader = ObtenerRutaAcrobat(version);
     ASSERT_FALSE(reader.empty());
     EXPECT_EQ(::access(reader.c_str(), X_OK), 0) << reader;

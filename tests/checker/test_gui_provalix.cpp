@@ -111,6 +111,8 @@ protected:
 
 TEST_F(Run, AWholeRunReportsEveryCheckInOrder) {
     praxa::test::ScriptedUi ui;
+    praxa::test::TestDesktop desktop;
+    desktop.setPdfApplication(true);
     LocalServer service(praxa::test::serviceReply);
     CheckerFolder folder(
         kRegistry, "[checker]\nprobe_host=127.0.0.1\nprobe_port=" + service.portText() + "\n");

@@ -135,6 +135,19 @@ TEST_F(AgencyProgram, FaultOptionsDriveEveryBranch) {
     }
 }
 
+TEST_F(AgencyProgram, ASecondOneOnAPortInUseRefusesToStart) {
+    Agency first(data.path());
+    ASSERT_FALSE(first.port().empty());
+    QProcess second;
+    second.start(QStringLiteral(PRAXA_PROGRAM_DIR "/praxa-agency"),
+                 {"--port", QString::fromStdString(first.port()), "--data", data.path()});
+    ASSERT_TRUE(second.waitForFinished(10000)); // it does not stay to serve
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardError().contains(QByteArray("cannot listen on 127.0.0.1:") +
+                                                       QByteArray::fromStdString(first.port())));
+    EXPECT_TRUE(first.running());
+}
+
 TEST_F(AgencyProgram, ServesHttpsWithAGivenCertificate) {
     QTemporaryDir program;
     QProcess openssl;

@@ -16,6 +16,7 @@ namespace {
 struct XifraRun {
     int exitCode;
     std::string err;
+    std::string out;
 };
 
 XifraRun xifra(const QStringList& args,
@@ -24,7 +25,7 @@ XifraRun xifra(const QStringList& args,
     p.start(QString::fromStdString(tool.string()), args);
     EXPECT_TRUE(p.waitForFinished(30000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            p.readAllStandardError().toStdString()};
+            p.readAllStandardError().toStdString(), p.readAllStandardOutput().toStdString()};
 }
 
 class XifraTest : public ::testing::Test {
@@ -83,6 +84,29 @@ TEST_F(XifraTest, ErrorsExitNonZeroWithAMessage) {
         EXPECT_NE(r.err.find(k.mentions), std::string::npos) << r.err;
     }
     EXPECT_FALSE(fs::exists(p("b")));
+}
+
+TEST_F(XifraTest, OutputThroughALinkGoesToWhatItPointsTo) {
+    praxa::writeFileAtomic(p("plain"), "<ini>secret</ini>");
+    ASSERT_EQ(xifra({"encipher", file("plain"), file("stored")}).exitCode, 0);
+    praxa::writeFileAtomic(p("old"), "old");
+    fs::create_symlink("old", p("to-file"));
+    fs::create_symlink(p("new"), p("to-new-file"));
+    fs::create_symlink("/dev/stdout", p("to-stdout"));
+    for (const char* link : {"to-file", "to-new-file", "to-stdout"}) {
+        SCOPED_TRACE(link);
+        const XifraRun r = xifra({"decipher", file("stored"), file(link)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::is_symlink(p(link)));
+        if (std::string(link) == "to-stdout") {
+            EXPECT_EQ(r.out, "<ini>secret</ini>"); // the device written directly
+        } else {
+            EXPECT_EQ(praxa::readFileBytes(p(link)), "<ini>secret</ini>");
+            struct stat st {};
+            ASSERT_EQ(::stat(p(link).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        }
+    }
 }
 
 TEST_F(XifraTest, MissingPassPhraseSettingIsAnError) {

@@ -222,6 +222,12 @@ int main(int argc, char** argv) {
         res.set_content("praxa-agency\r\n", "text/plain");
     });
 
+    // The library's default also sets SO_REUSEPORT, with which a second stand-in
+    // on the same port would start and share the requests: keep SO_REUSEADDR only.
+    server->set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     int port = o.port;
     if (port == 0) {
         port = server->bind_to_any_port("127.0.0.1");
@@ -229,7 +235,8 @@ int main(int argc, char** argv) {
         port = -1;
     }
     if (port <= 0) {
-        log("cannot listen on 127.0.0.1:" + std::to_string(o.port));
+        log("cannot listen on 127.0.0.1:" + std::to_string(o.port) +
+            " (is another program, or another praxa-agency, using the port?)");
         return 1;
     }
     std::thread stopper([&server, &stopSignals] {

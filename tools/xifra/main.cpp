@@ -1,17 +1,70 @@
 // praxa-xifra encipher|decipher [--padded] IN OUT
 // Turns files into the stored form of the program and back, with the pass phrase
-// of praxa.ini beside this executable. OUT is replaced atomically; a deciphered
-// OUT is readable by its owner only.
+// of praxa.ini beside this executable. OUT is replaced atomically (through a link,
+// the file it points to); a terminal, a pipe or a device is written directly. A
+// deciphered OUT is readable by its owner only.
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Where a path leads once its links are followed (also to a file not there yet).
+fs::path followLinks(fs::path path) {
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path)); ++hops) {
+        const fs::path target = fs::read_symlink(path);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+void writeDirectly(const fs::path& out, std::string_view bytes) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    const int error = errno;
+    if (fd >= 0 && ::close(fd) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        throw std::runtime_error("cannot write \"" + out.string() + "\": " + std::strerror(error));
+    }
+}
+
+// OUT, or what it links to: a terminal, a pipe or a device is written as it is;
+// a file (new or not) is replaced atomically where it lives, so a link to it stays.
+void writeOutput(const fs::path& out, std::string_view bytes, bool secret) {
+    struct stat st {};
+    if (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        writeDirectly(out, bytes);
+        return;
+    }
+    const fs::path file = followLinks(out);
+    if (secret) {
+        praxa::writePrivateFileAtomic(file, bytes);
+    } else {
+        praxa::writeFileAtomic(file, bytes);
+    }
+}
 
 int usage() {
     std::cerr << "Usage: praxa-xifra encipher|decipher [--padded] IN OUT\n";
@@ -54,12 +107,8 @@ int main(int argc, char** argv) {
         } else {
             result = crypto.LeerArchivoCifrado(in);
         }
-        if (encipher) {
-            praxa::writeFileAtomic(out, result);
-        } else {
-            // A plain copy may hold what the cipher protected (the proxy password).
-            praxa::writePrivateFileAtomic(out, result);
-        }
+        // A plain copy may hold what the cipher protected (the proxy password).
+        writeOutput(out, result, !encipher);
     } catch (const std::exception& e) {
         std::cerr << "praxa-xifra: " << e.what() << "\n";
         return 1;

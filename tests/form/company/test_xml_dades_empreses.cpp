@@ -39,6 +39,34 @@ TEST(LeerEmpreses, DeclaredOrMarkedEncodingsAreRead) {
     }
 }
 
+TEST(LeerEmpreses, TheDeclaredEncodingDecidesAndAnUnknownOneIsReported) {
+    const auto nom = [](const char* encoding, const std::string& bytes) {
+        const auto r =
+            LeerEmpreses(std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                         "\"?><empreses><empresa><nom>" + bytes + "</nom></empresa></empreses>");
+        return r ? r->Raiz.Get_empresa().Get_nom() : std::string("(res)");
+    };
+    EXPECT_EQ(nom("ISO-8859-15", "Caf\xE9 \xA4"), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(nom("iso-8859-2", "\xC8"
+                                "esk\xE1"),
+              "\xC4\x8C"
+              "esk\xC3\xA1");
+    EXPECT_EQ(nom("windows-1250", "\x8A"), "\xC5\xA0");
+    EXPECT_EQ(nom("windows-1252", "\x80"), "\xE2\x82\xAC");
+
+    std::string motivo;
+    EXPECT_FALSE(
+        LeerEmpreses("<?xml version=\"1.0\" encoding=\"x-ningu-98\"?><empreses/>", &motivo));
+    EXPECT_NE(motivo.find("declara la codificaci\xC3\xB3 \"x-ningu-98\", que no es coneix"),
+              std::string::npos)
+        << motivo;
+    // Bytes the declared encoding cannot hold are not guessed at either.
+    EXPECT_FALSE(LeerEmpreses("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><empreses>"
+                              "<empresa><nom>\x82</nom></empresa></empreses>",
+                              &motivo));
+    EXPECT_NE(motivo.find("Shift_JIS"), std::string::npos) << motivo;
+}
+
 TEST(LeerEmpreses, UnreadableRepliesGiveNothing) {
     for (const char* reply : {"<html><body>Error 500", "", "ERROR",
                               "<?xml version=\"1.0\"?><dades><projecte/></dades>"}) {

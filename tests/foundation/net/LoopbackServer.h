@@ -47,17 +47,19 @@ struct HttpRequest {
 class Connection {
 public:
     Connection(int fd, SSL* ssl, const std::atomic<bool>& stop) : fd_(fd), ssl_(ssl), stop_(stop) {}
-    void send(const std::string& bytes) {
+    // False once the peer is gone.
+    bool send(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const int n =
                 ssl_ ? SSL_write(ssl_, bytes.data() + done, int(bytes.size() - done))
                      : int(::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL));
             if (n <= 0) {
-                return;
+                return false;
             }
             done += size_t(n);
         }
+        return true;
     }
     void reply(int status, const std::string& body, const std::string& extraHeaders = "") {
         send("HTTP/1.1 " + std::to_string(status) +

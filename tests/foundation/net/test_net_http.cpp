@@ -59,6 +59,15 @@ protected:
     QTemporaryDir dir;
 };
 
+// A reply far past any the service gives: 200, no length, 64 MB of data unless
+// the client goes away first.
+void streamHugeReply(Connection& c, const HttpRequest&) {
+    c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    const std::string block(64 * 1024, 'x');
+    for (int i = 0; i < 1024 && c.send(block); ++i) {
+    }
+}
+
 const std::string kProxyAuth = "Basic " + QByteArray("agent:p@ss w").toBase64().toStdString();
 
 } // namespace
@@ -105,6 +114,7 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
         std::string reply;     // respuesta() after the run ("" = none)
         std::string mainCode;  // the main program's client
         std::string checkCode; // the checker's client
+        std::string fallo;     // the cause kept for the texts, in both modes
         int receiveTimeout = 0;
     };
     const auto answer = [](int status, std::string body) {
@@ -114,17 +124,30 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
         {"200", Plain, answer(200, "OK\r\n1234"), true, "OK\r\n1234", "", ""},
         {"404 with body", Plain, answer(404, "not here"), false, "not here", "404", "404"},
         {"500", Plain, answer(500, ""), false, "", "500", "500"},
-        {"refused", Refused, nullptr, false, "", "", "10061"},
+        {"refused", Refused, nullptr, false, "", "", "10061", "10061"},
         {"closed without reply", Plain, [](Connection&, const HttpRequest&) {}, false, "", "0",
          "12152"},
         {"reset", Plain, [](Connection& c, const HttpRequest&) { c.reset(); }, false, "", "0",
          "10054"},
         {"receive time-out", Plain, [](Connection& c, const HttpRequest&) { c.hang(); }, false, "",
-         "0", "10060", 1},
+         "0", "10060", "10060", 1},
+        {"silence after the status line", Plain,
+         [](Connection& c, const HttpRequest&) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
+             c.hang();
+         },
+         false, "", "200", "200", "10060", 1},
+        {"reply past the limit", Plain, streamHugeReply, false, "", "0", "12152", "12152"},
+        {"declared past the limit", Plain,
+         [](Connection& c, const HttpRequest&) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n");
+             c.hang();
+         },
+         false, "", "0", "12152", "12152"},
         {"proxy 407", Proxy, answer(407, "auth"), false, "auth", "407", "407"},
         {"proxy 407 to a tunnel", TlsProxy, answer(407, "auth"), false, "", "407", "407"},
-        {"HTTPS to a plain port", TlsToPlain, answer(200, "x"), false, "", "", "12157"},
-        {"HTTPS untrusted", Tls, answer(200, "x"), false, "", "", "12045"},
+        {"HTTPS to a plain port", TlsToPlain, answer(200, "x"), false, "", "", "12157", "12157"},
+        {"HTTPS untrusted", Tls, answer(200, "x"), false, "", "", "12045", "12045"},
     };
     for (const auto& c : cases) {
         for (const auto codes :
@@ -152,9 +175,11 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
                       c.ok);
             EXPECT_LT(clock.elapsed(), 8000);
             EXPECT_EQ(http.error(), !c.ok);
-            EXPECT_EQ(http.respuesta() ? *http.respuesta() : std::string(), c.reply);
+            // (A reply wrongly read whole is not printed whole.)
+            EXPECT_EQ(http.respuesta() ? http.respuesta()->substr(0, 100) : std::string(), c.reply);
             EXPECT_EQ(http.codigo(),
                       codes == ThttpRTC::FailureCodes::StatusOnly ? c.mainCode : c.checkCode);
+            EXPECT_EQ(http.fallo(), c.fallo);
             if (server && c.kind != TlsToPlain && c.kind != Tls) {
                 EXPECT_EQ(server->requests().size(), 1u); // never sent twice
             }
@@ -239,6 +264,37 @@ TEST_F(Transport, ProxyWithCredentialsIsUsedDespiteNoProxy) {
     EXPECT_EQ(c.texto, "t407");
     EXPECT_EQ(proxy.requests().size(), 2u);
     qunsetenv("no_proxy");
+}
+
+TEST_F(Transport, ADirectConnectionIgnoresTheEnvironmentsProxy) {
+    LoopbackServer proxy([](Connection& c, const HttpRequest&) { c.reply(502, "via proxy"); });
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.reply(200, "direct"); });
+    const std::string address = "http://127.0.0.1:" + proxy.portText();
+    for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        qputenv(v, QByteArray::fromStdString(address));
+    }
+    for (const auto codes :
+         {ThttpRTC::FailureCodes::StatusOnly, ThttpRTC::FailureCodes::EveryFailure}) {
+        ThttpRTC http(codes);
+        ASSERT_TRUE(http.Post("127.0.0.1", server.portText(), "/praxa/obtener", nullptr));
+        EXPECT_EQ(*http.respuesta(), "direct");
+    }
+    EXPECT_TRUE(proxy.requests().empty());
+    for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY"}) {
+        qunsetenv(v);
+    }
+}
+
+TEST_F(Transport, TheReplyLimitIsASetting) {
+    std::ofstream(dir.path().toStdString() + "/praxa.ini") << "[network]\nmax_reply_bytes=1000\n";
+    praxa::Settings::reload();
+    for (const size_t size : {1000u, 1001u}) {
+        LoopbackServer server(
+            [size](Connection& c, const HttpRequest&) { c.reply(200, std::string(size, 'x')); });
+        ThttpRTC http(ThttpRTC::FailureCodes::EveryFailure);
+        EXPECT_EQ(http.Post("127.0.0.1", server.portText(), "/p", nullptr), size == 1000u) << size;
+        EXPECT_EQ(http.codigo(), size == 1000u ? "" : "12152") << size;
+    }
 }
 
 TEST_F(Transport, RunRequestLeavesTheRecordAloneForOtherMethods) {

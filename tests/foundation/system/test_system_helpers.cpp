@@ -1,14 +1,18 @@
 // Proxy lookup, registry view, process start and wait, whole-file reads.
 #include "foundation/app/AppPaths.h"
 #include "foundation/net/UConfProxy.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/UutilsRegistre.h"
 #include "foundation/text/Errors.h"
+#include "tests/foundation/net/LoopbackServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,9 +27,12 @@ class ProxyEnvironment : public ::testing::Test {
 protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
+    // Outside a GNOME or KDE session libproxy reads the environment, so tests set
+    // the desktop's proxy through it.
     static void clear() {
-        for (const char* v :
-             {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+        for (const char* v : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                              "ALL_PROXY", "no_proxy", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                              "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"}) {
             qunsetenv(v);
         }
     }
@@ -73,11 +80,11 @@ TEST_F(ProxyEnvironment, RebuildsTheSystemProxyPerScheme) {
         {"p1:3128", "https://p2:8443/", "", "http=p1:3128;https=p2:8443"},
         {"", "p2:3128", "", "https=p2:3128"},
         {"http://p1", "https://p2", "", "http=p1:80;https=p2:443"}, // the scheme's port
-        {"http://[::1]:3128/", "", "", "http=[::1]:3128"},
-        {"http://[::1]", "", "", "http=[::1]:80"},
+        {"http://[::1]:3128/", "", "", "[::1]:3128"}, // https goes through the http proxy
+        {"http://[::1]", "", "", "[::1]:80"},
         {"socks5://s:1080", "", "", ""}, // not an HTTP proxy
         {"", "p2:3128", "socks5h://s:1080", "https=p2:3128"},
-        {"", "", "p0:8080", "p0:8080"},
+        {"", "", "p0:8080", ""}, // curl's own variable, not the desktop's
     };
     for (const Case& c : cases) {
         clear();
@@ -95,6 +102,43 @@ TEST_F(ProxyEnvironment, RebuildsTheSystemProxyPerScheme) {
     EXPECT_EQ(ProxyHttp().host, ""); // https only: nothing for http
     EXPECT_EQ(ProxyDeProtocolo("https").host, "p2");
     EXPECT_EQ(ProxyDeProtocolo("https").puerto, 3128);
+    // Hosts the settings exclude are not what is asked for.
+    clear();
+    qputenv("http_proxy", "http://p1:3128");
+    qputenv("no_proxy", "localhost,127.0.0.1");
+    EXPECT_EQ(LeerProxySistema(), "p1:3128");
+}
+
+TEST_F(ProxyEnvironment, ReadsTheGnomeProxySettingsAndTheirPacFile) {
+    // A GNOME session whose settings live in a key file of the test's own.
+    QTemporaryDir config;
+    const std::filesystem::path settings =
+        std::filesystem::path(config.path().toStdString()) / "glib-2.0" / "settings";
+    std::filesystem::create_directories(settings);
+    writeFile(settings / "keyfile", "[system/proxy]\nmode='manual'\n\n"
+                                    "[system/proxy/http]\nhost='gp.example'\nport=3128\n\n"
+                                    "[system/proxy/https]\nhost='gps.example'\nport=3129\n");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    qputenv("DESKTOP_SESSION", "gnome");
+    qputenv("http_proxy", "http://env.example:8080"); // the desktop's settings win
+    EXPECT_EQ(LeerProxySistema(), "http=gp.example:3128;https=gps.example:3129");
+    writeFile(settings / "keyfile", "[system/proxy]\nmode='none'\n");
+    EXPECT_EQ(LeerProxySistema(), "");
+    // A PAC file the settings name.
+    praxa::test::LoopbackServer pac([](praxa::test::Connection& c,
+                                       const praxa::test::HttpRequest&) {
+        c.reply(200,
+                "function FindProxyForURL(url, host) { return \"PROXY pp.example:8080; DIRECT\"; }",
+                "Content-Type: application/x-ns-proxy-autoconfig\r\n");
+    });
+    writeFile(settings / "keyfile",
+              "[system/proxy]\nmode='auto'\nautoconfig-url='http://127.0.0.1:" + pac.portText() +
+                  "/proxy.pac'\n");
+    EXPECT_EQ(LeerProxySistema(), "pp.example:8080");
+    for (const char* v : {"XDG_CONFIG_HOME", "GSETTINGS_BACKEND"}) {
+        qunsetenv(v);
+    }
 }
 
 TEST(Registry, ReadsValuesAndSubkeysOfTheProgramFolder) {
@@ -183,6 +227,53 @@ TEST(EjecutarYEsperar, KillsAChildThatOutlivesTheLimit) {
     clock.start();
     EXPECT_FALSE(EjecutarYEsperar(nullptr, "sleep", {"30"}, 1, "", 1));
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The program is killed while it waits (a death test's child, which ends at once
+// once the started program has told its process number): the started program
+// ends with it.
+TEST(EjecutarYEsperar, TheStartedProgramEndsWithItsStarter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death test's child runs this body again from its start; it finds the
+    // parent's file through the environment it inherits.
+    QTemporaryDir dir;
+    if (!qEnvironmentVariableIsSet("PRAXA_TEST_PID_FILE")) {
+        qputenv("PRAXA_TEST_PID_FILE", dir.filePath("pid").toUtf8());
+    }
+    const std::string pidFile = qgetenv("PRAXA_TEST_PID_FILE").toStdString();
+    EXPECT_EXIT(
+        {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (std::filesystem::exists(pidFile)) {
+                    ::_exit(0);
+                }
+            });
+            poll.start(20);
+            // The program lets go of every inherited descriptor (the death test's
+            // pipe among them), or the parent would wait for it to end.
+            const std::string programa =
+                "for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; "
+                "done; echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"; exec sleep 60 >/dev/null 2>&1";
+            EjecutarYEsperar(nullptr, "/bin/bash", {"-c", programa, pidFile}, 1, "");
+            ::_exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const pid_t child = std::stoi(praxa::readFileBytes(pidFile));
+    const auto gone = [child] {
+        // Gone, or a zombie nobody has reaped yet.
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!gone() && clock.elapsed() < 20000) {
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(gone());
+    ::kill(child, SIGKILL);
+    qunsetenv("PRAXA_TEST_PID_FILE");
 }
 
 TEST(LeerArchivo, ReadsBytesUnchangedOrRaisesWithThePath) {

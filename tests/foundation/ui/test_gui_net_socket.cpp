@@ -77,6 +77,25 @@ TEST(TextoError, FollowsTheTableInOrder) {
     }
 }
 
+TEST(TextoFallo, NamesTheCauseOfAFailureWithoutReply) {
+    const std::string general =
+        "Error transferint dades amb el servidor. Comprovi que la seva connexió a internet està "
+        "habilitada.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"10060", "La conexión actual excedió el tiempo de espera."},
+        {"12045", "Error a l'intentar realitzar una connexió pel port segur: el certificat del "
+                  "servidor no és de confiança o no correspon a aquest servidor."},
+        {"12157", "Error a l'intentar realitzar una connexió pel port segur."},
+        {"10061", TFSocket::TextoError("10061", "cat")},
+        {"12007", general}, // never the success text a "200" inside would find
+        {"12345", general},
+    };
+    for (const auto& [fallo, text] : cases) {
+        EXPECT_EQ(TFSocket::TextoFallo(fallo, "cat"), text) << fallo;
+    }
+    EXPECT_NE(TFSocket::TextoFallo("12152", "cat").find("Resposta errònia"), std::string::npos);
+}
+
 TEST(TFSocket, ElapsedTimeRunsFromZeroToFiftyNineMinutes) {
     EXPECT_EQ(TFSocket::elapsedText(0), "0:00");
     EXPECT_EQ(TFSocket::elapsedText(61'500), "1:01");

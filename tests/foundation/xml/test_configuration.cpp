@@ -7,6 +7,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/IniFile.h"
+#include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -265,6 +266,57 @@ TEST_F(ConfigurationTest, CheckRunsWithAPrivateDocumentRemovedAfterwards) {
     EXPECT_EQ(seenPassword, "s3cret");
     EXPECT_FALSE(fs::exists(fs::path(seenFile).parent_path()));
     EXPECT_EQ(programFiles(), (std::vector<std::string>{"conf.bd", "praxa.ini"}));
+}
+
+// A check killed before its end leaves its document (with the proxy password)
+// behind; the next start removes it, and nothing of a running check or of anyone
+// else in the temporary folder.
+TEST_F(ConfigurationTest, StartRemovesCheckDocumentsOfKilledRuns) {
+    QTemporaryDir tmp;
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    const fs::path temporal = tmp.path().toStdString();
+    const auto escribir = [](const fs::path& file) { praxa::writePrivateFileAtomic(file, "pwd"); };
+    // A run in progress: found through the real check, which leaves it to the runner.
+    storeConf(kConf);
+    praxa::test::ScriptedUi ui;
+    std::vector<std::string> quedan;
+    praxa::runConfigurationCheck([](bool) {}, nullptr,
+                                 [&](auto&&, auto&& args, auto&&) {
+                                     {
+                                         // Killed runs: a folder whose lock nobody holds, one an
+                                         // older version made without a lock.
+                                         const praxa::WorkFolder muerta(temporal, "praxa-check-");
+                                         fs::copy(muerta.path(), temporal / "praxa-check-muerta");
+                                         fs::copy_file(temporal / (muerta.name() + ".lock"),
+                                                       temporal / "praxa-check-muerta.lock");
+                                     }
+                                     escribir(temporal / "praxa-check-muerta" / "check.xml");
+                                     fs::create_directory(temporal / "praxa-check-Ab12Cd");
+                                     escribir(temporal / "praxa-check-Ab12Cd" / "check.xml");
+                                     fs::create_directory(temporal / "altre-programa");
+                                     escribir(temporal / "altre-programa" / "f");
+                                     escribir(temporal / "solt.txt");
+                                     praxa::removeStaleCheckFolders();
+                                     for (const auto& e : fs::directory_iterator(temporal)) {
+                                         quedan.push_back(e.path().filename().string());
+                                     }
+                                     std::sort(quedan.begin(), quedan.end());
+                                     EXPECT_TRUE(fs::exists(args[0]));
+                                 });
+    ASSERT_EQ(quedan.size(), 4u) << ui.lastText().toStdString();
+    EXPECT_EQ(quedan[0], "altre-programa");
+    EXPECT_EQ(quedan[1].rfind("praxa-check-", 0), 0u); // the running check's folder and lock
+    EXPECT_EQ(quedan[2], quedan[1] + ".lock");
+    EXPECT_EQ(quedan[3], "solt.txt");
+    // And the run's own folder goes when it ends.
+    EXPECT_FALSE(fs::exists(temporal / quedan[1]));
+    EXPECT_FALSE(fs::exists(temporal / quedan[2]));
+    if (savedTmp.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTmp);
+    }
 }
 
 // The real runner: a stand-in checker records its argument and working folder.

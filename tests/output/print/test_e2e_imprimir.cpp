@@ -121,6 +121,28 @@ TEST_F(Impresion, DraftAndFinalPdfFromTheShippedTemplates) {
     EXPECT_FALSE(draft.contains(printButton));
 }
 
+TEST_F(Impresion, ADamagedTemplateIsNamed) {
+    const std::string plantilla =
+        program.filePath("Plantillas/PRAXA18_formulari_pag2-4.bd").toStdString();
+    const std::string sana = praxa::readFileBytes(plantilla);
+    const std::string casos[] = {
+        sana.substr(0, sana.size() / 2),                         // cut short
+        sana.substr(0, 24) + std::string(sana.size() - 24, 'x'), // overwritten
+    };
+    for (const std::string& malmesa : casos) {
+        praxa::writeFileAtomic(plantilla, malmesa);
+        ui.shown.clear();
+        TFVDRKCoop form;
+        ASSERT_TRUE(form.Abrir("Nova"));
+        form.Imprimir(true, nullptr);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.lastText().contains(QString::fromStdString(plantilla) +
+                                           QStringLiteral("\" est\u00e0 malmesa")))
+            << ui.lastText().toStdString();
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
 // Every section title, field label and declaration of the printed pages is
 // there, in the screens' words; no component name, placeholder or hidden field.
 TEST_F(Impresion, TheDraftReadsAsTheForm) {

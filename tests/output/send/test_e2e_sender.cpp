@@ -8,6 +8,7 @@
 #include "foundation/encoding/UUtilB64.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/IniFile.h"
+#include "foundation/ui/UFSocket.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "foundation/xml/Uxmlini.h"
 #include "foundation/xml/XmlBinding.h"
@@ -18,6 +19,7 @@
 #include "output/send/UFsensecodi.h"
 #include "output/send/UPresentar.h"
 #include "output/submission/UGenerarXML.h"
+#include "tests/foundation/net/LoopbackServer.h"
 #include "tests/support/AgencyProcess.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
@@ -38,6 +40,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using praxa::test::Agency;
+using praxa::test::Connection;
+using praxa::test::HttpRequest;
+using praxa::test::LoopbackServer;
 
 // One page stands for the form's output, so that what arrives can be checked.
 class FormEnvio : public TFVDRKCoop {
@@ -79,16 +84,19 @@ protected:
     }
 
     // The stand-in, and the configuration pointing at it.
-    std::unique_ptr<Agency> agency(QStringList options = {}) {
+    std::unique_ptr<Agency> agency(QStringList options = {}, bool https = false) {
         auto a = std::make_unique<Agency>(data.path(), options);
         EXPECT_FALSE(a->port().empty());
+        pointAt(a->port(), https);
+        return a;
+    }
+    static void pointAt(const std::string& port, bool https = false) {
         Uxmlini::modifyConfiguration([&](Uxmlini::TXMLIniType ini) {
             ini.Get_servlet().Set_servidor("127.0.0.1");
-            ini.Get_servlet().Set_puerto(a->port());
-            ini.Get_servlet().Set_modo("True");
+            ini.Get_servlet().Set_puerto(port);
+            ini.Get_servlet().Set_modo(https ? "False" : "True");
             ini.Get_proxy().Set_activo("no");
         });
-        return a;
     }
     // Sends the form's own package of the shipped templates to a stand-in whose
     // data folder is `carpeta`, the application carrying `codigo`.
@@ -184,6 +192,8 @@ TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
          "descarregui la darrera versi\u00f3 en https://varda.example/baixades"},
         {{"--reply", "acceso"}, "Vost\u00e8 no est\u00e0 autoritzat per a usar aquest servei."},
         {{"--reply", "ok\r\n2018"}, "S'ha produ\u00eft el seg\u00fcent error:.ok\r\n2018"},
+        {{"--reply", "OK"},
+         "El servei ha respost \"OK\" sense cap codi de sol\u00b7licitud; no s'ha desat res."},
         {{"--fail-status", "500"}, ""},
     };
     for (const Caso& c : casos) {
@@ -211,6 +221,19 @@ TEST_F(Sender, CodeRequestRefusalsAndFailuresStoreNothing) {
                   "Error transferint dades amb el servidor. \u00c9s possible que el servidor no "
                   "es trobe disponible en aquest moment. Prove a realitzar la connexi\u00f3 "
                   "m\u00e9s tard. (10061)");
+    }
+
+    // A certificate nobody vouches for is told as such, not as a lost connection.
+    QTemporaryDir certs;
+    ASSERT_TRUE(praxa::test::makeTestCertificate(certs.path()));
+    {
+        auto segura = agency(
+            {"--cert", certs.filePath("cert.pem"), "--key", certs.filePath("key.pem")}, true);
+        EXPECT_FALSE(ObtenerCodigo(form.get()));
+        EXPECT_EQ(UltimoError(),
+                  "Error a l'intentar realitzar una connexi\u00f3 pel port segur: el certificat "
+                  "del servidor no \u00e9s de confian\u00e7a o no correspon a aquest servidor. "
+                  "(12045)");
     }
 
     // An invalid NIF still gets its code, padded to nine characters, and leaves "2006".
@@ -245,6 +268,43 @@ TEST_F(Sender, RefusedOrBrokenSendLeavesTheWindowAsItWas) {
     sinTemporales();
 }
 
+TEST_F(Sender, HugeRepliesEndInABoundedFailure) {
+    // A reply far past any the service gives is cut off and told as a broken
+    // transfer.
+    {
+        LoopbackServer sinFin([](Connection& c, const HttpRequest&) {
+            c.send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nOK\r\n");
+            const std::string bloque(64 * 1024, '7');
+            for (int i = 0; i < 1024 && c.send(bloque); ++i) {
+            }
+        });
+        pointAt(sinFin.portText());
+        EXPECT_FALSE(ObtenerCodigo(form.get()));
+        EXPECT_EQ(UltimoError(), TFSocket::TextoFallo("12152", "cat") + " (12152)");
+        EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+        EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
+        EXPECT_EQ(UltimoError(), TFSocket::TextoFallo("12152", "cat") + " (12152)");
+    }
+    // Within the limit, a long refusal is shown by its start only.
+    const std::string largo(1024 * 1024, 'x');
+    const std::pair<std::string, std::function<void()>> casos[] = {
+        {"S'ha produ\u00eft el seg\u00fcent error:.xxx", [&] { ObtenerCodigo(form.get()); }},
+        {"Error al contactar amb el servidor, si us plau intenteu-ho m\u00e9s tard. Error: xxx",
+         [&] { EnviarSolicitud(form.get()); }},
+        {"xxx", [] { CargarDatosEmpresa("B00000000"); }},
+    };
+    for (const auto& [inicio, ejecutar] : casos) {
+        LoopbackServer servidor([&](Connection& c, const HttpRequest& r) {
+            const bool empresa = r.requestLine().find("datosempresa") != std::string::npos;
+            c.reply(200, (empresa ? "wserror:" : "") + largo);
+        });
+        pointAt(servidor.portText());
+        ejecutar();
+        EXPECT_EQ(UltimoError().rfind(inicio, 0), 0u) << UltimoError().substr(0, 100);
+        EXPECT_LT(UltimoError().size(), 600u);
+    }
+}
+
 TEST_F(Sender, CompanyReplyInUtf16IsRead) {
     QDir().mkpath(data.filePath("empreses"));
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><empreses><empresa>"
@@ -270,6 +330,9 @@ TEST_F(Sender, CompanyLookupRefusals) {
         {{"--reply", "wsacceso"},
          "No s'ha pogut contactar amb el servei de c\u00e0rrega de dades."},
         {{"--reply", "acceso"}, "Vost\u00e9 no est\u00e0 autoritzat per a usar aquest servei."},
+        {{"--reply", "<?xml version=\"1.0\" encoding=\"x-ningu-98\"?><empreses/>"},
+         "La resposta del servei de dades d'empresa declara la codificaci\u00f3 \"x-ningu-98\", "
+         "que no es coneix; no s'ha llegit."},
     };
     for (const Caso& c : casos) {
         auto a = agency(c.opciones);

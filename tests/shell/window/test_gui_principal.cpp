@@ -1,5 +1,6 @@
 #include "foundation/system/FileIOFaults.h"
 #include "foundation/system/IniFile.h"
+#include "shell/dialogs/UFJava.h"
 #include "shell/errors/UInfoErrores2.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
@@ -253,6 +254,26 @@ TEST_F(PrincipalTest, StartUpGoesOnWhenTheConfigurationCannotBeReadOrStored) {
         w.accion(QStringLiteral("ConfigCentral"))->trigger();
         EXPECT_EQ(count(QStringLiteral("FConfcentral")), 1);
         dialogs.clear();
+    }
+}
+
+TEST_F(PrincipalTest, ADamagedRegistryIsToldAsSuchNotAsAMissingJava) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"garbled", std::string("PK\x03\x04\x00\x14\xff\xfe[SOFTWARE\n", 14)},
+        {"cut inside a line", "[SOFTWARE\\JavaSoft\\Java Runtime Environment]\n"
+                              "CurrentVersion=1.8\n[SOFTWARE\\JavaSoft\\Java Run"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        writeFileAtomic(program / "registry.ini", text);
+        ui.shown.clear();
+        TFPrincipal w;
+        w.ComprobarJava();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("registry.ini")) &&
+                    ui.lastText().contains(QStringLiteral("malm\u00e8s")))
+            << ui.lastText().toStdString();
+        EXPECT_NE(ui.lastText(), TFJava::MensajeSinJava(1));
     }
 }
 
