@@ -263,14 +263,50 @@ void TUPanel::OrdenarPorFecha(bool ascendente) {
     ordenar(1, ascendente);
 }
 
+void TUPanel::BuscarArchivos(const QString& carpeta, const QString& mascara, bool recursivo,
+                             QStringList& lista) {
+    praxa::SolicitudFolder::BuscarArchivos(fs::path(carpeta.toStdString()), mascara, recursivo,
+                                           lista);
+}
+
+void TUPanel::QuitarRutaYExtension(QStringList& lista) {
+    praxa::SolicitudFolder::QuitarRutaYExtension(lista);
+}
+
+int TUPanel::ComprobarVersion(const QString& nombre) const {
+    return static_cast<int>(folder_.ComprobarVersion(nombre));
+}
+
+int TUPanel::ComprobarVersionFichero(const QString& ruta) {
+    return static_cast<int>(
+        praxa::SolicitudFolder::ComprobarVersionFichero(fs::path(ruta.toStdString())));
+}
+
+bool TUPanel::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
+    return folder_.CopiarCarpetaSolicitud(nuevo, viejo);
+}
+
+void TUPanel::CopiarCarpeta(const QString& destino, const QString& origen) {
+    praxa::SolicitudFolder::CopiarCarpeta(fs::path(destino.toStdString()),
+                                          fs::path(origen.toStdString()));
+}
+
+void TUPanel::RenombrarCarpeta(const QString& nuevo, const QString& viejo) const {
+    folder_.RenombrarCarpeta(nuevo, viejo);
+}
+
+bool TUPanel::BorrarCarpeta(const QString& ruta) const {
+    return folder_.BorrarCarpeta(fs::path(ruta.toStdString()));
+}
+
 bool TUPanel::abierta(const QString& nombre) const {
     return principal_ && principal_->BuscarSolicitud(nombre) != nullptr;
 }
 
-bool TUPanel::versionCorrecta(praxa::VersionCheck v, bool conPunto) {
-    if (v == praxa::VersionCheck::Foreign) {
+bool TUPanel::versionCorrecta(int v, bool conPunto) {
+    if (v == static_cast<int>(praxa::VersionCheck::Foreign)) {
         info(this, QStringLiteral("Esta sol\u00b7licitud no pertany a este programa."));
-    } else if (v == praxa::VersionCheck::Older) {
+    } else if (v == static_cast<int>(praxa::VersionCheck::Older)) {
         info(this, QStringLiteral("Esta sol\u00b7licitud pertany a una versi\u00f3 anterior de "
                                   "l'aplicaci\u00f3") +
                        (conPunto ? QStringLiteral(".") : QString()));
@@ -289,12 +325,12 @@ void TUPanel::NovaExecute() {
 
 void TUPanel::ObrirExecute() {
     try {
-        std::optional<praxa::VersionCheck> ultima;
+        std::optional<int> ultima;
         for (const QString& nombre : Seleccionadas()) {
             if (abierta(nombre)) {
                 continue;
             }
-            ultima = folder_.comprobarVersion(nombre);
+            ultima = ComprobarVersion(nombre);
             if (!versionCorrecta(*ultima, false)) {
                 break; // the reload cleared the selection
             }
@@ -302,7 +338,7 @@ void TUPanel::ObrirExecute() {
                 principal_->AbrirSolicitud(nombre);
             }
         }
-        const bool ok = !ultima || *ultima == praxa::VersionCheck::Same;
+        const bool ok = !ultima || *ultima == static_cast<int>(praxa::VersionCheck::Same);
         if (ok && (!principal_ || principal_->Solicitudes().isEmpty())) {
             info(this,
                  QStringLiteral("Ha de seleccionar una sol\u00b7licitud per poder-la obrir."));
@@ -370,8 +406,7 @@ int TUPanel::ImportarSolicitudes() {
             const QString n = fi.completeBaseName();
             if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
                 !praxa::SolicitudFolder::nombreValido(n) ||
-                praxa::SolicitudFolder::comprobarVersionFichero(fs::path(file.toStdString())) ==
-                    praxa::VersionCheck::Foreign) {
+                ComprobarVersionFichero(file) == static_cast<int>(praxa::VersionCheck::Foreign)) {
                 info(this, QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
                                           "l'aplicaci\u00f3 PRAXA 2018."));
                 return 1;
@@ -432,9 +467,21 @@ int TUPanel::ExportarSolicitudes() {
             return 1;
         }
         const fs::path p(picker.Ruta->text().toStdString());
+        // A refused row says why and the others go on.
+        const auto rechazada = [this](const QString& nombre, const fs::path& file,
+                                      const fs::path& dir) {
+            const QString rechazo = folder_.rechazoExportar(nombre, file, dir);
+            if (!rechazo.isEmpty()) {
+                info(this, rechazo);
+            }
+            return !rechazo.isEmpty();
+        };
         for (const QString& nombre : Seleccionadas()) {
             const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
             const fs::path dir = p / nombre.toStdString();
+            if (rechazada(nombre, file, dir)) {
+                continue;
+            }
             std::error_code ec;
             if (!fs::exists(file, ec) ||
                 praxa::ui().askYesNo(kTitulo,
@@ -456,7 +503,9 @@ int TUPanel::ExportarSolicitudes() {
             fs::path target(f->toStdString());
             const fs::path folder = target.parent_path() / target.stem();
             target.replace_extension(".MLV");
-            folder_.exportar(nombre, target, folder);
+            if (!rechazada(nombre, target, folder)) {
+                folder_.exportar(nombre, target, folder);
+            }
         }
         return 1;
     } catch (const std::exception&) {
@@ -467,7 +516,7 @@ int TUPanel::ExportarSolicitudes() {
 void TUPanel::DuplicarExecute() {
     try {
         for (const QString& nombre : Seleccionadas()) {
-            if (versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+            if (versionCorrecta(ComprobarVersion(nombre), true)) {
                 folder_.duplicar(nombre);
                 CargarLista();
             }
@@ -482,7 +531,7 @@ void TUPanel::DuplicarExecute() {
 void TUPanel::RenombrarExecute() {
     try {
         for (const QString& nombre : Seleccionadas()) {
-            if (!versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+            if (!versionCorrecta(ComprobarVersion(nombre), true)) {
                 break;
             }
             TFRenombre dialogo(nullptr);

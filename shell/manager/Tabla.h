@@ -35,6 +35,20 @@ public:
     void OrdenarPorNombre(bool ascendente);
     void OrdenarPorFecha(bool ascendente);
 
+    // The folder operations under the names they have always had; SolicitudFolder
+    // does the work (paths here are full paths as text).
+    static void BuscarArchivos(const QString& carpeta, const QString& mascara, bool recursivo,
+                               QStringList& lista);
+    static void QuitarRutaYExtension(QStringList& lista);
+    // 0 this program and version, 1 an older version, -1 another program; raises
+    // when the file cannot be read or is not an application.
+    int ComprobarVersion(const QString& nombre) const;
+    static int ComprobarVersionFichero(const QString& ruta);
+    bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
+    static void CopiarCarpeta(const QString& destino, const QString& origen);
+    void RenombrarCarpeta(const QString& nuevo, const QString& viejo) const;
+    bool BorrarCarpeta(const QString& ruta) const;
+
     void NovaExecute();
     void ObrirExecute();
     void EliminarExecute();
@@ -60,7 +74,7 @@ private:
     void ordenar(int column, bool ascendente);
     bool abierta(const QString& nombre) const;
     // Shows the version messages; true when the check gave "same".
-    bool versionCorrecta(praxa::VersionCheck v, bool conPunto);
+    bool versionCorrecta(int v, bool conPunto);
 
     TFPrincipal* principal_;
     praxa::SolicitudFolder folder_;
