@@ -7,6 +7,7 @@
 #include "foundation/text/Errors.h"
 
 #include <QString>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -189,6 +190,20 @@ std::string TCrypto::LeerArchivoCifrado(const std::filesystem::path& file) {
                                 "\" no és un fitxer xifrat vàlid (Stream read error).");
     }
     return DescifrarStream(stored);
+}
+
+std::string TCrypto::LeerTextoCifrado(const std::filesystem::path& file) {
+    std::string plain = LeerArchivoCifrado(file);
+    const bool texto = std::none_of(plain.begin(), plain.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
+    });
+    if (!texto) {
+        throw praxa::PraxaError("El fitxer \"" + file.string() +
+                                "\" no es pot desxifrar amb la frase de pas de praxa.ini: s'ha "
+                                "xifrat amb una altra frase de pas o est\u00e0 malm\u00e8s.");
+    }
+    return plain;
 }
 
 void TCrypto::EscribirArchivoCifrado(const std::filesystem::path& file, std::string_view plain,
