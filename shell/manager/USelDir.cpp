@@ -38,8 +38,9 @@ TSelDir::TSelDir(QWidget* parent) : QDialog(parent) {
     // accepting at once exports there.
     const QString home = QDir::homePath();
     ArbolDir->setCurrentIndex(model->index(home));
-    // The folders above it are read in the background: keep it in sight at the
-    // top while they fill in.
+    ArbolDir->expand(model->index(home));
+    // The folders are read in the background: keep it at the top, its own
+    // folders below it, while they fill in.
     connect(model, &QFileSystemModel::directoryLoaded, this, [this, model, home](const QString& d) {
         if (d == QDir::rootPath() || home == d || home.startsWith(d + QLatin1Char('/'))) {
             ArbolDir->scrollTo(model->index(home), QAbstractItemView::PositionAtTop);

@@ -94,6 +94,7 @@ TEST_F(ListFolder, ADamagedOrCutListIsRefusedNamingTheFileAndNeverReadAsGarbage)
     const std::string stored = TCrypto().CifrarConSalYVector(plain, {1, 2, 3}, {4, 5, 6});
     const L_registros sencera = LeerListado(texto);
     const auto file = praxa::AppPaths::file("Llistats/IAE98.bd");
+    // The error's text, empty when the list was read.
     const auto refused = [&](const std::string& bytes) {
         praxa::writeFileAtomic(file, bytes);
         L_registros lista;
@@ -101,25 +102,30 @@ TEST_F(ListFolder, ADamagedOrCutListIsRefusedNamingTheFileAndNeverReadAsGarbage)
             CargarListado(lista, "IAE98");
         } catch (const praxa::PraxaError& e) {
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
-            return true;
+            return std::string(e.what());
         }
         // Read at all, it is the lines before the cut: never a made-up entry.
         EXPECT_TRUE(std::equal(lista.begin(), lista.end(), sencera.begin())) << bytes.size();
-        return false;
+        return std::string();
     };
-    EXPECT_FALSE(refused(stored));
+    const std::string frase = "no es pot desxifrar amb la frase de pas de praxa.ini";
+    EXPECT_EQ(refused(stored), "");
     std::mt19937 random(2018);
     std::string noise(stored.size(), '\0');
     for (char& c : noise) {
         c = static_cast<char>(random());
     }
-    EXPECT_TRUE(refused(noise));
-    // Cut anywhere: refused, but for a cut right after a line at the end of a cipher
-    // block, which leaves whole lines only.
+    EXPECT_NE(refused(noise).find(frase), std::string::npos);
+    // Cut anywhere: refused as incomplete, but for a cut right after a line at the
+    // end of a cipher block, which leaves whole lines only.
     for (std::size_t cut = 0; cut < stored.size(); ++cut) {
         const std::size_t kept = cut < 24 ? 0 : cut - 24;
         const bool wholeLines = kept > 0 && kept % 16 == 0 && plain[kept - 1] == '\n';
-        EXPECT_EQ(refused(stored.substr(0, cut)), !wholeLines) << cut;
+        const std::string error = refused(stored.substr(0, cut));
+        EXPECT_EQ(error.empty(), wholeLines) << cut;
+        if (kept > 32) {
+            EXPECT_EQ(error.find(frase), std::string::npos) << cut << ": " << error;
+        }
     }
 }
 
