@@ -273,13 +273,12 @@ void TUPanel::QuitarRutaYExtension(QStringList& lista) {
     praxa::SolicitudFolder::QuitarRutaYExtension(lista);
 }
 
-int TUPanel::ComprobarVersion(const QString& nombre) const {
-    return static_cast<int>(folder_.ComprobarVersion(nombre));
+praxa::VersionCheck TUPanel::ComprobarVersion(const QString& nombre) const {
+    return folder_.ComprobarVersion(nombre);
 }
 
-int TUPanel::ComprobarVersionFichero(const QString& ruta) {
-    return static_cast<int>(
-        praxa::SolicitudFolder::ComprobarVersionFichero(fs::path(ruta.toStdString())));
+praxa::VersionCheck TUPanel::ComprobarVersionFichero(const QString& ruta) {
+    return praxa::SolicitudFolder::ComprobarVersionFichero(fs::path(ruta.toStdString()));
 }
 
 bool TUPanel::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
@@ -303,10 +302,10 @@ bool TUPanel::abierta(const QString& nombre) const {
     return principal_ && principal_->BuscarSolicitud(nombre) != nullptr;
 }
 
-bool TUPanel::versionCorrecta(int v, bool conPunto) {
-    if (v == static_cast<int>(praxa::VersionCheck::Foreign)) {
+bool TUPanel::versionCorrecta(praxa::VersionCheck v, bool conPunto) {
+    if (v == praxa::VersionCheck::Foreign) {
         info(this, QStringLiteral("Esta sol\u00b7licitud no pertany a este programa."));
-    } else if (v == static_cast<int>(praxa::VersionCheck::Older)) {
+    } else if (v == praxa::VersionCheck::Older) {
         info(this, QStringLiteral("Esta sol\u00b7licitud pertany a una versi\u00f3 anterior de "
                                   "l'aplicaci\u00f3") +
                        (conPunto ? QStringLiteral(".") : QString()));
@@ -325,7 +324,7 @@ void TUPanel::NovaExecute() {
 
 void TUPanel::ObrirExecute() {
     try {
-        std::optional<int> ultima;
+        std::optional<praxa::VersionCheck> ultima;
         for (const QString& nombre : Seleccionadas()) {
             if (abierta(nombre)) {
                 continue;
@@ -338,7 +337,7 @@ void TUPanel::ObrirExecute() {
                 principal_->AbrirSolicitud(nombre);
             }
         }
-        const bool ok = !ultima || *ultima == static_cast<int>(praxa::VersionCheck::Same);
+        const bool ok = !ultima || *ultima == praxa::VersionCheck::Same;
         if (ok && (!principal_ || principal_->Solicitudes().isEmpty())) {
             info(this,
                  QStringLiteral("Ha de seleccionar una sol\u00b7licitud per poder-la obrir."));
@@ -406,7 +405,7 @@ int TUPanel::ImportarSolicitudes() {
             const QString n = fi.completeBaseName();
             if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
                 !praxa::SolicitudFolder::nombreValido(n) ||
-                ComprobarVersionFichero(file) == static_cast<int>(praxa::VersionCheck::Foreign)) {
+                ComprobarVersionFichero(file) == praxa::VersionCheck::Foreign) {
                 info(this, QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
                                           "l'aplicaci\u00f3 PRAXA 2018."));
                 return 1;

@@ -40,10 +40,10 @@ public:
     static void BuscarArchivos(const QString& carpeta, const QString& mascara, bool recursivo,
                                QStringList& lista);
     static void QuitarRutaYExtension(QStringList& lista);
-    // 0 this program and version, 1 an older version, -1 another program; raises
-    // when the file cannot be read or is not an application.
-    int ComprobarVersion(const QString& nombre) const;
-    static int ComprobarVersionFichero(const QString& ruta);
+    // Same (0), Older (1) or Foreign (-1); raises when the file cannot be read or
+    // is not an application.
+    praxa::VersionCheck ComprobarVersion(const QString& nombre) const;
+    static praxa::VersionCheck ComprobarVersionFichero(const QString& ruta);
     bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
     static void CopiarCarpeta(const QString& destino, const QString& origen);
     void RenombrarCarpeta(const QString& nuevo, const QString& viejo) const;
@@ -74,7 +74,7 @@ private:
     void ordenar(int column, bool ascendente);
     bool abierta(const QString& nombre) const;
     // Shows the version messages; true when the check gave "same".
-    bool versionCorrecta(int v, bool conPunto);
+    bool versionCorrecta(praxa::VersionCheck v, bool conPunto);
 
     TFPrincipal* principal_;
     praxa::SolicitudFolder folder_;
