@@ -15,22 +15,25 @@
 #include <system_error>
 
 using praxa::RegistryRoot;
-using praxa::RegistryValue;
 
 bool LeerCadenaRegistro(RegistryRoot raiz, const std::string& clave, const std::string& nombre,
                         std::string& valor) {
     valor.clear();
-    if (!praxa::RegistryView::programFolder().hasKey(raiz, clave)) {
+    const praxa::RegistryView registro = praxa::RegistryView::programFolder();
+    if (!registro.hasKey(raiz, clave)) {
         return false;
     }
-    RegistryValue leido;
-    LeerValorRegistro(raiz, clave, nombre, leido);
-    if (std::holds_alternative<std::int32_t>(leido)) {
+    // A missing value reads as empty; one of another type (binary bytes included,
+    // though they read as a string) is a failure.
+    const auto tipo = registro.valueKind(raiz, clave, nombre);
+    if (!tipo) {
+        return true;
+    }
+    if (*tipo != praxa::RegistryValueKind::Text) {
         return false;
     }
-    if (const auto* texto = std::get_if<std::string>(&leido)) {
-        valor = *texto;
-    }
+    const auto leido = registro.value(raiz, clave, nombre);
+    valor = std::get<std::string>(*leido);
     return true;
 }
 

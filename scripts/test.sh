@@ -34,7 +34,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     export ASAN_OPTIONS=detect_leaks=0
     cmake --preset fuzz
     cmake --build --preset fuzz -j "$jobs"
-    for target in pdf solicitud; do
+    for target in pdf solicitud lectores; do
         corpus=$(mktemp -d)
         build/fuzz/tests/fuzz/praxa_fuzz_$target -max_total_time="$fuzz_seconds" -timeout=10 \
             -print_final_stats=1 -dict=tests/fuzz/$target.dict \

@@ -669,6 +669,12 @@ void TFVDRKCoop::ImprimirSinBarras() {
     }
 }
 
+void TFVDRKCoop::VisualizarPDF(const QString& fichero) {
+    if (operacionesSalida.visualizar) {
+        operacionesSalida.visualizar(*this, fichero);
+    }
+}
+
 void EstablecerOperacionesSalida(OperacionesSalida operaciones) {
     operacionesSalida = std::move(operaciones);
 }

@@ -70,6 +70,8 @@ public:
                                                         const QString& Codigo) override;
     void Imprimir(bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete) override;
     void ImprimirSinBarras() override;
+    // Shows a PDF in the reader printing uses, or says where it is when none can.
+    void VisualizarPDF(const QString& fichero);
     // The attached report and the wait window (UVDRKCoopAdjunto.cpp).
     void bt_rutaClick();
     void bt_visorClick();
@@ -140,13 +142,15 @@ using DibujoCodigoBarras = std::function<QImage(const QString& texto)>;
 void EstablecerDibujoCodigoBarras(DibujoCodigoBarras dibujo);
 
 // The form's output operations (installed by the output library, which builds on
-// the form): the package with or without its barcode, and the two prints.
+// the form): the package with or without its barcode, the two prints, and showing
+// a PDF the way printing does.
 struct OperacionesSalida {
     std::function<std::shared_ptr<TXMLKVELLS>(TFVDRKCoop&, bool Borrador, const QString& Codigo,
                                               bool ConBarras)>
         generarPaquete;
     std::function<void(TFVDRKCoop&, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete)> imprimir;
     std::function<void(TFVDRKCoop&)> imprimirSinBarras;
+    std::function<void(TFVDRKCoop&, const QString& PDF)> visualizar;
 };
 void EstablecerOperacionesSalida(OperacionesSalida operaciones);
 

@@ -272,7 +272,7 @@ void TFVDRKCoop::bt_visorClick() {
     const QString fichero =
         praxa::principal().ObtenerRutaSolicitudes() + Nombre + QChar('/') + texto;
     if (QFileInfo::exists(fichero)) {
-        praxa::ui().openWithDesktop(fichero);
+        VisualizarPDF(fichero);
     } else {
         praxa::ui().messageBox(QString(), QStringLiteral("L'arxiu que ha adjuntat no existeix."),
                                praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok,

@@ -22,6 +22,7 @@
 #include "foundation/text/UUtilidades.h"
 #include "foundation/text/UValidaciones.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -178,13 +179,17 @@ ServiciosReglas serviciosPorDefecto() {
     ServiciosReglas s;
     s.seleccion = [](QWidget* parent, const QString& lista,
                      const QString& actual) -> std::optional<QString> {
-        // The list is deciphered here, so that a missing or damaged list just
-        // leaves the field alone.
+        // The list is deciphered here, so that a missing or damaged list is named
+        // in a plain box, as the dialog names its own load errors, and leaves the
+        // field alone instead of opening an empty dialog.
         std::string bytes;
         try {
             TCrypto crypto;
-            bytes = crypto.LeerArchivoCifrado(praxa::AppPaths::file(lista.toStdString()));
-        } catch (const std::exception&) {
+            bytes = crypto.LeerTextoCifrado(praxa::AppPaths::file(lista.toStdString()));
+        } catch (const std::exception& e) {
+            praxa::ui().messageBox(QApplication::applicationName(), QString::fromUtf8(e.what()),
+                                   praxa::MsgIcon::None, praxa::MsgButtons::Ok,
+                                   praxa::MsgButton::Ok, parent);
             return std::nullopt;
         }
         TFseleccion dlg(parent);

@@ -22,12 +22,33 @@ std::vector<std::string> splitListLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// Every list ends its last line (the header at least) as it ends its first; one
+// that stops inside a line, or whose end is of another kind, was cut short (the
+// end of a cut stored file deciphers to noise).
+bool terminada(std::string_view text) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view lineEnd = text.substr(end, text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    return text.substr(text.size() - lineEnd.size()) == lineEnd;
+}
+
+} // namespace
+
 std::vector<std::string> readStoredList(const std::string& fileName, int attempts) {
     for (int attempt = 1;; ++attempt) {
         try {
+            const auto file = AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName);
             TCrypto crypto;
-            const std::string plain = crypto.LeerArchivoCifrado(
-                AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName));
+            const std::string plain = crypto.LeerTextoCifrado(file);
+            if (!terminada(plain)) {
+                throw PraxaError("La llista \"" + file.string() +
+                                 "\" est\u00e0 malmesa o incompleta: no acaba amb un final de "
+                                 "l\u00ednia.");
+            }
             return splitListLines(Cp1252::decode(plain));
         } catch (const PraxaError&) {
             if (attempt >= attempts) {

@@ -15,8 +15,9 @@ namespace praxa {
 std::vector<std::string> splitListLines(std::string_view text);
 
 // The UTF-8 lines of the stored list "Llistats/<fileName>" of the program folder.
-// A missing or damaged file is tried again up to `attempts` times in all, then
-// raises PraxaError naming it.
+// A missing or damaged file (one that deciphers to no text, or whose last line
+// does not end as its first does, as a cut file's) is tried again up to `attempts` times in
+// all, then raises PraxaError naming it.
 std::vector<std::string> readStoredList(const std::string& fileName, int attempts = 1);
 
 } // namespace praxa

@@ -235,17 +235,25 @@ void TFCnae::Button1Click() {
     const QString texto = locale.toUpper(abuscar->text());
     std::vector<const registro*> encontradas;
     std::vector<const registro*> todas;
-    // Section headings are not matched themselves; each one found entries belong
-    // to is shown above them, so that the same code in two sections stays apart.
+    const auto coincide = [&](const registro& r) {
+        return !texto.isEmpty() && (locale.toUpper(qs(r.codigo)).contains(texto) ||
+                                    locale.toUpper(qs(r.descripcion)).contains(texto));
+    };
+    // A section heading is shown when its own text matches, and above the entries
+    // found in its section, so that the same code in two sections stays apart; it
+    // is never chosen.
     const registro* seccion = nullptr;
     for (const registro& r : *Lista) {
         todas.push_back(&r);
         if (ModoIAE && esCodigoSeccion(r.codigo)) {
             seccion = &r;
+            if (coincide(r)) {
+                encontradas.push_back(seccion);
+                seccion = nullptr;
+            }
             continue;
         }
-        if (!texto.isEmpty() && (locale.toUpper(qs(r.codigo)).contains(texto) ||
-                                 locale.toUpper(qs(r.descripcion)).contains(texto))) {
+        if (coincide(r)) {
             if (seccion != nullptr) {
                 encontradas.push_back(seccion);
                 seccion = nullptr;

@@ -136,7 +136,7 @@ void TFseleccion::CargarSeleccionCifrada(const std::filesystem::path& fichero) {
     cargar(
         [&] {
             TCrypto crypto;
-            return crypto.LeerArchivoCifrado(fichero);
+            return crypto.LeerTextoCifrado(fichero);
         },
         fichero.string());
 }

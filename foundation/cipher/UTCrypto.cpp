@@ -7,12 +7,14 @@
 #include "foundation/text/Errors.h"
 
 #include <QString>
+#include <algorithm>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 namespace {
 
 constexpr std::size_t kHeaderSize = 8 + 16;
+constexpr std::size_t kBlockSize = 16;
 
 std::string passPhraseFromSettings() {
     const auto value = praxa::Settings::value("cipher", "passphrase");
@@ -189,6 +191,28 @@ std::string TCrypto::LeerArchivoCifrado(const std::filesystem::path& file) {
                                 "\" no és un fitxer xifrat vàlid (Stream read error).");
     }
     return DescifrarStream(stored);
+}
+
+std::string TCrypto::LeerTextoCifrado(const std::filesystem::path& file) {
+    std::string plain = LeerArchivoCifrado(file);
+    const auto noTexto = std::find_if(plain.begin(), plain.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\r' && u != '\n';
+    });
+    if (noTexto == plain.end()) {
+        return plain;
+    }
+    // A cut file deciphers well up to its last, incomplete block; another pass
+    // phrase gives noise from the start.
+    const auto desde = static_cast<std::size_t>(noTexto - plain.begin());
+    if (plain.size() > 2 * kBlockSize && desde + kBlockSize >= plain.size()) {
+        throw praxa::PraxaError("El fitxer \"" + file.string() +
+                                "\" est\u00e0 incomplet o malm\u00e8s: el final no es pot "
+                                "desxifrar.");
+    }
+    throw praxa::PraxaError("El fitxer \"" + file.string() +
+                            "\" no es pot desxifrar amb la frase de pas de praxa.ini: s'ha "
+                            "xifrat amb una altra frase de pas o est\u00e0 malm\u00e8s.");
 }
 
 void TCrypto::EscribirArchivoCifrado(const std::filesystem::path& file, std::string_view plain,

@@ -50,6 +50,12 @@ public:
     bool CifrarArchivo(const std::filesystem::path& source, const std::filesystem::path& target);
     // Reads a stored file and gives its plain bytes; errors name the file.
     std::string LeerArchivoCifrado(const std::filesystem::path& file);
+    // The same for a stored text (every stored file of the program is one): plain
+    // bytes that hold a control character other than TAB, CR and LF are no text,
+    // which is what deciphering with another pass phrase, or a damaged file, gives;
+    // that raises PraxaError naming the file and the pass phrase's setting, or,
+    // when only the last cipher block is noise, saying the file is incomplete.
+    std::string LeerTextoCifrado(const std::filesystem::path& file);
     // Writes plain bytes as a stored file, atomically (a failure keeps the old file).
     void EscribirArchivoCifrado(const std::filesystem::path& file, std::string_view plain,
                                 unsigned mode = 0644);

@@ -152,6 +152,25 @@ std::optional<RegistryValue> RegistryView::value(RegistryRoot root, const std::s
     return decodeValue(*raw);
 }
 
+std::optional<RegistryValueKind> RegistryView::valueKind(RegistryRoot root,
+                                                         const std::string& keyPath,
+                                                         const std::string& name) const {
+    if (root != RegistryRoot::LocalMachine) {
+        return std::nullopt;
+    }
+    const auto raw = ini_.value(normalizeKey(keyPath), name.empty() ? "@" : name);
+    if (!raw) {
+        return std::nullopt;
+    }
+    if (!decodeValue(*raw)) {
+        return RegistryValueKind::Unreadable;
+    }
+    if (startsWithFolded(*raw, "dword:")) {
+        return RegistryValueKind::Integer;
+    }
+    return startsWithFolded(*raw, "hex:") ? RegistryValueKind::Binary : RegistryValueKind::Text;
+}
+
 std::vector<std::string> RegistryView::subkeys(RegistryRoot root,
                                                const std::string& keyPath) const {
     std::vector<std::string> out;

@@ -22,6 +22,9 @@ enum class RegistryRoot { LocalMachine, CurrentUser, ClassesRoot, Users, Current
 // Nothing, a string (text or binary bytes) or a 32-bit integer.
 using RegistryValue = std::variant<std::monostate, std::string, std::int32_t>;
 
+// The type a value is stored with (binary bytes read as a string, but are none).
+enum class RegistryValueKind { Text, Integer, Binary, Unreadable };
+
 class RegistryView {
 public:
     // The program folder's registry.ini; a missing file is an empty registry, a
@@ -35,6 +38,9 @@ public:
     // nullopt when the key or the value is missing or the value cannot be read.
     std::optional<RegistryValue> value(RegistryRoot root, const std::string& keyPath,
                                        const std::string& name) const;
+    // nullopt when the key or the value is missing.
+    std::optional<RegistryValueKind> valueKind(RegistryRoot root, const std::string& keyPath,
+                                               const std::string& name) const;
     // Names of the direct subkeys, in case-insensitive order.
     std::vector<std::string> subkeys(RegistryRoot root, const std::string& keyPath) const;
 

@@ -22,7 +22,7 @@ TXMLIniType readConfiguration(pugi::xml_document& doc) {
     const auto file = configurationFile();
     TCrypto crypto;
     return TXMLIniType(
-        praxa::loadXmlRoot(doc, crypto.LeerArchivoCifrado(file), file.string(), "ini", kWhat));
+        praxa::loadXmlRoot(doc, crypto.LeerTextoCifrado(file), file.string(), "ini", kWhat));
 }
 
 void writeConfiguration(const pugi::xml_document& doc) {

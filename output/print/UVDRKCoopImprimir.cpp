@@ -47,6 +47,22 @@ void avisarSinVisor(QPointer<QWidget> formulario, const QString& pdf) {
         formulario.data());
 }
 
+// The reader check (which warns about a missing or old reader): its answer, with
+// `lector` the reader to use.
+int comprobarLector(QString& lector) {
+    QString version;
+    // Without a reader check the desktop opens the PDF.
+    lector = QStringLiteral("acrobat");
+    return servicios.comprobarAcrobat ? servicios.comprobarAcrobat(lector, version) : 0;
+}
+
+// The PDF in the reader; when none shows it the user learns where it is.
+void abrirEnLector(QWidget& ventana, const QString& lector, const QString& pdf) {
+    servicios.abrirPDF(lector, pdf, [formulario = QPointer<QWidget>(&ventana), pdf] {
+        avisarSinVisor(formulario, pdf);
+    });
+}
+
 QString plantillas() {
     return QString::fromStdString(praxa::AppPaths::file(praxa::AppPaths::kTemplates).string() +
                                   "/");
@@ -85,10 +101,8 @@ std::filesystem::path carpetaPDF() {
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
                         bool ConBarras) {
     // Reader and Java first: without them nothing is produced.
-    QString version;
-    // Without a reader check the desktop opens the PDF.
-    QString lector = QStringLiteral("acrobat");
-    const int r = servicios.comprobarAcrobat ? servicios.comprobarAcrobat(lector, version) : 0;
+    QString lector;
+    const int r = comprobarLector(lector);
     if (r == 3 || (r == 1 && lector.isEmpty())) {
         return;
     }
@@ -141,10 +155,7 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
         Paquete.reset();
         Formulario.OcultarEspera();
         QApplication::beep();
-        const QString ruta = QString::fromStdString(pdf);
-        servicios.abrirPDF(lector, ruta, [formulario = QPointer<QWidget>(&Formulario), ruta] {
-            avisarSinVisor(formulario, ruta);
-        });
+        abrirEnLector(Formulario, lector, QString::fromStdString(pdf));
         limpiar();
     } catch (const std::filesystem::filesystem_error&) {
         Paquete.reset();
@@ -169,6 +180,15 @@ void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<T
                                                      "siguiente error: ") +
                                           QString::fromUtf8(e.what()),
                           &Formulario);
+    }
+}
+
+void VisualizarPDF(TFVDRKCoop& Formulario, const QString& PDF) {
+    QString lector;
+    // "&Actualitzar Acrobat" went to the print configuration instead; without a
+    // reader the user is told where the file is.
+    if (comprobarLector(lector) != 3) {
+        abrirEnLector(Formulario, lector, PDF);
     }
 }
 
@@ -204,6 +224,7 @@ void InstalarSalidaFormulario(ServiciosImpresion nuevos) {
             ImprimirFormulario(f, borrador, std::move(paquete));
         },
         [](TFVDRKCoop& f) { ImprimirFormulario(f, false, nullptr, false); },
+        [](TFVDRKCoop& f, const QString& pdf) { VisualizarPDF(f, pdf); },
     });
 }
 

@@ -38,5 +38,10 @@ void InstalarSalidaFormulario(ServiciosImpresion servicios);
 // "temporals/" (the application's pages in plain text); called at start.
 void LimpiarImpresionesInterrumpidas();
 
+// Shows an existing PDF (the attached report) as printing shows the PDFs it
+// makes: the same reader check, the same reader, and the same notice of where the
+// file is when no viewer shows it.
+void VisualizarPDF(TFVDRKCoop& Formulario, const QString& PDF);
+
 void ImprimirFormulario(TFVDRKCoop& Formulario, bool Borrador, std::shared_ptr<TXMLKVELLS> Paquete,
                         bool ConBarras = true);

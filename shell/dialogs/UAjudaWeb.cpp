@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppPaths.h"
 #include "shell/dialogs/DialogParts.h"
+#include "shell/dialogs/UAyuda00.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +32,7 @@ TFAjudaWeb::TFAjudaWeb(QWidget* parent)
     cabecera->addWidget(Label5, 1);
     cabecera->addWidget(new QLabel(QStringLiteral("Versi\u00f3n: 1.0"), this));
     lay->addLayout(cabecera);
-    web = new QTextBrowser(this);
+    web = new VistaAyuda(this);
     web->setObjectName(QStringLiteral("web"));
     web->setOpenExternalLinks(false);
     lay->addWidget(web, 1);

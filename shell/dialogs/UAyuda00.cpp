@@ -13,12 +13,99 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kMaxBytesAyuda = 64 * 1024;
+constexpr int kMaxAnidados = 32;
+constexpr int kMaxTablasAnidadas = 4;
+constexpr qint64 kMaxCeldas = 4000;
+
+bool esLetraNombre(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The number of columns a cell's tag spans (colspan), 1 when it says none.
+qint64 columnas(const QByteArray& etiqueta) {
+    const qsizetype at = etiqueta.toLower().indexOf("colspan");
+    if (at < 0) {
+        return 1;
+    }
+    qint64 valor = 0;
+    for (qsizetype i = at + 7; i < etiqueta.size(); ++i) {
+        const char c = etiqueta[i];
+        if (c >= '0' && c <= '9') {
+            valor = std::min<qint64>(valor * 10 + (c - '0'), kMaxCeldas + 1);
+        } else if (valor > 0 || (c != '=' && c != '"' && c != '\'' && c != ' ')) {
+            break;
+        }
+    }
+    return std::max<qint64>(valor, 1);
+}
+
+} // namespace
+
+bool paginaAyudaMostrable(const QByteArray& html) {
+    if (html.size() > kMaxBytesAyuda) {
+        return false;
+    }
+    int anidados = 0;
+    int tablas = 0;
+    qint64 celdas = 0;
+    for (qsizetype i = html.indexOf('<'); i >= 0; i = html.indexOf('<', i + 1)) {
+        const bool cierre = i + 1 < html.size() && html[i + 1] == '/';
+        const qsizetype desde = i + (cierre ? 2 : 1);
+        qsizetype hasta = desde;
+        while (hasta < html.size() && esLetraNombre(html[hasta])) {
+            ++hasta;
+        }
+        const QByteArray nombre = html.mid(desde, hasta - desde).toLower();
+        const bool tabla = nombre == "table";
+        if (nombre == "td" || nombre == "th") {
+            if (!cierre) {
+                const qsizetype fin = html.indexOf('>', hasta);
+                celdas += columnas(html.mid(hasta, (fin < 0 ? html.size() : fin) - hasta));
+            }
+        } else if (tabla || nombre == "ul" || nombre == "ol" || nombre == "dl" ||
+                   nombre == "blockquote" || nombre == "div") {
+            const int paso = cierre ? -1 : 1;
+            anidados = std::max(0, anidados + paso);
+            tablas = tabla ? std::max(0, tablas + paso) : tablas;
+        }
+        if (anidados > kMaxAnidados || tablas > kMaxTablasAnidadas || celdas > kMaxCeldas) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVariant VistaAyuda::loadResource(int type, const QUrl& name) {
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (type != QTextDocument::HtmlResource || !url.isLocalFile()) {
+        return QTextBrowser::loadResource(type, name);
+    }
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QTextBrowser::loadResource(type, name);
+    }
+    // Read no further than the limit: a page that goes on is refused anyway.
+    const QByteArray html = file.read(kMaxBytesAyuda + 1);
+    if (paginaAyudaMostrable(html)) {
+        return html;
+    }
+    return QStringLiteral("<p>") +
+           (QStringLiteral("La p\u00e0gina d'ajuda \"") + QFileInfo(file).fileName() +
+            QStringLiteral("\" \u00e9s massa gran o massa complexa per mostrar-la."))
+               .toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
 
 TFAyuda00::TFAyuda00(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FAyuda00"));
     setWindowTitle(QStringLiteral("Ajuda"));
     auto* lay = new QVBoxLayout(this);
-    Memo = new QTextBrowser(this);
+    Memo = new VistaAyuda(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setOpenExternalLinks(false);
     QFont f(QStringLiteral("Tahoma"), 10);

@@ -2,10 +2,25 @@
 #pragma once
 
 #include <QDialog>
+#include <QTextBrowser>
 
 class QAction;
-class QTextBrowser;
 class QWidget;
+
+// True when a help page can be laid out at once: the layout of rich text grows
+// fast with nested tables and lists and with big tables, so a page bigger than
+// 64 KB, with more than 32 nested tables, lists, quotes or divisions, tables more
+// than 4 deep or more than 4,000 table cells (spans counted) is refused.
+bool paginaAyudaMostrable(const QByteArray& html);
+
+// The view of the help windows: every page it opens, a linked one included, goes
+// through paginaAyudaMostrable; a refused one is replaced by a text saying so.
+class VistaAyuda : public QTextBrowser {
+    Q_OBJECT
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl& name) override;
+};
 
 class TFAyuda00 : public QDialog {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <pugixml.hpp>
 #include <system_error>
@@ -21,6 +22,22 @@ fs::path toPath(const QString& text) {
 
 QString extension() {
     return principal().ObtenerExtension();
+}
+
+const char* const kCarpetaOcupada =
+    "Ja existeix una carpeta amb aquest nom a la carpeta de sol\u00b7licituds.";
+
+bool hay(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The path with its links resolved as far as it exists, so that two ways of
+// naming one folder compare equal.
+fs::path real(const fs::path& path) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : r;
 }
 
 } // namespace
@@ -61,33 +78,53 @@ bool SolicitudFolder::existe(const QString& nombre) const {
     return nombreValido(nombre) && fs::exists(fs::symlink_status(archivo(nombre), ec));
 }
 
-QStringList SolicitudFolder::listar() const {
-    QStringList names;
+bool SolicitudFolder::carpetaOcupada(const QString& nombre) const {
+    return nombreValido(nombre) && hay(carpeta(nombre));
+}
+
+QString SolicitudFolder::textoCarpetaOcupada() {
+    return QString::fromUtf8(kCarpetaOcupada);
+}
+
+void SolicitudFolder::BuscarArchivos(const fs::path& carpeta, const QString& mascara,
+                                     bool recursivo, QStringList& lista) {
+    const QRegularExpression patron(QRegularExpression::wildcardToRegularExpression(mascara),
+                                    QRegularExpression::CaseInsensitiveOption);
     std::error_code ec;
-    // Subfolders first, depth first, as the stored lists have always been built.
-    auto walk = [&](auto&& self, const fs::path& dir) -> void {
-        std::vector<fs::directory_entry> entries;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            entries.push_back(*it);
-        }
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(carpeta, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    if (recursivo) {
         for (const auto& e : entries) {
             if (e.is_directory(ec) && !e.is_symlink(ec)) {
-                self(self, e.path());
+                BuscarArchivos(e.path(), mascara, true, lista);
             }
         }
-        const std::size_t ext = extension().toStdString().size();
-        for (const auto& e : entries) {
-            const std::string file = e.path().filename().string();
-            if (!e.is_directory(ec) && FicheroDatos::isApplicationFileName(file)) {
-                const QString name = QString::fromStdString(file.substr(0, file.size() - ext));
-                // "A.mlv" and "A.MLV" are one application: one row.
-                if (!names.contains(name)) {
-                    names << name;
-                }
-            }
+    }
+    for (const auto& e : entries) {
+        if (!e.is_directory(ec) &&
+            patron.match(QString::fromStdString(e.path().filename().string())).hasMatch()) {
+            lista << QString::fromStdString(e.path().string());
         }
-    };
-    walk(walk, folder_);
+    }
+}
+
+void SolicitudFolder::QuitarRutaYExtension(QStringList& lista) {
+    for (QString& entrada : lista) {
+        entrada = entrada.mid(entrada.lastIndexOf(u'/') + 1);
+        entrada.chop(extension().size());
+    }
+}
+
+QStringList SolicitudFolder::listar() const {
+    // Subfolders first, depth first, as the stored lists have always been built.
+    QStringList names;
+    BuscarArchivos(folder_, QStringLiteral("*") + extension(), true, names);
+    QuitarRutaYExtension(names);
+    // "A.mlv" and "A.MLV" are one application: one row. A bare ".mlv" names none.
+    names.removeDuplicates();
+    names.removeAll(QString());
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         // The desktop's order: letters before case, whatever the process locale.
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
@@ -110,7 +147,7 @@ QDateTime SolicitudFolder::fechaModificacion(const QString& nombre) const {
         std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count());
 }
 
-VersionCheck SolicitudFolder::comprobarVersionFichero(const fs::path& file) {
+VersionCheck SolicitudFolder::ComprobarVersionFichero(const fs::path& file) {
     pugi::xml_document doc;
     const FicheroDatos::TXMLCabeceraType cab =
         FicheroDatos::readApplicationFile(doc, file).Get_cabecera();
@@ -125,8 +162,8 @@ VersionCheck SolicitudFolder::comprobarVersionFichero(const fs::path& file) {
     return form == principal().ObtenerAplicacion() ? VersionCheck::Same : VersionCheck::Foreign;
 }
 
-VersionCheck SolicitudFolder::comprobarVersion(const QString& nombre) const {
-    return comprobarVersionFichero(archivo(nombre));
+VersionCheck SolicitudFolder::ComprobarVersion(const QString& nombre) const {
+    return ComprobarVersionFichero(archivo(nombre));
 }
 
 void SolicitudFolder::crear(const QString& nombre) const {
@@ -134,13 +171,22 @@ void SolicitudFolder::crear(const QString& nombre) const {
     if (existe(nombre)) {
         throw PraxaError("Existeix una sol\u00b7licitud amb aquest nom.");
     }
-    FicheroDatos::createApplicationFile(file, principal());
-    // A folder of that name existing already is the platform's input-output error.
+    // A folder that is there already belongs to no new application: its files
+    // would pass for the new one's report.
+    if (carpetaOcupada(nombre)) {
+        throw PraxaError(kCarpetaOcupada);
+    }
     const fs::path dir = carpeta(nombre);
     std::error_code ec;
     if (!fs::create_directory(dir, ec)) {
-        throw PraxaError("I/O error: " + (ec ? ec.message() : std::string("File exists")) + " (" +
-                         dir.string() + ")");
+        throw PraxaError("No s'ha pogut crear la carpeta \"" + dir.string() +
+                         "\": " + (ec ? ec.message() : std::string("File exists")));
+    }
+    try {
+        FicheroDatos::createApplicationFile(file, principal());
+    } catch (...) {
+        fs::remove(dir, ec);
+        throw;
     }
 }
 
@@ -159,7 +205,7 @@ void SolicitudFolder::borrarTemporales() const {
     removeWriteTemporaries(folder_, extension().toStdString());
 }
 
-bool SolicitudFolder::borrarCarpeta(const fs::path& path) const {
+bool SolicitudFolder::BorrarCarpeta(const fs::path& path) const {
     return borrarDentro(folder_, path);
 }
 
@@ -188,7 +234,7 @@ bool SolicitudFolder::eliminar(const QString& nombre) const {
     }
     const fs::path dir = carpeta(nombre);
     if (fs::exists(fs::symlink_status(dir, ec))) {
-        borrarCarpeta(dir); // a companion folder that cannot be deleted is silent
+        BorrarCarpeta(dir); // a companion folder that cannot be deleted is silent
     }
     return true;
 }
@@ -201,7 +247,7 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
     return copia;
 }
 
-void SolicitudFolder::copiarCarpeta(const fs::path& target, const fs::path& source) {
+void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
     fs::create_directories(target);
     for (const auto& e : fs::directory_iterator(source)) {
         if (e.is_symlink()) {
@@ -209,11 +255,25 @@ void SolicitudFolder::copiarCarpeta(const fs::path& target, const fs::path& sour
         }
         const fs::path to = target / e.path().filename();
         if (e.is_directory()) {
-            copiarCarpeta(to, e.path());
+            CopiarCarpeta(to, e.path());
         } else if (e.is_regular_file()) {
             writeFileAtomic(to, readFileBytes(e.path()));
         }
     }
+}
+
+bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
+    std::error_code ec;
+    const fs::path source = carpeta(viejo);
+    if (!fs::is_directory(fs::symlink_status(source, ec))) {
+        return false;
+    }
+    const fs::path dir = carpeta(nuevo);
+    if (hay(dir)) {
+        BorrarCarpeta(dir);
+    }
+    CopiarCarpeta(dir, source);
+    return true;
 }
 
 QString SolicitudFolder::duplicar(const QString& nombre) const {
@@ -224,16 +284,21 @@ QString SolicitudFolder::duplicar(const QString& nombre) const {
         s.Get_cabecera().Set_codigoMELVA("");
         s.Get_cabecera().Set_estado("");
     });
-    std::error_code ec;
-    const fs::path source = carpeta(nombre);
-    if (fs::is_directory(fs::symlink_status(source, ec))) {
-        const fs::path dir = carpeta(copia);
-        if (fs::exists(fs::symlink_status(dir, ec))) {
-            borrarCarpeta(dir);
-        }
-        copiarCarpeta(dir, source);
-    }
+    CopiarCarpetaSolicitud(copia, nombre);
     return copia;
+}
+
+void SolicitudFolder::RenombrarCarpeta(const QString& nuevo, const QString& viejo) const {
+    const fs::path from = carpeta(viejo);
+    if (!hay(from)) {
+        return;
+    }
+    // A rename onto an empty folder would replace it silently: refused as well.
+    const fs::path to = carpeta(nuevo);
+    if (hay(to)) {
+        throw PraxaError(kCarpetaOcupada);
+    }
+    fs::rename(from, to);
 }
 
 void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) const {
@@ -242,13 +307,18 @@ void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) cons
     if (existe(nuevo)) {
         throw PraxaError("Ja existeix una sol\u00b7licitud amb aquest nom.");
     }
-    // One rename keeps the bytes whole whatever happens.
+    if (carpetaOcupada(nuevo)) {
+        throw PraxaError(kCarpetaOcupada);
+    }
+    // One rename keeps the bytes whole whatever happens; when the folder cannot
+    // follow, the file goes back, so the report is never left behind.
     fs::rename(from, to);
-    std::error_code ec;
-    const fs::path dirFrom = carpeta(viejo);
-    const fs::path dirTo = carpeta(nuevo);
-    if (fs::exists(fs::symlink_status(dirFrom, ec)) && !fs::exists(fs::symlink_status(dirTo, ec))) {
-        fs::rename(dirFrom, dirTo, ec);
+    try {
+        RenombrarCarpeta(nuevo, viejo);
+    } catch (...) {
+        std::error_code ec;
+        fs::rename(to, from, ec);
+        throw;
     }
 }
 
@@ -266,14 +336,46 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (fs::is_directory(fs::symlink_status(companion, ec)) &&
         !fs::equivalent(companion, dir, ec)) {
         if (fs::exists(fs::symlink_status(dir, ec))) {
-            borrarCarpeta(dir);
+            BorrarCarpeta(dir);
         }
-        copiarCarpeta(dir, companion);
+        CopiarCarpeta(dir, companion);
     }
+}
+
+QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& targetFile,
+                                         const fs::path& targetFolder) const {
+    const fs::path apps = real(folder_);
+    const fs::path fileDir = real(targetFile.parent_path());
+    const fs::path dir = real(targetFolder);
+    if (fileDir == apps) {
+        const QString destino = QString::fromStdString(targetFile.stem().string());
+        if (destino == nombre) {
+            return QStringLiteral("No es pot exportar la sol\u00b7licitud '") + nombre +
+                   QStringLiteral("' sobre ella mateixa.");
+        }
+        if (existe(destino) || hay(targetFolder)) {
+            return QStringLiteral("A la carpeta de sol\u00b7licituds ja hi ha una "
+                                  "sol\u00b7licitud o una carpeta amb el nom '") +
+                   destino + QStringLiteral("': l'exportaci\u00f3 no la substitueix.");
+        }
+    } else if (dentro(apps, fileDir)) {
+        return QStringLiteral("No es pot exportar a una carpeta de dins de la carpeta de "
+                              "sol\u00b7licituds (\"") +
+               QString::fromStdString(fileDir.string()) + QStringLiteral("\").");
+    }
+    if (dir == apps || dentro(dir, apps)) {
+        return QStringLiteral("No es pot exportar sobre la carpeta de sol\u00b7licituds (\"") +
+               QString::fromStdString(dir.string()) + QStringLiteral("\").");
+    }
+    return {};
 }
 
 void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile,
                                const fs::path& targetFolder) const {
+    const QString rechazo = rechazoExportar(nombre, targetFile, targetFolder);
+    if (!rechazo.isEmpty()) {
+        throw PraxaError(rechazo.toStdString());
+    }
     writeFileAtomic(targetFile, readFileBytes(archivo(nombre)));
     std::error_code ec;
     const fs::path source = carpeta(nombre);
@@ -284,7 +386,7 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
             !borrarDentro(targetFile.parent_path(), targetFolder)) {
             throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
         }
-        copiarCarpeta(targetFolder, source);
+        CopiarCarpeta(targetFolder, source);
     }
 }
 

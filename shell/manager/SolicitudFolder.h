@@ -32,6 +32,20 @@ public:
     std::filesystem::path carpeta(const QString& nombre) const; // raises on a bad name
     bool existe(const QString& nombre) const;
 
+    // True when a folder (or anything else) of the name is in the folder: a new
+    // application or a new name would adopt what it holds, so both refuse it.
+    bool carpetaOcupada(const QString& nombre) const;
+    static QString textoCarpetaOcupada();
+
+    // Adds to `lista` the full path of every file (not folder, hidden ones included)
+    // of `carpeta` whose name matches the wildcard `mascara` (letter case aside);
+    // with `recursivo`, first those of every subfolder, depth first. Links to
+    // folders are not followed.
+    static void BuscarArchivos(const std::filesystem::path& carpeta, const QString& mascara,
+                               bool recursivo, QStringList& lista);
+    // Each entry becomes its file name without its extension (".mlv").
+    static void QuitarRutaYExtension(QStringList& lista);
+
     // Names of every stored application under the folder (subfolders included,
     // links not followed), ascending.
     QStringList listar() const;
@@ -40,11 +54,11 @@ public:
 
     // The version check of a stored file; raises when it cannot be read or is not
     // an application document.
-    static VersionCheck comprobarVersionFichero(const std::filesystem::path& file);
-    VersionCheck comprobarVersion(const QString& nombre) const;
+    static VersionCheck ComprobarVersionFichero(const std::filesystem::path& file);
+    VersionCheck ComprobarVersion(const QString& nombre) const;
 
     // A new application: the header only, enciphered, and the empty companion
-    // folder. Raises when the file exists already.
+    // folder, both or neither. Raises when the file or a folder of the name exists.
     void crear(const QString& nombre) const;
 
     // Deletes the stored file and its companion folder; false when the file could
@@ -57,8 +71,8 @@ public:
     // copying the companion folder; returns the copy's name.
     QString duplicar(const QString& nombre) const;
 
-    // Renames N to M (file by one atomic rename, then the companion folder).
-    // Raises when M exists already.
+    // Renames N to M: the file and the companion folder move together or nothing
+    // moves. Raises when M's file or a folder named M exists already.
     void renombrar(const QString& viejo, const QString& nuevo) const;
 
     // Copies a foreign file's bytes unchanged in as T + ".mlv" (atomic replace), and
@@ -66,24 +80,36 @@ public:
     // file changes nothing.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
+    // Why exporting N to targetFile with its companion folder as targetFolder is
+    // refused (empty when it is not): onto the application itself, over anything
+    // the applications folder holds (another application, a folder), into the
+    // applications' own folders, or over the applications folder itself.
+    QString rechazoExportar(const QString& nombre, const std::filesystem::path& targetFile,
+                            const std::filesystem::path& targetFolder) const;
     // Copies the stored file to targetFile and its companion folder (when present)
     // to targetFolder, which replaces an existing one. Only a targetFolder inside
-    // targetFile's folder is ever deleted, and a link there only as a link.
+    // targetFile's folder is ever deleted, and a link there only as a link. Raises
+    // with rechazoExportar's reason, having changed nothing.
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
     // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX").
     void borrarTemporales() const;
 
+    // Copies N's companion folder, when there is one, as M's (an existing folder of
+    // M is deleted first); false when there was nothing to copy.
+    bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
+    // Copies a folder tree; links are not followed (they are skipped).
+    static void CopiarCarpeta(const std::filesystem::path& target,
+                              const std::filesystem::path& source);
+    // Moves N's companion folder, when there is one, to M; raises when it cannot
+    // (a folder named M is there, or the move failed).
+    void RenombrarCarpeta(const QString& nuevo, const QString& viejo) const;
     // Deletes a folder inside this folder with its contents, never following links.
-    bool borrarCarpeta(const std::filesystem::path& path) const;
+    bool BorrarCarpeta(const std::filesystem::path& path) const;
     // The same inside any base folder: path must lie strictly below base; a link
     // is removed as a link. False when nothing was deleted.
     static bool borrarDentro(const std::filesystem::path& base, const std::filesystem::path& path);
-
-    // Copies a folder tree; links are not followed (they are skipped).
-    static void copiarCarpeta(const std::filesystem::path& target,
-                              const std::filesystem::path& source);
 
 private:
     static bool dentro(const std::filesystem::path& base, const std::filesystem::path& path);

@@ -269,6 +269,41 @@ void TUPanel::OrdenarPorFecha(bool ascendente) {
     ordenar(1, ascendente);
 }
 
+void TUPanel::BuscarArchivos(const QString& carpeta, const QString& mascara, bool recursivo,
+                             QStringList& lista) {
+    praxa::SolicitudFolder::BuscarArchivos(fs::path(carpeta.toStdString()), mascara, recursivo,
+                                           lista);
+}
+
+void TUPanel::QuitarRutaYExtension(QStringList& lista) {
+    praxa::SolicitudFolder::QuitarRutaYExtension(lista);
+}
+
+praxa::VersionCheck TUPanel::ComprobarVersion(const QString& nombre) const {
+    return folder_.ComprobarVersion(nombre);
+}
+
+praxa::VersionCheck TUPanel::ComprobarVersionFichero(const QString& ruta) {
+    return praxa::SolicitudFolder::ComprobarVersionFichero(fs::path(ruta.toStdString()));
+}
+
+bool TUPanel::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
+    return folder_.CopiarCarpetaSolicitud(nuevo, viejo);
+}
+
+void TUPanel::CopiarCarpeta(const QString& destino, const QString& origen) {
+    praxa::SolicitudFolder::CopiarCarpeta(fs::path(destino.toStdString()),
+                                          fs::path(origen.toStdString()));
+}
+
+void TUPanel::RenombrarCarpeta(const QString& nuevo, const QString& viejo) const {
+    folder_.RenombrarCarpeta(nuevo, viejo);
+}
+
+bool TUPanel::BorrarCarpeta(const QString& ruta) const {
+    return folder_.BorrarCarpeta(fs::path(ruta.toStdString()));
+}
+
 bool TUPanel::abierta(const QString& nombre) const {
     return principal_ && principal_->BuscarSolicitud(nombre) != nullptr;
 }
@@ -300,7 +335,7 @@ void TUPanel::ObrirExecute() {
             if (abierta(nombre)) {
                 continue;
             }
-            ultima = folder_.comprobarVersion(nombre);
+            ultima = ComprobarVersion(nombre);
             if (!versionCorrecta(*ultima, false)) {
                 break; // the reload cleared the selection
             }
@@ -381,8 +416,7 @@ int TUPanel::ImportarSolicitudes() {
             const QString n = fi.completeBaseName();
             if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
                 !praxa::SolicitudFolder::nombreValido(n) ||
-                praxa::SolicitudFolder::comprobarVersionFichero(fs::path(file.toStdString())) ==
-                    praxa::VersionCheck::Foreign) {
+                ComprobarVersionFichero(file) == praxa::VersionCheck::Foreign) {
                 info(this, QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
                                           "l'aplicaci\u00f3 PRAXA 2018."));
                 return 1;
@@ -443,9 +477,21 @@ int TUPanel::ExportarSolicitudes() {
             return 1;
         }
         const fs::path p(picker.Ruta->text().toStdString());
+        // A refused row says why and the others go on.
+        const auto rechazada = [this](const QString& nombre, const fs::path& file,
+                                      const fs::path& dir) {
+            const QString rechazo = folder_.rechazoExportar(nombre, file, dir);
+            if (!rechazo.isEmpty()) {
+                info(this, rechazo);
+            }
+            return !rechazo.isEmpty();
+        };
         for (const QString& nombre : Seleccionadas()) {
             const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
             const fs::path dir = p / nombre.toStdString();
+            if (rechazada(nombre, file, dir)) {
+                continue;
+            }
             std::error_code ec;
             if (!fs::exists(file, ec) ||
                 praxa::ui().askYesNo(kTitulo,
@@ -467,7 +513,9 @@ int TUPanel::ExportarSolicitudes() {
             fs::path target(f->toStdString());
             const fs::path folder = target.parent_path() / target.stem();
             target.replace_extension(".MLV");
-            folder_.exportar(nombre, target, folder);
+            if (!rechazada(nombre, target, folder)) {
+                folder_.exportar(nombre, target, folder);
+            }
         }
         return 1;
     } catch (const std::exception&) {
@@ -478,7 +526,7 @@ int TUPanel::ExportarSolicitudes() {
 void TUPanel::DuplicarExecute() {
     try {
         for (const QString& nombre : Seleccionadas()) {
-            if (versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+            if (versionCorrecta(ComprobarVersion(nombre), true)) {
                 folder_.duplicar(nombre);
                 CargarLista();
             }
@@ -493,7 +541,7 @@ void TUPanel::DuplicarExecute() {
 void TUPanel::RenombrarExecute() {
     try {
         for (const QString& nombre : Seleccionadas()) {
-            if (!versionCorrecta(folder_.comprobarVersion(nombre), true)) {
+            if (!versionCorrecta(ComprobarVersion(nombre), true)) {
                 break;
             }
             TFRenombre dialogo(nullptr);

@@ -35,6 +35,20 @@ public:
     void OrdenarPorNombre(bool ascendente);
     void OrdenarPorFecha(bool ascendente);
 
+    // The folder operations under the names they have always had; SolicitudFolder
+    // does the work (paths here are full paths as text).
+    static void BuscarArchivos(const QString& carpeta, const QString& mascara, bool recursivo,
+                               QStringList& lista);
+    static void QuitarRutaYExtension(QStringList& lista);
+    // Same (0), Older (1) or Foreign (-1); raises when the file cannot be read or
+    // is not an application.
+    praxa::VersionCheck ComprobarVersion(const QString& nombre) const;
+    static praxa::VersionCheck ComprobarVersionFichero(const QString& ruta);
+    bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
+    static void CopiarCarpeta(const QString& destino, const QString& origen);
+    void RenombrarCarpeta(const QString& nuevo, const QString& viejo) const;
+    bool BorrarCarpeta(const QString& ruta) const;
+
     void NovaExecute();
     void ObrirExecute();
     void EliminarExecute();

@@ -66,6 +66,10 @@ void TNsolicitud::AcceptaExecute() {
                                 this);
         return;
     }
+    if (folder.carpetaOcupada(nombre)) {
+        praxa::ui().information(titulo, praxa::SolicitudFolder::textoCarpetaOcupada(), this);
+        return;
+    }
     folder.crear(nombre); // a failure is shown by the guard and the dialog stays open
     done(1);
 }

@@ -62,6 +62,11 @@ void TFRenombre::AcceptaExecute() {
         nombre->setFocus();
         return;
     }
+    if (folder.carpetaOcupada(nuevo)) {
+        praxa::ui().information(windowTitle(), praxa::SolicitudFolder::textoCarpetaOcupada(), this);
+        nombre->setFocus();
+        return;
+    }
     Aceptado = true;
     done(1);
 }

@@ -28,15 +28,24 @@ TSelDir::TSelDir(QWidget* parent) : QDialog(parent) {
         ArbolDir->hideColumn(c);
     }
     ArbolDir->header()->hide();
-    const QModelIndex home = model->index(QDir::homePath());
-    ArbolDir->setCurrentIndex(home);
-    ArbolDir->scrollTo(home);
     lay->addWidget(ArbolDir);
     Ruta = new QLineEdit(this);
     Ruta->setObjectName(QStringLiteral("Ruta"));
     lay->addWidget(Ruta);
     connect(ArbolDir->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, model](const QModelIndex& i) { Ruta->setText(model->filePath(i)); });
+    // It opens at the user's home folder, highlighted and in the path box, so that
+    // accepting at once exports there.
+    const QString home = QDir::homePath();
+    ArbolDir->setCurrentIndex(model->index(home));
+    ArbolDir->expand(model->index(home));
+    // The folders are read in the background: keep it at the top, its own
+    // folders below it, while they fill in.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this, model, home](const QString& d) {
+        if (d == QDir::rootPath() || home == d || home.startsWith(d + QLatin1Char('/'))) {
+            ArbolDir->scrollTo(model->index(home), QAbstractItemView::PositionAtTop);
+        }
+    });
     const auto acciones = praxa::botonesDialogo(this, lay, QStringLiteral("Accepta"),
                                                 QStringLiteral("Cancel\u00b7la"));
     Accepta = acciones.aceptar;

@@ -52,6 +52,9 @@ TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByVersionNumber) {
          "1.4", "", ""},
         // A version that is not a string reads as a missing key.
         {std::string(kJre) + "CurrentVersion=dword:00000008\n", "1.4", "", ""},
+        {std::string(kJre) + "CurrentVersion=hex:31,2e,38\n[SOFTWARE\\JavaSoft\\Java Runtime "
+                             "Environment\\1.8]\nJavaHome=/opt/jre8\n",
+         "1.4", "", ""},
         // A runtime key whose version has no home.
         {std::string(kJre) + "CurrentVersion=1.8\n", "1.4", "", "1.8"},
     };
@@ -60,6 +63,31 @@ TEST(ObtenerRutaJava, ChoosesRuntimeOrKitByVersionNumber) {
         std::string version = c.wanted;
         EXPECT_EQ(ObtenerRutaJava(version), c.path) << c.registry;
         EXPECT_EQ(version, c.version) << c.registry;
+    }
+}
+
+TEST(LeerCadenaRegistro, OnlyAStringOrAMissingValueOfAnExistingKeyReads) {
+    CheckerFolder folder(std::string(kJre) + "Text=1.8\nNumber=dword:00000008\n"
+                                             "Bytes=hex:31,2e,38\nBad=dword:zz\n");
+    const struct {
+        const char* key;
+        const char* name;
+        bool read;
+        const char* value;
+    } cases[] = {
+        {"SOFTWARE\\JavaSoft\\Java Runtime Environment", "Text", true, "1.8"},
+        {"SOFTWARE\\JavaSoft\\Java Runtime Environment", "Missing", true, ""},
+        {"SOFTWARE\\JavaSoft\\Java Runtime Environment", "Number", false, ""},
+        {"SOFTWARE\\JavaSoft\\Java Runtime Environment", "Bytes", false, ""},
+        {"SOFTWARE\\JavaSoft\\Java Runtime Environment", "Bad", false, ""},
+        {"SOFTWARE\\Nothing", "Text", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string valor = "before";
+        EXPECT_EQ(LeerCadenaRegistro(praxa::RegistryRoot::LocalMachine, c.key, c.name, valor),
+                  c.read)
+            << c.name;
+        EXPECT_EQ(valor, c.value) << c.name;
     }
 }
 

@@ -470,12 +470,13 @@ TEST_F(Reglas, ShippedListsBehindThePickers) {
     salir("dadesgcp", "17001");
     EXPECT_EQ(c("dadesgmunicipi")->text(), "Girona");
     EXPECT_EQ(c("dadesgcomarca")->text(), QString::fromUtf8("Gironès"));
-    // A list that is not there fills nothing and says nothing.
+    // A list that is not there (or cannot be read) fills nothing and is named.
     c<TCheckBoxEx>("pj2")->setChecked(true);
     c("ambit_sec")->setText("Salut");
     click("Bambit_sec");
     EXPECT_EQ(c("ambit_sec")->text(), "Salut");
-    EXPECT_TRUE(ui.shown.empty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().contains("AmbitSectorial.bd")) << ui.lastText().toStdString();
 }
 
 TEST_F(Reglas, RemovingTheAttachedReport) {

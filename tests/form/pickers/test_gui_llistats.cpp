@@ -256,16 +256,14 @@ TEST(CodiIAE, FilterNeverOffersAHeadingButShowsTheSectionOfWhatItFinds) {
         const char* typed;
         QStringList codes;
         int current;
-        const char* accepted; // nullptr: nothing can be accepted
+        const char* accepted; // empty: nothing can be accepted
     } cases[] = {
         {"advoc", {"2 ", "731 "}, 2, "731"},
         {"direct", {"3 ", "011 "}, 2, "011"},
         {"restaurants", {"1 ", "671 "}, 2, "671"},
-        // Only a heading's own text: nothing found, the whole list stays.
-        {"ACTIVITATS PROFESSIONALS",
-         {"1 ", "641 ", "671 ", "671.1 ", "2 ", "731 ", "3 ", "011 "},
-         2,
-         "641"},
+        // A heading's own text shows the heading, which cannot be chosen.
+        {"ACTIVITATS PROFESSIONALS", {"2 "}, 1, ""},
+        {"activitats", {"1 ", "2 ", "3 "}, 1, ""},
     };
     for (const auto& c : cases) {
         dlg.abuscar->setText(QString::fromUtf8(c.typed));
@@ -276,10 +274,11 @@ TEST(CodiIAE, FilterNeverOffersAHeadingButShowsTheSectionOfWhatItFinds) {
         }
         EXPECT_EQ(codes, c.codes) << c.typed;
         EXPECT_EQ(dlg.StringGrid1->Row(), c.current) << c.typed;
+        dlg.Codigo.clear();
         dlg.aceptarExecute();
         EXPECT_EQ(dlg.Codigo, c.accepted) << c.typed;
     }
-    EXPECT_EQ(ui.shown.size(), 1u); // the box of the heading's text
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST(CodiCNAE, PreselectsByCodePrefixAndFiltersByAnyPart) {

@@ -9,6 +9,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 #include "foundation/text/UValidaciones.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -68,7 +70,7 @@ TEST(CodeLists, EntriesSplitAtTheFirstTabAndKeepTheirBlank) {
 TEST_F(ListFolder, CodeListIsReadDecipheredAndAMissingOneLeavesTheListAlone) {
     store("IAE98.bd", "Codi\tActivitat\r\n1\tACTIVITATS EMPRESARIALS\r\n843.2\tArquitectura i "
                       "urbanisme\r\n");
-    store("cnae.bd", "Codi\tActivitat\r\n5610\tRestaurants i establiments de menjar");
+    store("cnae.bd", "Codi\tActivitat\r\n5610\tRestaurants i establiments de menjar\r\n");
     CargarListados();
     EXPECT_EQ(ListaIAE, (L_registros{{"1 ", "ACTIVITATS EMPRESARIALS "},
                                      {"843.2 ", "Arquitectura i urbanisme "}}));
@@ -81,6 +83,50 @@ TEST_F(ListFolder, CodeListIsReadDecipheredAndAMissingOneLeavesTheListAlone) {
     EXPECT_EQ(ListaCNAE.size(), 1u);
     ListaIAE.clear();
     ListaCNAE.clear();
+}
+
+TEST_F(ListFolder, ADamagedOrCutListIsRefusedNamingTheFileAndNeverReadAsGarbage) {
+    std::string texto = "Codi\tActivitat\r\n1\tACTIVITATS EMPRESARIALS\r\n";
+    for (int i = 0; i < 12; ++i) {
+        texto += "843." + std::to_string(i) + "\tArquitectura, urbanisme i enginyeria\r\n";
+    }
+    const std::string plain = praxa::Cp1252::encode(texto);
+    const std::string stored = TCrypto().CifrarConSalYVector(plain, {1, 2, 3}, {4, 5, 6});
+    const L_registros sencera = LeerListado(texto);
+    const auto file = praxa::AppPaths::file("Llistats/IAE98.bd");
+    // The error's text, empty when the list was read.
+    const auto refused = [&](const std::string& bytes) {
+        praxa::writeFileAtomic(file, bytes);
+        L_registros lista;
+        try {
+            CargarListado(lista, "IAE98");
+        } catch (const praxa::PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            return std::string(e.what());
+        }
+        // Read at all, it is the lines before the cut: never a made-up entry.
+        EXPECT_TRUE(std::equal(lista.begin(), lista.end(), sencera.begin())) << bytes.size();
+        return std::string();
+    };
+    const std::string frase = "no es pot desxifrar amb la frase de pas de praxa.ini";
+    EXPECT_EQ(refused(stored), "");
+    std::mt19937 random(2018);
+    std::string noise(stored.size(), '\0');
+    for (char& c : noise) {
+        c = static_cast<char>(random());
+    }
+    EXPECT_NE(refused(noise).find(frase), std::string::npos);
+    // Cut anywhere: refused as incomplete, but for a cut right after a line at the
+    // end of a cipher block, which leaves whole lines only.
+    for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+        const std::size_t kept = cut < 24 ? 0 : cut - 24;
+        const bool wholeLines = kept > 0 && kept % 16 == 0 && plain[kept - 1] == '\n';
+        const std::string error = refused(stored.substr(0, cut));
+        EXPECT_EQ(error.empty(), wholeLines) << cut;
+        if (kept > 32) {
+            EXPECT_EQ(error.find(frase), std::string::npos) << cut << ": " << error;
+        }
+    }
 }
 
 TEST(PostalCodes, LookupCountsAllButTheLastLineAndFillsFromTheFirstMatch) {

@@ -176,6 +176,29 @@ TEST_F(ConfigurationTest, MissingDamagedOrForeignConfigurationRaisesNamingTheFil
     EXPECT_THROW(Uxmlini::readConfiguration(doc), PraxaError);
 }
 
+TEST_F(ConfigurationTest, AnotherPassPhraseIsToldApartFromAFileThatIsNoXml) {
+    const auto error = [] {
+        pugi::xml_document doc;
+        try {
+            Uxmlini::readConfiguration(doc);
+        } catch (const PraxaError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    storeConf(kConf);
+    praxa::writeFileAtomic(programDir / "praxa.ini", "[cipher]\npassphrase=una altra frase\n");
+    praxa::Settings::reload();
+    EXPECT_EQ(error(), "El fitxer \"" + (programDir / "conf.bd").string() +
+                           "\" no es pot desxifrar amb la frase de pas de praxa.ini: s'ha xifrat "
+                           "amb una altra frase de pas o est\u00e0 malm\u00e8s.");
+    fs::copy_file(fs::path(PRAXA_PROGRAM_DIR) / "praxa.ini", programDir / "praxa.ini",
+                  fs::copy_options::overwrite_existing);
+    praxa::Settings::reload();
+    storeConf("no s\u00f3c XML");
+    EXPECT_NE(error().find("no \u00e9s un document XML v\u00e0lid"), std::string::npos) << error();
+}
+
 TEST(CheckDocument, WrittenInTheAgreedOrder) {
     EXPECT_EQ(checkXmlFor(kConf),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Provalix><idioma>cat</idioma>"

@@ -8,6 +8,7 @@
 #include "foundation/system/FileIO.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "output/pdf/ULibPDF.h"
+#include "output/print/UVDRKCoopImprimir.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -40,6 +41,7 @@ protected:
         QDir(program.path()).mkdir("java");
         praxa::setPrincipal(&principal);
         EstablecerPruebaPDF([](const QString& f) { return PDFLegible(f.toStdString()); });
+        InstalarSalidaFormulario({}); // viewing goes through the print's reader
         FicheroDatos::createApplicationFile(
             (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString());
         form = std::make_unique<TFVDRKCoop>();
@@ -47,6 +49,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
+        EstablecerOperacionesSalida({});
         EstablecerPruebaPDF(nullptr);
         praxa::setPrincipal(nullptr);
         praxa::AppPaths::setProgramDir({});
@@ -133,6 +136,18 @@ TEST_F(Adjunto, AReadablePdfIsCopiedNamedAndSaved) {
     form->bt_visorClick();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, QString::fromUtf8("L'arxiu que ha adjuntat no existeix."));
+}
+
+TEST_F(Adjunto, ViewingWithoutAViewerSaysWhereTheReportIs) {
+    EXPECT_EQ(adjuntar(pdf(QStringLiteral("informe.pdf"))),
+              QString::fromUtf8("Fitxer adjuntat correctament."));
+    ui.shown.clear();
+    ui.openSucceeds = false; // the desktop has nothing for PDF files
+    form->bt_visorClick();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, QString::fromUtf8("No s'ha pogut obrir el PDF: no hi ha cap visor "
+                                                  "de PDF disponible.\rEl PDF s'ha desat a:\r") +
+                                    carpeta() + "/informe.pdf");
 }
 
 TEST_F(Adjunto, RefusalsCloseTheWaitWindowFirst) {

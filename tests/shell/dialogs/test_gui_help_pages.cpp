@@ -7,6 +7,7 @@
 #include "form/rows/DialogoFila.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "shell/dialogs/UAjudaWeb.h"
 #include "shell/dialogs/UAyuda00.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
@@ -127,6 +129,36 @@ TEST_F(HelpPages, EveryPageTheFormOpensIsShippedAndReadsAtItsSize) {
     }
 }
 
+TEST(PaginaAyuda, ShownUpToItsSizeNestingAndTableCells) {
+    const auto repetir = [](const char* trozo, int veces) {
+        return QByteArray(trozo).repeated(veces);
+    };
+    const struct {
+        QByteArray html;
+        bool mostrable;
+    } cases[] = {
+        {repetir("<table><tr><td>", 4), true},
+        {repetir("<TABLE><tr><td>", 5), false},
+        {repetir("<ul><li>", 32), true},
+        {repetir("<div>", 33), false},
+        {repetir("<ul><li>x</li></ul>", 1000), true}, // closed ones do not add up
+        {"<table><tr><td colspan=\"4000\">x</td></tr></table>", true},
+        {"<table><tr><td colspan=4001>x</td></tr></table>", false},
+        {repetir("<td>", 4001), false},
+        {QByteArray(64 * 1024, 'x'), true},
+        {QByteArray(64 * 1024 + 1, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(paginaAyudaMostrable(c.html), c.mostrable) << c.html.left(40).toStdString();
+    }
+    const QDir shipped(QStringLiteral(PRAXA_PROGRAM_DIR "/Ajuda"));
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        QFile page(shipped.filePath(name));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(paginaAyudaMostrable(page.readAll())) << name.toStdString();
+    }
+}
+
 class HelpButton : public praxa::test::ShellTest {};
 
 TEST_F(HelpButton, ShowsItsShippedPageInTheHelpWindow) {
@@ -154,6 +186,38 @@ TEST_F(HelpButton, ShowsItsShippedPageInTheHelpWindow) {
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Sol·licitud\n"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8("Import sol·licitat"))) << shown.toStdString();
     EXPECT_EQ(size, QSize(500, 300));
+}
+
+TEST_F(HelpButton, AHostilePageIsRefusedWithAClearText) {
+    // 20,000 nested tables kept the layout busy for minutes; a page of that depth,
+    // or one far bigger than any help page, is not laid out at all.
+    const auto escribir = [this](const char* name, const std::string& html) {
+        praxa::writeFileAtomic(program / "Ajuda" / name, html);
+    };
+    std::string niada;
+    for (int i = 0; i < 20000; ++i) {
+        niada += "<table><tr><td>";
+    }
+    escribir("niada.html", "<html><body>" + niada + "x</body></html>");
+    escribir("gran.html", "<p>" + std::string(2 * 1024 * 1024, 'x') + "</p>");
+    escribir("enllac.html", "<p>Vegeu <a href=\"niada.html\">aquesta</a>.</p>");
+    for (const char* pagina : {"niada.html", "gran.html"}) {
+        TFAyuda00 ventana;
+        ventana.CargarAyuda(300, 400, QString::fromLatin1(pagina));
+        EXPECT_EQ(ventana.Memo->toPlainText(),
+                  QStringLiteral("La p\u00e0gina d'ajuda \"") + QString::fromLatin1(pagina) +
+                      QStringLiteral("\" \u00e9s massa gran o massa complexa per mostrar-la."));
+    }
+    escribir("Ayuda.htm", "<html><body>" + niada + "x</body></html>");
+    TFAjudaWeb web;
+    web.MostrarAjudaWeb(1);
+    EXPECT_TRUE(web.web->toPlainText().contains(QStringLiteral("massa complexa")));
+    // A link leads nowhere else: the page it opens passes the same test.
+    TFAyuda00 ventana;
+    ventana.CargarAyuda(300, 400, QStringLiteral("enllac.html"));
+    EXPECT_TRUE(ventana.Memo->toPlainText().startsWith(QStringLiteral("Vegeu")));
+    ventana.Memo->setSource(QUrl(QStringLiteral("niada.html")));
+    EXPECT_TRUE(ventana.Memo->toPlainText().contains(QStringLiteral("massa complexa")));
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -80,6 +83,29 @@ TEST_F(PanelTest, NewApplicationTrimsTheNameAndRefusesATakenOne) {
     EXPECT_EQ(blank.result(), 0);
     blank.Edit1->clear();
     EXPECT_FALSE(blank.Accepta->isEnabled());
+}
+
+TEST_F(PanelTest, NewAndRenameRefuseANameWhoseFolderIsThere) {
+    const QString ocupada =
+        QStringLiteral("Ja existeix una carpeta amb aquest nom a la carpeta de sol\u00b7licituds.");
+    fs::create_directories(apps / "orfe");
+    writeFileAtomic(apps / "orfe" / "altre.pdf", "stray");
+    TNsolicitud nova;
+    nova.Edit1->setText(QStringLiteral("orfe"));
+    nova.AcceptaExecute();
+    EXPECT_EQ(nova.result(), 0);
+    EXPECT_EQ(ui.lastText(), ocupada);
+    EXPECT_FALSE(fs::exists(apps / "orfe.mlv"));
+
+    stored("ab");
+    TFRenombre renombre;
+    renombre.NombreAnterior = QStringLiteral("ab");
+    renombre.Preparar();
+    renombre.nombre->setText(QStringLiteral("orfe"));
+    renombre.AcceptaExecute();
+    EXPECT_FALSE(renombre.Aceptado);
+    EXPECT_EQ(ui.lastText(), ocupada);
+    EXPECT_EQ(readFileBytes(apps / "orfe" / "altre.pdf"), "stray");
 }
 
 TEST_F(PanelTest, OpenCreatesTheFormOnceAndClosesTheManager) {
@@ -275,6 +301,38 @@ TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     p->ExportarExecute();
     EXPECT_EQ(readFileBytes(program / "out" / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
+}
+
+TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
+    stored("A");
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    const QString dest = QString::fromStdString(apps.string());
+    dialogScript.push_back([dest](QDialog& d) {
+        auto& sel = static_cast<TSelDir&>(d);
+        sel.Ruta->setText(dest);
+        sel.AcceptaExecute();
+        return d.result();
+    });
+    p->ExportarExecute();
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+    EXPECT_FALSE(fs::exists(apps / "A.MLV"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.lastText(),
+              QStringLiteral("No es pot exportar la sol\u00b7licitud 'A' sobre ella mateixa."));
+}
+
+TEST_F(PanelTest, FolderPickerOpensAtHomeWithItsPathInTheBox) {
+    TSelDir sel;
+    const auto* model = static_cast<const QFileSystemModel*>(sel.ArbolDir->model());
+    EXPECT_EQ(model->filePath(sel.ArbolDir->currentIndex()), QDir::homePath());
+    EXPECT_EQ(sel.Ruta->text(), QDir::homePath());
+    // Accepted at once, the highlighted folder is the answer.
+    sel.AcceptaExecute();
+    EXPECT_TRUE(sel.DirAceptado);
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {

@@ -33,13 +33,13 @@ TEST_F(FolderTest, BadNamesNeverBecomePathsAndDeleteNothingOutside) {
         EXPECT_THROW(folder().crear(bad), PraxaError);
         EXPECT_THROW(folder().eliminar(bad), PraxaError);
         EXPECT_THROW(folder().renombrar(QStringLiteral("x"), bad), PraxaError);
-        EXPECT_FALSE(folder().borrarCarpeta(apps / bad.toStdString()));
+        EXPECT_FALSE(folder().BorrarCarpeta(apps / bad.toStdString()));
     }
     EXPECT_EQ(readFileBytes(program / "sentinel.txt"), "keep");
     EXPECT_EQ(readFileBytes(apps / "sentinel.txt"), "keep");
     EXPECT_EQ(readFileBytes(apps / "a" / "b.mlv"), "keep");
-    EXPECT_FALSE(folder().borrarCarpeta(apps));
-    EXPECT_FALSE(folder().borrarCarpeta(program));
+    EXPECT_FALSE(folder().BorrarCarpeta(apps));
+    EXPECT_FALSE(folder().BorrarCarpeta(program));
     EXPECT_TRUE(fs::exists(apps));
 }
 
@@ -90,13 +90,13 @@ TEST_F(FolderTest, VersionCheckTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form + " " + c.proy);
         writeStored("v", header(c.form, c.proy));
-        EXPECT_EQ(folder().comprobarVersion(QStringLiteral("v")), c.expected);
+        EXPECT_EQ(folder().ComprobarVersion(QStringLiteral("v")), c.expected);
     }
     // Not an application document, not XML, not enciphered: an exception, no crash.
     for (const std::string& bad : {praxa::test::enciphered("<?xml version=\"1.0\"?><otro/>"),
                                    praxa::test::enciphered("garbage"), std::string("plain")}) {
         writeFileAtomic(apps / "bad.mlv", bad);
-        EXPECT_THROW(folder().comprobarVersion(QStringLiteral("bad")), std::exception);
+        EXPECT_THROW(folder().ComprobarVersion(QStringLiteral("bad")), std::exception);
     }
 }
 
@@ -111,6 +111,20 @@ TEST_F(FolderTest, ListIsSortedRecursiveAndIgnoresOtherFiles) {
                                               QStringLiteral("damaged"), QStringLiteral("deep")}));
     EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("A")).isValid());
     EXPECT_FALSE(folder().fechaModificacion(QStringLiteral("deep")).isValid());
+    // The search under the list: full paths, subfolders first when recursive.
+    const auto ruta = [this](const fs::path& p) {
+        return QString::fromStdString((apps / p).string());
+    };
+    QStringList arriba;
+    SolicitudFolder::BuscarArchivos(apps, QStringLiteral("*.mlv"), false, arriba);
+    arriba.sort();
+    EXPECT_EQ(arriba, (QStringList{ruta("A.mlv"), ruta("b.mlv"), ruta("damaged.MLV")}));
+    QStringList todo;
+    SolicitudFolder::BuscarArchivos(apps, QStringLiteral("*.mlv"), true, todo);
+    ASSERT_EQ(todo.size(), 4);
+    EXPECT_EQ(todo.front(), ruta(fs::path("sub") / "deep.mlv"));
+    SolicitudFolder::QuitarRutaYExtension(todo);
+    EXPECT_EQ(todo.front(), QStringLiteral("deep"));
 }
 
 TEST_F(FolderTest, DuplicateTakesTheNextFreeNameAndClearsCodeAndState) {
@@ -145,6 +159,27 @@ TEST_F(FolderTest, RenameMovesFileAndFolderAndRefusesATakenName) {
     EXPECT_FALSE(fs::exists(apps / "A"));
 }
 
+TEST_F(FolderTest, RenameOrNewNeverAdoptsAFolderThatIsThere) {
+    writeStored("ab", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "ab");
+    writeFileAtomic(apps / "ab" / "informe.pdf", "pdf");
+    fs::create_directories(apps / "orfe");
+    writeFileAtomic(apps / "orfe" / "altre.pdf", "stray");
+    const std::string bytes = readFileBytes(apps / "ab.mlv");
+    // Onto a name whose folder is there: nothing moves, nothing is adopted.
+    EXPECT_TRUE(folder().carpetaOcupada(QStringLiteral("orfe")));
+    EXPECT_THROW(folder().renombrar(QStringLiteral("ab"), QStringLiteral("orfe")), PraxaError);
+    EXPECT_EQ(readFileBytes(apps / "ab.mlv"), bytes);
+    EXPECT_EQ(readFileBytes(apps / "ab" / "informe.pdf"), "pdf");
+    EXPECT_FALSE(fs::exists(apps / "orfe.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "orfe" / "altre.pdf"), "stray");
+    // A new application of that name is not created at all.
+    EXPECT_THROW(folder().crear(QStringLiteral("orfe")), PraxaError);
+    EXPECT_FALSE(fs::exists(apps / "orfe.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "orfe" / "altre.pdf"), "stray");
+    EXPECT_FALSE(folder().carpetaOcupada(QStringLiteral("nova")));
+}
+
 TEST_F(FolderTest, ExtensionInAnyLetterCaseIsOneApplicationOnItsRealFile) {
     writeStored("A", header("PRAXA18", "31/05/2018"));
     writeFileAtomic(apps / "A.MLV", readFileBytes(apps / "A.mlv"));
@@ -152,7 +187,7 @@ TEST_F(FolderTest, ExtensionInAnyLetterCaseIsOneApplicationOnItsRealFile) {
     EXPECT_EQ(folder().listar(), (QStringList{QStringLiteral("A"), QStringLiteral("W")}));
     EXPECT_EQ(folder().archivo(QStringLiteral("A")), apps / "A.mlv"); // the exact name first
     EXPECT_EQ(folder().archivo(QStringLiteral("W")), apps / "W.MLV");
-    EXPECT_EQ(folder().comprobarVersion(QStringLiteral("W")), VersionCheck::Same);
+    EXPECT_EQ(folder().ComprobarVersion(QStringLiteral("W")), VersionCheck::Same);
     EXPECT_TRUE(folder().fechaModificacion(QStringLiteral("W")).isValid());
     EXPECT_THROW(folder().crear(QStringLiteral("W")), PraxaError);
     EXPECT_EQ(folder().duplicar(QStringLiteral("W")), QStringLiteral("Copia de W"));
@@ -211,6 +246,45 @@ TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
     EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", program / "outside"),
                  PraxaError);
     EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FolderTest, ExportNeverReplacesWhatTheApplicationsFolderHolds) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    writeStored("B", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "B");
+    writeFileAtomic(apps / "B" / "b.pdf", "b");
+    fs::create_directories(apps / "orfe");
+    const std::string a = readFileBytes(apps / "A.mlv");
+    const std::string b = readFileBytes(apps / "B.mlv");
+    const fs::path appsName = apps.filename();
+    const std::pair<fs::path, fs::path> refused[] = {
+        {apps / "A.MLV", apps / "A"},                   // onto the application itself
+        {apps / "B.MLV", apps / "B"},                   // onto another application
+        {apps / "orfe.MLV", apps / "orfe"},             // onto a folder that is there
+        {apps / "A" / "A.MLV", apps / "A" / "A"},       // into its own companion folder
+        {apps / "B" / "A.MLV", apps / "B" / "A"},       // into another's
+        {program / (appsName.string() + ".MLV"), apps}, // over the applications folder
+    };
+    for (const auto& [file, dir] : refused) {
+        SCOPED_TRACE(file.string());
+        EXPECT_FALSE(folder().rechazoExportar(QStringLiteral("A"), file, dir).isEmpty());
+        EXPECT_THROW(folder().exportar(QStringLiteral("A"), file, dir), PraxaError);
+        EXPECT_EQ(readFileBytes(apps / "A.mlv"), a);
+        EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
+        EXPECT_EQ(readFileBytes(apps / "B.mlv"), b);
+        EXPECT_EQ(readFileBytes(apps / "B" / "b.pdf"), "b");
+        EXPECT_EQ(std::distance(fs::directory_iterator(apps / "A"), fs::directory_iterator()), 1);
+    }
+    EXPECT_FALSE(fs::exists(apps / "A.MLV"));
+    // Under a new name it is a new application with its own copy of the report.
+    EXPECT_TRUE(
+        folder().rechazoExportar(QStringLiteral("A"), apps / "C.MLV", apps / "C").isEmpty());
+    folder().exportar(QStringLiteral("A"), apps / "C.MLV", apps / "C");
+    EXPECT_EQ(readFileBytes(apps / "C.MLV"), a);
+    EXPECT_EQ(readFileBytes(apps / "C" / "informe.pdf"), "pdf");
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
 }
 
 TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeft) {
