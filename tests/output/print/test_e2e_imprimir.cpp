@@ -292,7 +292,6 @@ TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
     expectNoMessages();
     ASSERT_EQ(opened.size(), 1u);
     const QString text = textoPdf(opened[0]);
-    QFile::remove("/tmp/printing-dbg/draft.pdf");
     const QStringList words = text.split(QChar(' '));
     // Each value of the five rows whole, as often as it was written.
     for (const auto& [whole, times] : {std::pair{"12/03/2018", 4},
