@@ -162,15 +162,23 @@ private:
     }
 
     void campo(const DescripcionComponente& d) {
+        if (d.tipo == TipoComponente::Memo) {
+            // A memo prints the lines its screen shows, one paragraph each: across
+            // the whole table, below its label, so that a screen line fits a printed
+            // one and is never wrapped again in a narrower cell.
+            html_ +=
+                QStringLiteral("<tr><td class=\"etiqueta\" colspan=\"2\">") +
+                escapar(q(d.etiqueta)) + QStringLiteral("</td></tr>\n<tr><td class=\"") +
+                clase(d.nombre, "valor", "9pt") +
+                QStringLiteral("\" colspan=\"2\"><p class=\"memo\"><span class=\"textomio1\">") +
+                marca(d.nombre) + QStringLiteral("</span></p></td></tr>\n");
+            return;
+        }
         html_ += QStringLiteral("<tr><td class=\"etiqueta\" width=\"40%\">") +
                  escapar(q(d.etiqueta)) + QStringLiteral("</td><td class=\"") +
                  clase(d.nombre, "valor", "9pt") + QChar('"') +
                  (d.derecha ? QStringLiteral(" align=\"right\"") : QString()) + QChar('>');
-        if (d.tipo == TipoComponente::Memo) {
-            // Each line of the memo becomes a copy of this paragraph.
-            html_ += QStringLiteral("<p class=\"memo\"><span class=\"textomio1\">") +
-                     marca(d.nombre) + QStringLiteral("</span></p>");
-        } else if (!d.impreso.empty()) {
+        if (!d.impreso.empty()) {
             html_ += q(d.impreso).split(QChar('#')).join(marca(d.nombre));
         } else {
             html_ += marca(d.nombre);

@@ -280,6 +280,7 @@ void omplir(TFVDRKCoop& form) {
 // signer's name and NIF, the annexes in the screens' order, Catalan words, and the
 // block of the other assistants.
 TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
+    QStringList liniesResum;
     {
         TFVDRKCoop form;
         ASSERT_TRUE(form.Abrir("Nova"));
@@ -287,11 +288,24 @@ TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
         form.resize(1366, 768);
         form.show();
         omplir(form);
+        liniesResum = form.Componente<TMemoEx>("dadgmem")->Lineas();
         form.Imprimir(true, nullptr);
     }
     expectNoMessages();
     ASSERT_EQ(opened.size(), 1u);
     const QString text = textoPdf(opened[0]);
+    // Each line the summary shows on the screen is one printed line, never
+    // wrapped again on paper.
+    QStringList impreses;
+    for (const QString& l :
+         QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {opened[0], QStringLiteral("-")}))
+             .split(QChar('\n'))) {
+        impreses << l.simplified();
+    }
+    ASSERT_GE(liniesResum.size(), 2);
+    for (const QString& linia : liniesResum) {
+        EXPECT_TRUE(impreses.contains(linia.simplified())) << linia.toStdString();
+    }
     const QStringList words = text.split(QChar(' '));
     // Each value of the five rows whole, as often as it was written.
     for (const auto& [whole, times] : {std::pair{"12/03/2018", 4},
