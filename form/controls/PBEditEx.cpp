@@ -123,6 +123,11 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
     setColor(praxa::kColorIdle);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         textoAnterior_ = text;
+        // A text set while the user is elsewhere (an application being opened, a
+        // picker's choice) shows its beginning, not its end cut at the left.
+        if (window()->focusWidget() != this) {
+            setCursorPosition(0);
+        }
         praxa::runHandler(OnChange, this);
     });
 }

@@ -76,6 +76,19 @@ TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
     EXPECT_EQ(e->cursorPosition(), 8);
 }
 
+TEST(Controls, ATextSetWhileTheUserIsElsewhereShowsItsBeginning) {
+    Window win(2);
+    win.edits[1]->setFocus();
+    const QString llarg =
+        QStringLiteral("Retribucions segons el conveni col\u00b7lectiu del sector "
+                       "agrari de les Terres de l'Ebre");
+    win.edits[0]->setText(llarg);
+    EXPECT_EQ(win.edits[0]->cursorPosition(), 0);
+    // In the field being typed in, the caret stays where the text ends.
+    win.edits[1]->setText(llarg);
+    EXPECT_EQ(win.edits[1]->cursorPosition(), llarg.size());
+}
+
 TEST(Controls, TypedCharactersOutsideWindows1252AreDropped) {
     Window win(1);
     TPBEditEx* e = win.edits[0];
