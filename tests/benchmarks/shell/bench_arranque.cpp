@@ -1,7 +1,8 @@
 // Start-up: a fresh process of the program until its application manager has
-// painted, against a fresh process of a minimal Qt program until its one window
-// has painted, on the same machine. The ratio of the two is the measure; the
-// reading of the code lists at start is measured on its own as well.
+// painted, against a fresh process of a minimal Qt program (a QMainWindow with a
+// QMdiArea, the frame the program's main window is) until that window has
+// painted, on the same machine. The ratio of the two is the measure; the reading
+// of the code lists at start is measured on its own as well.
 //
 // Each start runs this executable again in a probe mode, so that process start,
 // library loading and Qt's own start count on both sides. The program's start is
@@ -9,11 +10,14 @@
 // of the built program folder (the start writes the Java path into conf.bd).
 #include "form/pickers/UListadosInicio.h"
 #include "foundation/app/AppPaths.h"
+#include "tests/benchmarks/BenchRatios.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -57,7 +61,8 @@ int sondaMinima(int argc, char** argv) {
     g_ventana.clear();
     qAddPreRoutine(instalarSalida);
     QApplication app(argc, argv);
-    QWidget window;
+    QMainWindow window;
+    window.setCentralWidget(new QMdiArea(&window));
     window.resize(640, 480);
     window.show();
     return app.exec();
@@ -148,8 +153,9 @@ int main(int argc, char** argv) {
         return sondaPrograma(1, argv, argv[2]);
     }
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    praxa::bench::ejecutar(
+        argc, argv,
+        {{"start to the manager / minimal QMainWindow + QMdiArea",
+          "BM_ArranqueHastaElGestor/real_time", "BM_ArranqueVentanaMinima/real_time"}});
     return 0;
 }
