@@ -161,28 +161,35 @@ void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
 }
 
 void TFSolicitud::LeerTablas(FicheroDatos::TXMLTablasType Tablas) {
-    const int count = Tablas.Count();
-    for (int i = 0; i < count; ++i) {
-        FicheroDatos::TXMLTablaType tabla = Tablas.Get_tabla(i);
+    // Rows and cells in document order, each visited once; each grid is laid out
+    // once, when it is filled.
+    for (const FicheroDatos::TXMLTablaType tabla : Tablas.Items()) {
         auto* grid = findChild<praxa::StringGrid*>(QString::fromStdString(tabla.Get_id()));
         if (!grid) {
             continue;
         }
         praxa::GridData& data = grid->Datos();
+        const praxa::GridData::UpdateBatch batch(data);
         FicheroDatos::TXMLFilasType filas = tabla.Get_filas();
-        const int rows = filas.Count();
-        data.setRowCount(std::max(1, rows));
-        for (int k = 0; k < rows; ++k) {
-            FicheroDatos::TXMLFilaType fila = filas.Get_fila(k);
-            const int cols = fila.Count();
-            for (int c = 0; c < cols; ++c) {
-                data.setCells(c, k + 1, QString::fromStdString(fila.Get_columna(c)));
+        data.setRowCount(std::max(1, filas.Count()));
+        int k = 0;
+        for (const FicheroDatos::TXMLFilaType fila : filas.Items()) {
+            int c = 0;
+            for (const pugi::xml_node columna : fila.Nodes()) {
+                data.setCells(c++, k + 1, QString::fromUtf8(columna.child_value()));
             }
+            ++k;
         }
     }
 }
 
 bool TFSolicitud::Abrir(const QString& nombre) {
+    abrirArchivo(nombre);
+    recordarApertura();
+    return true;
+}
+
+void TFSolicitud::abrirArchivo(const QString& nombre) {
     Nombre = nombre;
     setWindowTitle((Idioma == 1 || Idioma == 2 ? QStringLiteral("Sol\u00b7licitud: ")
                                                : QStringLiteral("Expediente: ")) +
@@ -197,8 +204,6 @@ bool TFSolicitud::Abrir(const QString& nombre) {
     Estado = QString::fromStdString(Solicitud.Get_cabecera().Get_estado());
     LeerCampos(datos.Get_campos());
     LeerTablas(datos.Get_tablas());
-    recordarApertura();
-    return true;
 }
 
 void TFSolicitud::escribirDatos(FicheroDatos::TXMLSolicitudType solicitud) {

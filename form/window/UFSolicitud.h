@@ -102,9 +102,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The opening without its last step, recordarApertura: a form that does more
+    // when it opens takes the snapshot once, after all of it.
+    void abrirArchivo(const QString& nombre);
     // The controls as an opening left them count as unchanged too, so that an
     // application opened and closed untouched asks nothing (a new one has no
-    // stored fields yet). Called at the end of every opening.
+    // stored fields yet). Called once, at the end of every opening.
     void recordarApertura();
     // After a save: the stored hash is the one to compare with.
     void recordarGuardado(const std::string& hash);
