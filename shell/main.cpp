@@ -1,6 +1,5 @@
 // Praxa2018: the main window over the shell library.
 #include "form/pickers/UListadosInicio.h"
-#include "form/pickers/Upobl.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/ui/QtUiServices.h"
 #include "output/print/UVDRKCoopImprimir.h"
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     TFPrincipal principal;
-    CrearFpobl(&principal);
+    // The towns dialog is made when a postal code first needs it (CrearFpobl).
     principal.ComprobarJava();
     // Without a window manager a maximize request is ignored: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
