@@ -9,11 +9,22 @@
 #include "shell/window/UFprincipal.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QScreen>
+#include <future>
+#include <thread>
 
 int main(int argc, char** argv) {
+    // The code lists are read once, while Qt starts (they need nothing of it).
+    std::future<void> listados = std::async(std::launch::async, CargarListados);
+    // The menu bar stays in the main window, and no global-menu service of the
+    // desktop is probed at start.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
+    // The desktop's font list is read on a side thread while the windows are
+    // built; their first text then finds it ready.
+    const std::jthread fuentes([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
     QApplication::setWindowIcon(praxa::programIcon());
     // The standard dialogs speak the program's language.
@@ -27,10 +38,9 @@ int main(int argc, char** argv) {
     praxa::SolicitudFolder::principalFolder().borrarTemporales();
     // Print runs that were killed left the application's pages behind.
     LimpiarImpresionesInterrumpidas();
-    // The code lists are read once, before any window exists; without them the
-    // program cannot run.
+    // Without the code lists the program cannot run: said before any window exists.
     try {
-        CargarListados();
+        listados.get();
     } catch (const std::exception& e) {
         praxa::ui().error(QApplication::applicationName(), QString::fromUtf8(e.what()));
         return 1;
