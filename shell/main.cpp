@@ -18,9 +18,6 @@
 int main(int argc, char** argv) {
     // The code lists are read once, while Qt starts (they need nothing of it).
     std::future<void> listados = std::async(std::launch::async, CargarListados);
-    // The menu bar stays in the main window, and no global-menu service of the
-    // desktop is probed at start.
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     // The desktop's font list is read on a side thread while the windows are
     // built; their first text then finds it ready.
