@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -92,8 +93,17 @@ BENCHMARK(BM_CargarListados)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The probes inherit it.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The probes inherit the platform: the display's when there is one (a start as
+    // the users see it, X round trips included), else offscreen; QT_QPA_PLATFORM
+    // set by the caller wins.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::printf(
+        "Start-up probes on the platform \"%s\" (DISPLAY \"%s\").\n",
+        qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData(),
+        qEnvironmentVariable("DISPLAY").toUtf8().constData());
     QCoreApplication app(argc, argv);
     praxa::bench::ejecutar(
         argc, argv,
