@@ -9,14 +9,19 @@
 #include "shell/window/UFprincipal.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QScreen>
 #include <future>
+#include <thread>
 
 int main(int argc, char** argv) {
     // The code lists are read once, while Qt starts (they need nothing of it).
     std::future<void> listados = std::async(std::launch::async, CargarListados);
     QApplication app(argc, argv);
+    // The desktop's font list is read on a side thread (QFontDatabase is
+    // thread-safe) while the windows are built; their first text finds it ready.
+    const std::jthread fuentes([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
     QApplication::setWindowIcon(praxa::programIcon());
     // The standard dialogs speak the program's language.
