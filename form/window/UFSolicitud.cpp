@@ -66,6 +66,20 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
+// Grid cells are mostly short ASCII texts: written into one reused buffer
+// without a conversion of their own.
+void utf8Into(const QString& text, std::string& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(text.size()));
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x80) {
+            out = text.toStdString();
+            return;
+        }
+        out.push_back(static_cast<char>(ch.unicode()));
+    }
+}
+
 } // namespace
 
 TFSolicitud::TFSolicitud(QWidget* parent)
@@ -126,10 +140,12 @@ void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
         // Rows 1..RowCount: the last one is the row below the grid, and each row
         // carries the cell right of the last column (a row identifier).
         const praxa::GridData& data = grid->Datos();
+        std::string cell;
         for (int r = 0; r < data.RowCount(); ++r) {
             FicheroDatos::TXMLFilaType fila = filas.Add();
             for (int c = 0; c <= data.ColCount(); ++c) {
-                fila.Add(utf8(data.Cells(c, r + 1)));
+                utf8Into(data.Cells(c, r + 1), cell);
+                fila.Add(cell);
             }
         }
     }
