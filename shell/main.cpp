@@ -1,6 +1,5 @@
 // Praxa2018: the main window over the shell library.
 #include "form/pickers/UListadosInicio.h"
-#include "form/pickers/Upobl.h"
 #include "foundation/app/ConfigurationCheck.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/ui/QtUiServices.h"
@@ -11,11 +10,19 @@
 #include "shell/window/UFprincipal.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QScreen>
+#include <future>
+#include <thread>
 
 int main(int argc, char** argv) {
+    // The code lists are read once, while Qt starts (they need nothing of it).
+    std::future<void> listados = std::async(std::launch::async, CargarListados);
     QApplication app(argc, argv);
+    // The desktop's font list is read on a side thread (QFontDatabase is
+    // thread-safe) while the windows are built; their first text finds it ready.
+    const std::jthread fuentes([] { QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("PRAXA 2018"));
     QApplication::setWindowIcon(praxa::programIcon());
     // The standard dialogs speak the program's language.
@@ -31,16 +38,15 @@ int main(int argc, char** argv) {
     // configuration checks their check document (with the proxy password).
     LimpiarImpresionesInterrumpidas();
     praxa::removeStaleCheckFolders();
-    // The code lists are read once, before any window exists; without them the
-    // program cannot run.
+    // Without the code lists the program cannot run: said before any window exists.
     try {
-        CargarListados();
+        listados.get();
     } catch (const std::exception& e) {
         praxa::ui().error(QApplication::applicationName(), QString::fromUtf8(e.what()));
         return 1;
     }
     TFPrincipal principal;
-    CrearFpobl(&principal);
+    // The towns dialog is made when a postal code first needs it (CrearFpobl).
     principal.ComprobarJava();
     // Without a window manager a maximize request is ignored: take the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

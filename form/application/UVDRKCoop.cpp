@@ -297,11 +297,18 @@ void TFVDRKCoop::ponerEncabezadosGrids() {
             continue;
         }
         auto* grid = qobject_cast<praxa::StringGrid*>(c.objeto);
+        praxa::GridData& datos = grid->Datos();
+        const praxa::GridData::UpdateBatch batch(datos);
         ponerEncabezados(grid, *c.descripcion);
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            grid->Datos().setRowWordWrap(r, true);
-        }
-        AjustarAltos(grid);
+        // On opening a row's height counts every column but the last (the first
+        // alone in "as2"); the row operations count them all.
+        const QString& nombre = datos.Nombre;
+        const int columnaAjuste =
+            nombre == QLatin1String("mem2_5") || nombre == QLatin1String("GridCapital") ? 2
+            : nombre == QLatin1String("mem2_6")                                         ? 1
+                                                                                        : 0;
+        AjustarAltosColumnas(&datos, nombre == QLatin1String("as2") ? 1 : datos.ColCount() - 1,
+                             columnaAjuste);
     }
 }
 

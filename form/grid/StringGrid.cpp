@@ -29,10 +29,43 @@ template <class T> void store(std::vector<T>& v, int index, T value, T fill) {
 
 } // namespace
 
-void GridData::changed() const {
+void GridData::changed() {
+    if (batch_ > 0) {
+        pending_ = true;
+        return;
+    }
     if (observer_) {
         observer_();
     }
+}
+
+void GridData::dropTopsBelow(int row) {
+    const size_t keep = static_cast<size_t>(std::max(0, row)) + 1;
+    if (tops_.size() > keep) {
+        tops_.resize(keep);
+    }
+}
+
+int GridData::RowTop(int row) const {
+    if (row <= 0) {
+        return 0;
+    }
+    for (int r = static_cast<int>(tops_.size()) - 1; r < row; ++r) {
+        tops_.push_back(tops_[static_cast<size_t>(r)] + RowHeights(r) + 1);
+    }
+    return tops_[static_cast<size_t>(row)];
+}
+
+int GridData::RowAt(int y, int first, int last) const {
+    if (first < 0 || first >= last) {
+        return -1;
+    }
+    RowTop(last); // every top up to the end is held from here on
+    const auto begin = tops_.begin() + first;
+    const auto end = tops_.begin() + last + 1;
+    // Tops grow strictly (each row adds at least its line), so the band is unique.
+    const int r = static_cast<int>(std::upper_bound(begin, end, y) - tops_.begin()) - 1;
+    return r >= first && r < last ? r : -1;
 }
 
 void GridData::setRowCount(int rows) {
@@ -84,6 +117,7 @@ void GridData::setDefaultColWidth(int width) {
 
 void GridData::setDefaultRowHeight(int height) {
     defaultRowHeight_ = height;
+    dropTopsBelow(0);
     changed();
 }
 
@@ -104,6 +138,7 @@ int GridData::RowHeights(int row) const {
 
 void GridData::setRowHeights(int row, int height) {
     store(rowHeights_, row, std::max(0, height), -1);
+    dropTopsBelow(row);
     changed();
 }
 
@@ -172,6 +207,7 @@ void GridData::DeleteRow(int row) {
     if (row < static_cast<int>(cellWrap_.size())) {
         cellWrap_.erase(cellWrap_.begin() + row);
     }
+    dropTopsBelow(row);
     setRowCount(rowCount_ - 1);
 }
 
@@ -192,19 +228,11 @@ StringGrid::StringGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 int StringGrid::fixedHeight() const {
-    int h = 0;
-    for (int r = 0; r < std::min(data_.FixedRows(), data_.RowCount()); ++r) {
-        h += data_.RowHeights(r) + 1;
-    }
-    return h;
+    return data_.RowTop(std::min(data_.FixedRows(), data_.RowCount()));
 }
 
 int StringGrid::dataTop(int row) const {
-    int y = 0;
-    for (int r = data_.FixedRows(); r < row; ++r) {
-        y += data_.RowHeights(r) + 1;
-    }
-    return y;
+    return row <= data_.FixedRows() ? 0 : data_.RowTop(row) - data_.RowTop(data_.FixedRows());
 }
 
 void StringGrid::actualizar() {
@@ -234,27 +262,33 @@ QRect StringGrid::CellRect(int col, int row) const {
     for (int c = 0; c < col; ++c) {
         x += data_.ColWidths(c) + 1;
     }
-    int y = 0;
-    if (row < data_.FixedRows()) {
-        for (int r = 0; r < row; ++r) {
-            y += data_.RowHeights(r) + 1;
-        }
-    } else {
-        y = fixedHeight() + dataTop(row) - verticalScrollBar()->value();
-    }
+    const int y = row < data_.FixedRows()
+                      ? data_.RowTop(row)
+                      : fixedHeight() + dataTop(row) - verticalScrollBar()->value();
     return {x, y, data_.ColWidths(col), data_.RowHeights(row)};
 }
 
 bool StringGrid::MouseToCell(const QPoint& point, int& col, int& row) const {
-    for (int r = 0; r < data_.RowCount(); ++r) {
-        for (int c = 0; c < data_.ColCount(); ++c) {
-            const QRect rect = CellRect(c, r).adjusted(0, 0, 1, 1);
-            if (rect.contains(point) && (r < data_.FixedRows() || point.y() >= fixedHeight())) {
-                col = c;
-                row = r;
-                return true;
-            }
+    // A cell takes its rectangle and the line right of it and below it. The title
+    // rows stay in place; the data rows scroll and are hidden under the title.
+    const int fixed = std::min(data_.FixedRows(), data_.RowCount());
+    const int top = fixedHeight();
+    const int r = point.y() < top ? data_.RowAt(point.y(), 0, fixed)
+                                  : data_.RowAt(point.y() - top + verticalScrollBar()->value() +
+                                                    data_.RowTop(data_.FixedRows()),
+                                                data_.FixedRows(), data_.RowCount());
+    if (r < 0) {
+        return false;
+    }
+    int left = -horizontalScrollBar()->value();
+    for (int c = 0; c < data_.ColCount(); ++c) {
+        const int right = left + data_.ColWidths(c) + 1;
+        if (point.x() >= left && point.x() < right) {
+            col = c;
+            row = r;
+            return true;
         }
+        left = right;
     }
     return false;
 }
@@ -302,7 +336,11 @@ void StringGrid::paintEvent(QPaintEvent*) {
     };
     p.save();
     p.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
-    for (int r = data_.FixedRows(); r < data_.RowCount(); ++r) {
+    // From the row at the top of the view: the rows above it are not shown.
+    const int first = data_.FixedRows();
+    const int shown =
+        data_.RowAt(verticalScrollBar()->value() + data_.RowTop(first), first, data_.RowCount());
+    for (int r = std::max(first, shown - 1); r < data_.RowCount(); ++r) {
         const QRect rect = CellRect(0, r);
         if (rect.bottom() < top) {
             continue;

@@ -67,11 +67,40 @@ public:
     // Empties every cell of a row, hidden ones included.
     void ClearRow(int row);
 
-    // Called after every change (the widget repaints).
+    // y of a row's top edge, title rows included: the heights of the rows above
+    // it plus one pixel of line each. The sums are kept between calls (and
+    // dropped from a changed row down), so any row costs the same.
+    int RowTop(int row) const;
+    // The row among first .. last - 1 whose band [RowTop(r), RowTop(r + 1)) holds
+    // y, or -1.
+    int RowAt(int y, int first, int last) const;
+
+    // Called after every change (the widget repaints and lays itself out), or
+    // once at the end of a batch of changes.
     void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
 
+    // The changes made while one of these lives reach the observer once, when
+    // the last one ends: a bulk fill lays the grid out once, not once per cell.
+    class UpdateBatch {
+    public:
+        explicit UpdateBatch(GridData& data) : data_(data) { ++data_.batch_; }
+        ~UpdateBatch() {
+            if (--data_.batch_ == 0 && data_.pending_) {
+                data_.pending_ = false;
+                data_.changed();
+            }
+        }
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        GridData& data_;
+    };
+
 private:
-    void changed() const;
+    void changed();
+    // The kept row tops from `row` + 1 down no longer hold.
+    void dropTopsBelow(int row);
 
     int rowCount_ = 5;
     int colCount_ = 5;
@@ -87,7 +116,10 @@ private:
     std::vector<Qt::Alignment> colAlignments_;
     std::vector<bool> rowWrap_;
     std::vector<std::vector<bool>> cellWrap_;
+    mutable std::vector<int> tops_{0}; // tops_[r] == RowTop(r) for every r held
     std::function<void()> observer_;
+    int batch_ = 0;
+    bool pending_ = false;
 };
 
 // How a cell is being drawn.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace praxa {
 
@@ -162,25 +163,49 @@ void NumerarFilas(praxa::GridData* grid) {
     AjustarAltos(grid);
 }
 
-int AltoFila(int fila, const praxa::GridData* grid) {
-    const int columns =
-        grid->Nombre == QLatin1String("as2") ? std::min(2, grid->ColCount()) : grid->ColCount();
+namespace {
+
+// Characters per line of the columns 0 .. columnas - 1, worked out once per fit.
+std::vector<int> caracteresColumnas(const praxa::GridData& grid, int columnas) {
+    std::vector<int> out;
+    for (int c = 0; c < columnas; ++c) {
+        out.push_back(praxa::caracteresPorLinea(grid.ColWidths(c)));
+    }
+    return out;
+}
+
+int lineasFila(const praxa::GridData& grid, int fila, const std::vector<int>& caracteres) {
     int lines = 0;
-    for (int c = 0; c < columns; ++c) {
-        QString text = grid->Cells(c, fila);
-        // Quotes would keep passages together; the wrap must not see any.
-        text.replace(QChar('\''), QChar('@')).replace(QChar('"'), QChar('#'));
-        const int n = praxa::caracteresPorLinea(grid->ColWidths(c));
-        lines = std::max(lines, praxa::lineasEnvueltas(text, n + 1));
+    for (int c = 0; c < static_cast<int>(caracteres.size()); ++c) {
+        // Quote characters count as ordinary letters: the wrap never keeps a
+        // quoted passage together.
+        lines = std::max(lines, praxa::lineasEnvueltas(grid.Cells(c, fila),
+                                                       caracteres[static_cast<size_t>(c)] + 1));
     }
     return lines;
 }
 
+int columnasAltoFila(const praxa::GridData& grid) {
+    return grid.Nombre == QLatin1String("as2") ? std::min(2, grid.ColCount()) : grid.ColCount();
+}
+
+} // namespace
+
+int AltoFila(int fila, const praxa::GridData* grid) {
+    return lineasFila(*grid, fila, caracteresColumnas(*grid, columnasAltoFila(*grid)));
+}
+
 void AjustarAltos(praxa::GridData* grid) {
+    AjustarAltosColumnas(grid, columnasAltoFila(*grid), 0);
+}
+
+void AjustarAltosColumnas(praxa::GridData* grid, int columnas, int columnaAjuste) {
+    const praxa::GridData::UpdateBatch batch(*grid);
+    const std::vector<int> caracteres = caracteresColumnas(*grid, columnas);
     for (int r = 0; r < grid->RowCount(); ++r) {
         grid->setRowWordWrap(r, true);
-        grid->setCellWordWrap(0, r, true);
-        grid->setRowHeights(r, AltoFila(r, grid) * praxa::kPixelesPorLinea);
+        grid->setCellWordWrap(columnaAjuste, r, true);
+        grid->setRowHeights(r, lineasFila(*grid, r, caracteres) * praxa::kPixelesPorLinea);
     }
     grid->setFontColor(praxa::kColorBlack);
 }

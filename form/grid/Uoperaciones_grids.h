@@ -28,6 +28,10 @@ void NumerarFilas(praxa::GridData* grid);
 int AltoFila(int fila, const praxa::GridData* grid);
 // Every row's height fitted to its text (18 pixels a line); text colour black.
 void AjustarAltos(praxa::GridData* grid);
+// The same counting only the columns 0 .. columnas - 1, with word wrap on for
+// every row and for its cell in columnaAjuste (AjustarAltos: every column, or
+// the first two in "as2", and column 0).
+void AjustarAltosColumnas(praxa::GridData* grid, int columnas, int columnaAjuste);
 
 // The same on a grid widget.
 inline bool GridVacio(const praxa::StringGrid* grid) {

@@ -61,6 +61,20 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
+// Grid cells are mostly short ASCII texts: written into one reused buffer
+// without a conversion of their own.
+void utf8Into(const QString& text, std::string& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(text.size()));
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x80) {
+            out = text.toStdString();
+            return;
+        }
+        out.push_back(static_cast<char>(ch.unicode()));
+    }
+}
+
 } // namespace
 
 TFSolicitud::TFSolicitud(QWidget* parent)
@@ -127,10 +141,12 @@ void TFSolicitud::EscribirTablas(FicheroDatos::TXMLTablasType Tablas) {
         // Rows 1..RowCount: the last one is the row below the grid, and each row
         // carries the cell right of the last column (a row identifier).
         const praxa::GridData& data = grid->Datos();
+        std::string cell;
         for (int r = 0; r < data.RowCount(); ++r) {
             FicheroDatos::TXMLFilaType fila = filas.Add();
             for (int c = 0; c <= data.ColCount(); ++c) {
-                fila.Add(utf8(data.Cells(c, r + 1)));
+                utf8Into(data.Cells(c, r + 1), cell);
+                fila.Add(cell);
             }
         }
     }
@@ -171,23 +187,24 @@ void TFSolicitud::LeerCampos(FicheroDatos::TXMLCamposType Campos) {
 }
 
 void TFSolicitud::LeerTablas(FicheroDatos::TXMLTablasType Tablas) {
-    const int count = Tablas.Count();
-    for (int i = 0; i < count; ++i) {
-        FicheroDatos::TXMLTablaType tabla = Tablas.Get_tabla(i);
+    // Rows and cells in document order, each visited once; each grid is laid out
+    // once, when it is filled.
+    for (const FicheroDatos::TXMLTablaType tabla : Tablas.Items()) {
         auto* grid = findChild<praxa::StringGrid*>(QString::fromStdString(tabla.Get_id()));
         if (!grid) {
             continue;
         }
         praxa::GridData& data = grid->Datos();
+        const praxa::GridData::UpdateBatch batch(data);
         FicheroDatos::TXMLFilasType filas = tabla.Get_filas();
-        const int rows = filas.Count();
-        data.setRowCount(std::max(1, rows));
-        for (int k = 0; k < rows; ++k) {
-            FicheroDatos::TXMLFilaType fila = filas.Get_fila(k);
-            const int cols = fila.Count();
-            for (int c = 0; c < cols; ++c) {
-                data.setCells(c, k + 1, QString::fromStdString(fila.Get_columna(c)));
+        data.setRowCount(std::max(1, filas.Count()));
+        int k = 0;
+        for (const FicheroDatos::TXMLFilaType fila : filas.Items()) {
+            int c = 0;
+            for (const pugi::xml_node columna : fila.Nodes()) {
+                data.setCells(c++, k + 1, QString::fromUtf8(columna.child_value()));
             }
+            ++k;
         }
     }
 }

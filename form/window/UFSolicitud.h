@@ -109,7 +109,9 @@ protected:
     // hash.
     virtual QList<QObject*> ComponentesEnOrden() const;
     // The steps of an opening that a form builds on: the file into the document,
-    // then the controls and the grids.
+    // then the controls and the grids; all but the last step, recordarApertura, so
+    // that a form that does more when it opens takes the snapshot once, after all
+    // of it.
     void abrirDatos(const QString& nombre);
     // A stored value the form cannot show as it is, naming its field: one line of
     // the report at the end of the opening.
@@ -125,7 +127,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The controls as an opening left them count as unchanged too, so that an
     // application opened and closed untouched asks nothing (a new one has no
-    // stored fields yet). Called at the end of every opening.
+    // stored fields yet). Called once, at the end of every opening.
     void recordarApertura();
     // After a save: the stored hash is the one to compare with.
     void recordarGuardado(const std::string& hash);

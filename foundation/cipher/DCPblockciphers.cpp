@@ -1,5 +1,6 @@
 #include "foundation/cipher/DCPblockciphers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <openssl/crypto.h>
 
@@ -55,21 +56,33 @@ void TDCP_blockcipher128::GetIV(void* value) {
     std::memcpy(value, cv_, 16);
 }
 
+void TDCP_blockcipher128::decryptBlocks(const unsigned char* in, unsigned char* out,
+                                        std::size_t blocks) {
+    for (std::size_t b = 0; b < blocks; ++b) {
+        DecryptECB(in + 16 * b, out + 16 * b);
+    }
+}
+
+void TDCP_blockcipher128::encryptBlocksCBC(const unsigned char* in, unsigned char* out,
+                                           std::size_t blocks, unsigned char* cv) {
+    unsigned char block[16];
+    for (std::size_t b = 0; b < blocks; ++b) {
+        xorInto(block, in + 16 * b, cv, 16);
+        EncryptECB(block, block);
+        std::memcpy(cv, block, 16);
+        std::memcpy(out + 16 * b, block, 16);
+    }
+}
+
 void TDCP_blockcipher128::EncryptCBC(const void* inBuf, void* outBuf, std::size_t size) {
     checkInitialized();
     auto in = static_cast<const unsigned char*>(inBuf);
     auto out = static_cast<unsigned char*>(outBuf);
-    unsigned char block[16];
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        xorInto(block, in + i, cv_, 16);
-        EncryptECB(block, block);
-        std::memcpy(cv_, block, 16);
-        std::memcpy(out + i, block, 16);
-    }
-    if (i < size) {
+    const std::size_t whole = size / 16 * 16;
+    encryptBlocksCBC(in, out, whole / 16, cv_);
+    if (whole < size) {
         EncryptECB(cv_, cv_);
-        xorInto(out + i, in + i, cv_, size - i);
+        xorInto(out + whole, in + whole, cv_, size - whole);
     }
 }
 
@@ -77,18 +90,23 @@ void TDCP_blockcipher128::DecryptCBC(const void* inBuf, void* outBuf, std::size_
     checkInitialized();
     auto in = static_cast<const unsigned char*>(inBuf);
     auto out = static_cast<unsigned char*>(outBuf);
-    unsigned char block[16];
-    unsigned char saved[16];
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        std::memcpy(saved, in + i, 16); // in and out may be the same buffer
-        DecryptECB(saved, block);
-        xorInto(out + i, block, cv_, 16);
-        std::memcpy(cv_, saved, 16);
+    // Each plain block is its deciphered block XOR the cipher block before it, so
+    // runs of blocks are deciphered at once and chained afterwards.
+    constexpr std::size_t kRun = 4096;
+    unsigned char saved[kRun]; // in and out may be the same buffer
+    unsigned char plain[kRun];
+    const std::size_t whole = size / 16 * 16;
+    for (std::size_t i = 0; i < whole; i += kRun) {
+        const std::size_t n = std::min(kRun, whole - i);
+        std::memcpy(saved, in + i, n);
+        decryptBlocks(saved, plain, n / 16);
+        xorInto(out + i, plain, cv_, 16);
+        xorInto(out + i + 16, plain + 16, saved, n - 16);
+        std::memcpy(cv_, saved + n - 16, 16);
     }
-    if (i < size) {
+    if (whole < size) {
         EncryptECB(cv_, cv_);
-        xorInto(out + i, in + i, cv_, size - i);
+        xorInto(out + whole, in + whole, cv_, size - whole);
     }
 }
 

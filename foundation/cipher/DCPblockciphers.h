@@ -31,6 +31,13 @@ public:
 protected:
     TDCP_blockcipher128();
 
+    // Many blocks in one call: ECB decryption, and CBC encryption chained from
+    // `cv` (left at the last cipher block). Both may work in place. The defaults
+    // go block by block; a cipher may do a run at once.
+    virtual void decryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks);
+    virtual void encryptBlocksCBC(const unsigned char* in, unsigned char* out, std::size_t blocks,
+                                  unsigned char* cv);
+
 private:
     void blockFeedback(const unsigned char* in, unsigned char* out, std::size_t size,
                        bool cipherFeedsBack, bool decrypt);

@@ -1,13 +1,16 @@
 #include "foundation/cipher/DCPrijndael.h"
 
+#include <algorithm>
 #include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-TDCP_rijndael::TDCP_rijndael() : enc_(EVP_CIPHER_CTX_new()), dec_(EVP_CIPHER_CTX_new()) {
-    if (!enc_ || !dec_) {
+TDCP_rijndael::TDCP_rijndael()
+    : enc_(EVP_CIPHER_CTX_new()), dec_(EVP_CIPHER_CTX_new()), cbc_(EVP_CIPHER_CTX_new()) {
+    if (!enc_ || !dec_ || !cbc_) {
         EVP_CIPHER_CTX_free(enc_);
         EVP_CIPHER_CTX_free(dec_);
+        EVP_CIPHER_CTX_free(cbc_);
         throw EDCP_cipher("Out of memory");
     }
 }
@@ -15,6 +18,7 @@ TDCP_rijndael::TDCP_rijndael() : enc_(EVP_CIPHER_CTX_new()), dec_(EVP_CIPHER_CTX
 TDCP_rijndael::~TDCP_rijndael() {
     EVP_CIPHER_CTX_free(enc_);
     EVP_CIPHER_CTX_free(dec_);
+    EVP_CIPHER_CTX_free(cbc_);
 }
 
 void TDCP_rijndael::InitKey(const void* key, unsigned sizeBits) {
@@ -25,20 +29,26 @@ void TDCP_rijndael::InitKey(const void* key, unsigned sizeBits) {
     const EVP_CIPHER* algo = n <= 16   ? EVP_aes_128_ecb()
                              : n <= 24 ? EVP_aes_192_ecb()
                                        : EVP_aes_256_ecb();
+    const EVP_CIPHER* chained = n <= 16   ? EVP_aes_128_cbc()
+                                : n <= 24 ? EVP_aes_192_cbc()
+                                          : EVP_aes_256_cbc();
     rounds_ = n <= 16 ? 10 : n <= 24 ? 12 : 14;
     const bool ok = EVP_EncryptInit_ex(enc_, algo, nullptr, k, nullptr) == 1 &&
-                    EVP_DecryptInit_ex(dec_, algo, nullptr, k, nullptr) == 1;
+                    EVP_DecryptInit_ex(dec_, algo, nullptr, k, nullptr) == 1 &&
+                    EVP_EncryptInit_ex(cbc_, chained, nullptr, k, nullptr) == 1;
     OPENSSL_cleanse(k, sizeof k);
     if (!ok) {
         throw EDCP_cipher("Key schedule failed");
     }
     EVP_CIPHER_CTX_set_padding(enc_, 0);
     EVP_CIPHER_CTX_set_padding(dec_, 0);
+    EVP_CIPHER_CTX_set_padding(cbc_, 0);
 }
 
 void TDCP_rijndael::Burn() {
     EVP_CIPHER_CTX_reset(enc_);
     EVP_CIPHER_CTX_reset(dec_);
+    EVP_CIPHER_CTX_reset(cbc_);
     rounds_ = 0;
     TDCP_blockcipher128::Burn();
 }
@@ -60,6 +70,42 @@ void TDCP_rijndael::DecryptECB(const void* in, void* out) {
                           static_cast<const unsigned char*>(in), 16) != 1 ||
         len != 16) {
         throw EDCP_blockcipher("Block decryption failed");
+    }
+}
+
+namespace {
+// Runs short enough for the int lengths of the EVP calls.
+constexpr std::size_t kRunBlocks = 64 * 1024;
+} // namespace
+
+void TDCP_rijndael::decryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) {
+    checkInitialized();
+    for (std::size_t done = 0; done < blocks;) {
+        const std::size_t n = std::min(kRunBlocks, blocks - done);
+        int len = 0;
+        if (EVP_DecryptUpdate(dec_, out + 16 * done, &len, in + 16 * done,
+                              static_cast<int>(16 * n)) != 1 ||
+            len != static_cast<int>(16 * n)) {
+            throw EDCP_blockcipher("Block decryption failed");
+        }
+        done += n;
+    }
+}
+
+void TDCP_rijndael::encryptBlocksCBC(const unsigned char* in, unsigned char* out,
+                                     std::size_t blocks, unsigned char* cv) {
+    checkInitialized();
+    for (std::size_t done = 0; done < blocks;) {
+        const std::size_t n = std::min(kRunBlocks, blocks - done);
+        int len = 0;
+        if (EVP_EncryptInit_ex(cbc_, nullptr, nullptr, nullptr, cv) != 1 ||
+            EVP_EncryptUpdate(cbc_, out + 16 * done, &len, in + 16 * done,
+                              static_cast<int>(16 * n)) != 1 ||
+            len != static_cast<int>(16 * n)) {
+            throw EDCP_blockcipher("Block encryption failed");
+        }
+        done += n;
+        std::memcpy(cv, out + 16 * (done - 1), 16);
     }
 }
 

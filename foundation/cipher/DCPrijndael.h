@@ -23,8 +23,14 @@ public:
     // 10, 12 or 14 once a key is set; 0 after Burn.
     int Rounds() const { return rounds_; }
 
+protected:
+    void decryptBlocks(const unsigned char* in, unsigned char* out, std::size_t blocks) override;
+    void encryptBlocksCBC(const unsigned char* in, unsigned char* out, std::size_t blocks,
+                          unsigned char* cv) override;
+
 private:
     evp_cipher_ctx_st* enc_;
     evp_cipher_ctx_st* dec_;
+    evp_cipher_ctx_st* cbc_; // CBC encryption of whole runs
     int rounds_ = 0;
 };

@@ -107,6 +107,16 @@ std::string Cp1252::encode(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // Plain ASCII, most of any document, is the same in both: copied in runs.
+        std::size_t run = i;
+        while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80) {
+            ++run;
+        }
+        out.append(utf8.data() + i, run - i);
+        i = run;
+        if (i == utf8.size()) {
+            break;
+        }
         char32_t cp = 0;
         if (!nextCodePoint(utf8, i, cp)) {
             out.push_back('?');

@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppPaths.h"
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/net/CurlApi.h"
 #include "foundation/system/IniFile.h"
 #include "foundation/text/Errors.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <curl/curl.h>
 #include <filesystem>
-#include <mutex>
 
 namespace praxa {
 
@@ -165,17 +165,13 @@ struct ThttpRTC::Shared {
     std::atomic<bool> finished{false};
     std::atomic<std::int64_t> received{0};
     std::atomic<bool> receivedQueued{false};
+    const praxa::CurlApi* curl = nullptr; // loaded before the first transfer
     CURLM* multi = nullptr;
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // Bytes that go out unchanged in a form value.
 constexpr std::array<bool, 256> kPassesUnencoded = [] {
@@ -306,81 +302,82 @@ int onDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
 
 TransferOutcome transfer(const Job& job, Transfer& t) {
     TransferOutcome outcome;
-    CURL* easy = curl_easy_init();
+    const praxa::CurlApi& curl = *t.shared->curl;
+    CURL* easy = curl.easy_init();
     if (!easy) {
         outcome.curlCode = CURLE_FAILED_INIT;
         return outcome;
     }
     curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("Host: " + job.host).c_str());
-    headers = curl_slist_append(headers, "Expect:");
+    headers = curl.slist_append(headers, ("Host: " + job.host).c_str());
+    headers = curl.slist_append(headers, "Expect:");
     if (job.post) {
-        headers = curl_slist_append(headers, "Content-type: application/x-www-form-urlencoded");
+        headers = curl.slist_append(headers, "Content-type: application/x-www-form-urlencoded");
     }
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl.easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // One connection per request, never reused: a post is never sent twice.
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl.easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (job.post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(job.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
-        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, job.body.data());
+        curl.easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job.caFile.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
+        curl.easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
         if (std::filesystem::is_directory("/etc/ssl/certs")) {
-            curl_easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
+            curl.easy_setopt(easy, CURLOPT_CAPATH, "/etc/ssl/certs");
         }
     }
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.replyLimit));
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.replyLimit));
     // The proxy is always set: an empty one is a direct connection, which libcurl
     // would otherwise replace with the environment's http_proxy.
-    curl_easy_setopt(easy, CURLOPT_PROXY, job.proxy.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROXY, job.proxy.c_str());
     if (!job.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        curl.easy_setopt(easy, CURLOPT_NOPROXY, "");
         if (!job.proxyUser.empty()) {
             // Basic only: credentials go with the first request, so it is sent once.
-            curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, job.proxyUser.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.c_str());
+            curl.easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+            curl.easy_setopt(easy, CURLOPT_PROXYUSERNAME, job.proxyUser.c_str());
+            curl.easy_setopt(easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.c_str());
         }
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl.easy_setopt(easy, CURLOPT_DEBUGDATA, &t);
+    curl.easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
     CURLM* multi = t.shared->multi;
-    curl_multi_add_handle(multi, easy);
+    curl.multi_add_handle(multi, easy);
     bool connected = false;
     curl_off_t lastUp = -1;
     std::int64_t lastDown = -1;
     auto lastActivity = Clock::now();
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multi_perform(multi, &running) != CURLM_OK) {
             outcome.curlCode = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
         bool done = false;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* msg = curl.multi_info_read(multi, &queued)) {
             if (msg->msg == CURLMSG_DONE) {
                 outcome.curlCode = msg->data.result;
                 done = true;
@@ -396,10 +393,10 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
         // Send and receive limits are inactivity limits, counted once connected
         // (the connect limit is libcurl's own).
         curl_off_t pretransfer = 0;
-        curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        curl.easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
         if (pretransfer > 0) {
             curl_off_t up = 0;
-            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
+            curl.easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
             const std::int64_t down = t.shared->received + t.headerBytes;
             const auto now = Clock::now();
             if (!connected || up != lastUp || down != lastDown) {
@@ -415,26 +412,24 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
                 break;
             }
         }
-        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        curl.multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     long osErrno = 0;
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
-    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
+    curl.easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
     outcome.osErrno = static_cast<int>(osErrno);
     outcome.tooLarge = t.tooLarge || outcome.curlCode == CURLE_FILESIZE_EXCEEDED;
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    curl.multi_remove_handle(multi, easy);
+    curl.easy_cleanup(easy);
+    curl.slist_free_all(headers);
     outcome.body = std::move(t.body);
     return outcome;
 }
 
 } // namespace
 
-ThttpRTC::ThttpRTC(FailureCodes codes, QObject* parent) : QObject(parent), codes_(codes) {
-    initCurl();
-}
+ThttpRTC::ThttpRTC(FailureCodes codes, QObject* parent) : QObject(parent), codes_(codes) {}
 
 ThttpRTC::~ThttpRTC() {
     Desconectar();
@@ -525,8 +520,19 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
         return false;
     }
 
+    std::string why;
+    const praxa::CurlApi* curl = praxa::curlApi(&why);
+    if (!curl) {
+        // No transport: the request fails as an internal error of the connection.
+        qWarning("%s", why.c_str());
+        TransferOutcome outcome;
+        outcome.curlCode = CURLE_FAILED_INIT;
+        finish(outcome);
+        return false;
+    }
     shared_ = std::make_shared<Shared>();
-    shared_->multi = curl_multi_init();
+    shared_->curl = curl;
+    shared_->multi = curl->multi_init();
     running_ = true;
     delivered_ = false;
     auto shared = shared_;
@@ -584,13 +590,13 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
         // The loop was ended from outside (the application is quitting): stop the
         // transfer and take its outcome now.
         shared_->abort = true;
-        curl_multi_wakeup(shared_->multi);
+        shared_->curl->multi_wakeup(shared_->multi);
     }
     worker_.join();
     if (!delivered_) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
-    curl_multi_cleanup(shared_->multi);
+    shared_->curl->multi_cleanup(shared_->multi);
     shared_.reset();
     running_ = false;
     return !error_;
@@ -655,7 +661,7 @@ void ThttpRTC::Desconectar() {
     }
     try {
         shared_->abort = true;
-        curl_multi_wakeup(shared_->multi);
+        shared_->curl->multi_wakeup(shared_->multi);
         for (int i = 0; i < 300 && !shared_->finished; ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(10);

@@ -1,6 +1,7 @@
 #include "foundation/xml/FicheroDatos.h"
 
 #include "foundation/app/Principal.h"
+#include "foundation/cipher/DCPsha256.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
@@ -105,9 +106,58 @@ void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::
     }
 }
 
+namespace {
+
+// SHA-256 of an element's XML text in Windows-1252, fed as pugixml writes it:
+// the same digest as hashing Cp1252::encode(elementXml(node)), without holding
+// the whole text (twice) in memory.
+class HashWriter : public pugi::xml_writer {
+public:
+    HashWriter() { sha_.Init(); }
+
+    void write(const void* data, size_t size) override {
+        pending_.append(static_cast<const char*>(data), size);
+        if (pending_.size() < kChunk) {
+            return;
+        }
+        // Cut just after an ASCII byte: no UTF-8 sequence spans it, so the text
+        // converts the same in pieces as in one.
+        const auto last = std::find_if(pending_.rbegin(), pending_.rend(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (last == pending_.rend()) {
+            return;
+        }
+        const auto cut = static_cast<size_t>(pending_.rend() - last);
+        feed(std::string_view(pending_).substr(0, cut));
+        pending_.erase(0, cut);
+    }
+
+    std::string hex() {
+        feed(pending_);
+        unsigned char digest[32];
+        sha_.Final(digest);
+        return DigestToHex(digest, sizeof digest, true);
+    }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+
+    void feed(std::string_view utf8) {
+        const std::string bytes = praxa::Cp1252::encode(utf8);
+        sha_.Update(bytes.data(), bytes.size());
+    }
+
+    TDCP_sha256 sha_;
+    std::string pending_;
+};
+
+} // namespace
+
 std::string computeHash(TXMLSolicitudType solicitud) {
     solicitud.Get_cabecera().Set_hash("");
-    return TCrypto::HashSHA256(praxa::Cp1252::encode(praxa::elementXml(solicitud.node())));
+    HashWriter writer;
+    solicitud.node().print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.hex();
 }
 
 std::string updateHash(TXMLSolicitudType solicitud) {

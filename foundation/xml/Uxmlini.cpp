@@ -33,8 +33,19 @@ void writeConfiguration(const pugi::xml_document& doc) {
 
 void modifyConfiguration(const std::function<void(TXMLIniType)>& change) {
     pugi::xml_document doc;
-    change(readConfiguration(doc));
-    writeConfiguration(doc);
+    TXMLIniType ini = readConfiguration(doc);
+    const std::string before = praxa::saveXml(doc);
+    change(ini);
+    // Written only when something changed (the start stores the Java path every
+    // time), or to make a file others may read owner-only.
+    std::error_code ec;
+    const auto perms = std::filesystem::status(configurationFile(), ec).permissions();
+    const bool privado =
+        !ec && (perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) ==
+                   std::filesystem::perms::none;
+    if (praxa::saveXml(doc) != before || !privado) {
+        writeConfiguration(doc);
+    }
 }
 
 } // namespace Uxmlini

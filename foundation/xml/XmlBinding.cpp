@@ -53,7 +53,7 @@ void XmlElement::setElementText(pugi::xml_node element, std::string_view value) 
         element.remove_child(element.first_child());
     }
     if (!value.empty()) {
-        element.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+        element.append_child(pugi::node_pcdata).set_value(value.data(), value.size());
     }
 }
 

@@ -30,6 +30,36 @@ protected:
     mutable pugi::xml_node node_; // a handle: const methods may still edit the document
 };
 
+// The items of a list in document order, each as a T made from its node. A
+// reader that walks the whole list this way visits every item once; an index
+// walks from the first item every time.
+template <typename T> class XmlItemRange {
+public:
+    class iterator {
+    public:
+        iterator(pugi::xml_node node, const char* tag) : node_(node), tag_(tag) {}
+        T operator*() const { return T(node_); }
+        iterator& operator++() {
+            node_ = node_.next_sibling(tag_);
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return node_ == other.node_; }
+        bool operator!=(const iterator& other) const { return node_ != other.node_; }
+
+    private:
+        pugi::xml_node node_;
+        const char* tag_;
+    };
+
+    XmlItemRange(pugi::xml_node parent, const char* tag) : parent_(parent), tag_(tag) {}
+    iterator begin() const { return {parent_.child(tag_), tag_}; }
+    iterator end() const { return {pugi::xml_node(), tag_}; }
+
+private:
+    pugi::xml_node parent_;
+    const char* tag_;
+};
+
 // Children with one item tag, addressed by index (0-based, counting only items).
 class XmlItems : public XmlElement {
 public:
@@ -40,11 +70,16 @@ public:
     // Index out of range raises PraxaError.
     void Delete(int index) const;
 
+    // The item elements in order (see XmlItemRange).
+    XmlItemRange<pugi::xml_node> Nodes() const { return {node_, tag_}; }
+
 protected:
     pugi::xml_node itemAt(int index) const;
     pugi::xml_node addItem() const;
     // index == Count() appends.
     pugi::xml_node insertItem(int index) const;
+
+    const char* tag() const { return tag_; }
 
 private:
     const char* tag_;
@@ -56,6 +91,8 @@ public:
     Item Get_Item(int index) const { return Item(itemAt(index)); }
     Item Add() const { return Item(addItem()); }
     Item Insert(int index) const { return Item(insertItem(index)); }
+    // The items in order, for a reader that takes them all.
+    XmlItemRange<Item> Items() const { return {node_, tag()}; }
 };
 
 // A document from the three lines: the UTF-8 declaration, the root's start tag

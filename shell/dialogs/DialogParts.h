@@ -30,7 +30,7 @@ AccionesDialogo botonesDialogo(QDialog* dialog, QBoxLayout* layout, const QStrin
 void cerrarConEnter(QWidget* widget, QDialog* dialog);
 
 // A desktop theme icon (its symbolic form when the theme has only that), else the
-// style's standard picture.
+// style's standard picture; looked up when it is first drawn.
 QIcon icono(const char* theme, QStyle::StandardPixmap fallback);
 
 } // namespace praxa

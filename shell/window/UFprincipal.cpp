@@ -68,13 +68,7 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     // FormCreate, in its order.
     abrirPanel_ = true;
     TGraphicHintWindow::Instalar();
-    errores_ = new TFErrores(this);
-    errores_->obtenerSolicitud = [this](const QString& nombre) {
-        praxa::SolicitudHandle* h = BuscarSolicitud(nombre);
-        return h ? h : AbrirSolicitud(nombre);
-    };
-    addDockWidget(Qt::BottomDockWidgetArea, errores_);
-    errores_->hide();
+    // The error list (hidden until there are errors) is made when first used.
 
     auto* barra = new TAceptStatusBar(this);
     barra->setObjectName(QStringLiteral("barra"));
@@ -432,20 +426,34 @@ void TFPrincipal::HabilitarVentana(bool enabled) {
     setEnabled(enabled);
 }
 
+TFErrores* TFPrincipal::errores() const {
+    if (!errores_) {
+        auto* self = const_cast<TFPrincipal*>(this);
+        errores_ = new TFErrores(self);
+        errores_->obtenerSolicitud = [self](const QString& nombre) {
+            praxa::SolicitudHandle* h = self->BuscarSolicitud(nombre);
+            return h ? h : self->AbrirSolicitud(nombre);
+        };
+        self->addDockWidget(Qt::BottomDockWidgetArea, errores_);
+        errores_->hide();
+    }
+    return errores_;
+}
+
 praxa::IErrores& TFPrincipal::Errores() {
-    return *errores_;
+    return *errores();
 }
 
 void TFPrincipal::AcoplarErrores() {
-    if (errores_->isFloating()) {
-        errores_->setFloating(false);
+    if (errores()->isFloating()) {
+        errores()->setFloating(false);
     }
-    if (dockWidgetArea(errores_) == Qt::NoDockWidgetArea) {
-        addDockWidget(Qt::BottomDockWidgetArea, errores_);
+    if (dockWidgetArea(errores()) == Qt::NoDockWidgetArea) {
+        addDockWidget(Qt::BottomDockWidgetArea, errores());
     }
-    errores_->show();
-    errores_->raise();
-    resizeDocks({errores_}, {std::max(85, errores_->height())}, Qt::Vertical);
+    errores()->show();
+    errores()->raise();
+    resizeDocks({errores()}, {std::max(85, errores()->height())}, Qt::Vertical);
     ColocarBarraEstado();
 }
 
@@ -639,10 +647,10 @@ void TFPrincipal::SalirExecute() {
 }
 
 void TFPrincipal::ValidarYMostrar() {
-    if (errores_->HayErrores()) {
+    if (errores()->HayErrores()) {
         AcoplarErrores();
     } else {
-        errores_->hide();
+        errores()->hide();
         praxa::ui().information(
             kTitulo, QStringLiteral("Les dades han estat validades amb \u00e8xit."), this);
     }
@@ -667,8 +675,8 @@ void TFPrincipal::ValidarExecute() {
     if (!h->ConfirmarEdicion()) {
         return;
     }
-    errores_->setIdioma(idioma_ == 1 ? QStringLiteral("cat") : QStringLiteral("es"));
-    errores_->LimpiarErrores();
+    errores()->setIdioma(idioma_ == 1 ? QStringLiteral("cat") : QStringLiteral("es"));
+    errores()->LimpiarErrores();
     h->Validar();
     ValidarYMostrar();
 }
@@ -722,10 +730,10 @@ void TFPrincipal::EnviarExecute() {
         }
         return;
     }
-    errores_->setIdioma(idioma_ == 1 ? QStringLiteral("cat") : QStringLiteral("es"));
-    errores_->LimpiarErrores();
+    errores()->setIdioma(idioma_ == 1 ? QStringLiteral("cat") : QStringLiteral("es"));
+    errores()->LimpiarErrores();
     h->Validar();
-    if (errores_->HayErrores()) {
+    if (errores()->HayErrores()) {
         AcoplarErrores();
         return;
     }
@@ -772,18 +780,18 @@ void TFPrincipal::Action1Execute() {
             kTitulo, QStringLiteral("La sol\u00b7licitud ja ha estat entregada i validada."), this);
         return;
     }
-    const bool enPantalla = errores_->isVisible();
+    const bool enPantalla = errores()->isVisible();
     if (h->ConfirmarEdicion()) {
         if (!enPantalla) {
-            errores_->setIdioma(QStringLiteral("cat"));
-            errores_->LimpiarErrores();
+            errores()->setIdioma(QStringLiteral("cat"));
+            errores()->LimpiarErrores();
             h->Validar();
         }
     } else if (!enPantalla) {
         return;
     }
-    if (errores_->HayErrores()) {
-        errores_->Imprimir1Click();
+    if (errores()->HayErrores()) {
+        errores()->Imprimir1Click();
     } else {
         praxa::ui().information(
             kTitulo, QStringLiteral("Les dades han estat validades amb \u00e8xit."), this);

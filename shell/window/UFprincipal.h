@@ -42,7 +42,7 @@ public:
     QWidget* SolicitudActiva() override;
 
     bool AbrirPanel() const { return abrirPanel_; }
-    TFErrores* FErrores() const { return errores_; }
+    TFErrores* FErrores() const { return errores(); }
     QMdiArea* mdiArea() const { return mdi_; }
     QAction* accion(const QString& name) const;
 
@@ -95,9 +95,11 @@ private:
     void actualizarAcciones();
     void ValidarYMostrar();
     void Mosaico(Qt::Orientation direccion);
+    // The error list, made on first use.
+    TFErrores* errores() const;
 
     QMdiArea* mdi_;
-    TFErrores* errores_;
+    mutable TFErrores* errores_ = nullptr;
     TFBarraEspera* espera_ = nullptr;
     QLabel* panel0_;
     QLabel* panel1_;

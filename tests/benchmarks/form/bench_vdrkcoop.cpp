@@ -1,5 +1,6 @@
-// The application form: building the window with all its components, and opening
-// a full application into it (every field filled, grids with rows).
+// The application form: building the window with all its components, opening a
+// full application into it (every field filled, grids with rows), and the
+// scaling series of opening and saving with 10 to 5,000 rows in each grid.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/GrupoEx.h"
@@ -9,6 +10,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "tests/benchmarks/BenchRatios.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -90,13 +93,81 @@ void BM_AbrirSolicitudCompleta(benchmark::State& state) {
 }
 BENCHMARK(BM_AbrirSolicitudCompleta)->Unit(benchmark::kMillisecond);
 
+// A full application whose eight grids hold `filas` rows each: the form's fields
+// written by a save, then every table of the file grown to that many rows (plus
+// the row below the grid that every save writes).
+void escribirSolicitudConFilas(const QString& name, int filas) {
+    const QString file = praxa::principal().ObtenerRutaSolicitudes() + name + ".mlv";
+    FicheroDatos::createApplicationFile(file.toStdString());
+    std::map<std::string, int> columnas;
+    {
+        TFVDRKCoop form;
+        form.Abrir(name);
+        llenar(form);
+        form.Guardar();
+        for (const auto* g : form.findChildren<praxa::StringGrid*>()) {
+            columnas[g->objectName().toStdString()] = g->ColCount();
+        }
+    }
+    FicheroDatos::modifyApplicationFile(file.toStdString(), [&](FicheroDatos::TXMLSolicitudType s) {
+        const FicheroDatos::TXMLTablasType tablas = s.Get_datos().Get_tablas();
+        for (int t = 0; t < tablas.Count(); ++t) {
+            const FicheroDatos::TXMLTablaType tabla = tablas.Get_tabla(t);
+            const int cols = columnas[tabla.Get_id()];
+            const FicheroDatos::TXMLFilasType filasXml = tabla.Get_filas();
+            filasXml.Clear();
+            for (int r = 0; r <= filas; ++r) {
+                const FicheroDatos::TXMLFilaType fila = filasXml.Add();
+                for (int c = 0; c <= cols; ++c) {
+                    fila.Add(r < filas ? QStringLiteral("cel\u00b7la %1, %2 amb text")
+                                             .arg(c)
+                                             .arg(r + 1)
+                                             .toStdString()
+                                       : std::string());
+                }
+            }
+        }
+    });
+}
+
+void BM_AbrirYGuardarFilas(benchmark::State& state) {
+    const praxa::test::ProgramFolder program;
+    const QString name = QStringLiteral("files");
+    escribirSolicitudConFilas(name, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<TFVDRKCoop>();
+        state.ResumeTiming();
+        form->Abrir(name);
+        form->Guardar();
+        benchmark::DoNotOptimize(form->Hash);
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files_per_taula"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_AbrirYGuardarFilas)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // Linear in rows: 10 times the rows, about 10 times the time.
+    praxa::bench::ejecutar(
+        argc, argv,
+        {{"open+save 1,000 / 100 rows per grid (linear: 10)",
+          "BM_AbrirYGuardarFilas/1000/real_time", "BM_AbrirYGuardarFilas/100/real_time"},
+         {"open+save 5,000 / 1,000 rows per grid (linear: 5)",
+          "BM_AbrirYGuardarFilas/5000/real_time", "BM_AbrirYGuardarFilas/1000/real_time"},
+         {"open+save 5,000 / 10 rows per grid", "BM_AbrirYGuardarFilas/5000/real_time",
+          "BM_AbrirYGuardarFilas/10/real_time"}});
     return 0;
 }

@@ -1,74 +1,27 @@
 // Start-up: a fresh process of the program until its application manager has
-// painted, against a fresh process of a minimal Qt program until its one window
-// has painted, on the same machine. The ratio of the two is the measure; the
-// reading of the code lists at start is measured on its own as well.
+// painted, against a fresh process of a minimal Qt program (a QMainWindow with a
+// QMdiArea, the frame the program's main window is) until that window has
+// painted, on the same machine. Each side is its own executable, linked as what
+// it stands for (shell/sonda_programa.cpp, shell/sonda_minima.cpp), so process
+// start and library loading count on both sides. The ratio of the two is the
+// measure; the reading of the code lists at start is measured on its own as well.
 //
-// Each start runs this executable again in a probe mode, so that process start,
-// library loading and Qt's own start count on both sides. The program's start is
-// the program's own main(), compiled in here under another name, run over a copy
-// of the built program folder (the start writes the Java path into conf.bd).
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// for a ratio of starts taken in turn.
 #include "form/pickers/UListadosInicio.h"
 #include "foundation/app/AppPaths.h"
+#include "tests/benchmarks/BenchRatios.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <cstring>
-
-#define main praxaMain
-#include "shell/main.cpp"
-#undef main
+#include <cstdio>
 
 namespace {
-
-// Ends the process when a window (the one named, or any) paints for the first time.
-class SalirAlPintar : public QObject {
-public:
-    explicit SalirAlPintar(QString ventana) : ventana_(std::move(ventana)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            auto* w = qobject_cast<QWidget*>(watched);
-            if (w != nullptr && (ventana_.isEmpty() || w->window()->objectName() == ventana_)) {
-                std::_Exit(0);
-            }
-        }
-        return false;
-    }
-
-private:
-    QString ventana_;
-};
-
-QString g_ventana;
-
-void instalarSalida() {
-    qApp->installEventFilter(new SalirAlPintar(g_ventana));
-}
-
-int sondaMinima(int argc, char** argv) {
-    g_ventana.clear();
-    qAddPreRoutine(instalarSalida);
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(640, 480);
-    window.show();
-    return app.exec();
-}
-
-int sondaPrograma(int argc, char** argv, const char* carpeta) {
-    praxa::AppPaths::setProgramDir(carpeta);
-    g_ventana = QStringLiteral("UPanel"); // the application manager
-    qAddPreRoutine(instalarSalida);
-    return praxaMain(argc, argv);
-}
 
 // A copy of the built program folder.
 class CarpetaPrograma {
@@ -94,10 +47,10 @@ private:
     bool ok_ = true;
 };
 
-void arrancar(benchmark::State& state, const QStringList& args) {
+void arrancar(benchmark::State& state, const QString& programa, const QStringList& args) {
     for (auto _ : state) {
         QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), args);
+        p.start(programa, args);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit ||
             p.exitCode() != 0) {
             state.SkipWithError(("the start did not reach its window: " +
@@ -111,7 +64,7 @@ void arrancar(benchmark::State& state, const QStringList& args) {
 }
 
 void BM_ArranqueVentanaMinima(benchmark::State& state) {
-    arrancar(state, {QStringLiteral("--sonda-minima")});
+    arrancar(state, QStringLiteral(PRAXA_SONDA_MINIMA), {});
 }
 BENCHMARK(BM_ArranqueVentanaMinima)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -121,7 +74,7 @@ void BM_ArranqueHastaElGestor(benchmark::State& state) {
         state.SkipWithError("the program folder could not be copied");
         return;
     }
-    arrancar(state, {QStringLiteral("--sonda-programa"), carpeta.path()});
+    arrancar(state, QStringLiteral(PRAXA_SONDA_PROGRAMA), {carpeta.path()});
 }
 BENCHMARK(BM_ArranqueHastaElGestor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -140,16 +93,21 @@ BENCHMARK(BM_CargarListados)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc >= 2 && std::strcmp(argv[1], "--sonda-minima") == 0) {
-        return sondaMinima(1, argv);
+    // The probes inherit the platform: the display's when there is one (a start as
+    // the users see it, X round trips included), else offscreen; QT_QPA_PLATFORM
+    // set by the caller wins.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    if (argc >= 3 && std::strcmp(argv[1], "--sonda-programa") == 0) {
-        return sondaPrograma(1, argv, argv[2]);
-    }
+    std::printf(
+        "Start-up probes on the platform \"%s\" (DISPLAY \"%s\").\n",
+        qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default")).toUtf8().constData(),
+        qEnvironmentVariable("DISPLAY").toUtf8().constData());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    praxa::bench::ejecutar(
+        argc, argv,
+        {{"start to the manager / minimal QMainWindow + QMdiArea",
+          "BM_ArranqueHastaElGestor/real_time", "BM_ArranqueVentanaMinima/real_time"}});
     return 0;
 }

@@ -528,6 +528,40 @@ TEST_F(VDRKCoop, TheDeMinimisBoxesAreHiddenAndOpeningChangesNothingTheUserSees) 
     EXPECT_TRUE(ui.shown.empty());
 }
 
+TEST_F(VDRKCoop, OpeningFitsRowsToEveryColumnButTheLastAndWrapsTheGridsOwnColumn) {
+    // Long texts only where the opening does not look: the last column of dpc,
+    // and every column but the first in as2.
+    const std::string llarg = "una descripci\u00f3 prou llarga per a ocupar moltes l\u00ednies";
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto tablas = s.Get_datos().Get_tablas();
+        for (const auto& [id, cells] : std::map<std::string, std::vector<std::string>>{
+                 {"dpc", {"Anna", "Gerent", "", "", "10", "20,00", llarg}},
+                 {"as2", {"Anna", llarg, llarg}},
+                 {"mem2_5", {"a"}},
+                 {"mem2_6", {"a"}},
+                 {"GridCapital", {"a"}},
+                 {"dp", {"1"}}}) {
+            auto tabla = tablas.Add();
+            tabla.Set_id(id);
+            auto fila = tabla.Get_filas().Add();
+            for (const std::string& cell : cells) {
+                fila.Add(cell);
+            }
+            tabla.Get_filas().Add();
+        }
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    for (const char* grid : {"dpc", "as2"}) {
+        EXPECT_EQ(c<praxa::StringGrid>(grid)->Datos().RowHeights(1), 18) << grid;
+    }
+    // Each grid wraps its own column on opening.
+    for (const auto& [grid, col] : std::map<const char*, int>{
+             {"mem2_5", 2}, {"GridCapital", 2}, {"mem2_6", 1}, {"dp", 0}, {"dpc", 0}}) {
+        const praxa::GridData& d = c<praxa::StringGrid>(grid)->Datos();
+        EXPECT_TRUE(d.RowWordWrap(1) && d.CellWordWrap(col, 1)) << grid;
+    }
+}
+
 TEST_F(VDRKCoop, SavingKeepsTheOpenCodeAndHashesTheWrittenState) {
     estadoEnDisco("", "A1");
     ASSERT_TRUE(form->Abrir("app"));

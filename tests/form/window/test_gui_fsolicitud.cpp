@@ -182,6 +182,33 @@ TEST_F(FSolicitudTest, EveryControlKindAndAGridWithHiddenCellsSurviveSaveAndReop
     EXPECT_EQ(g->Hash, before);
 }
 
+TEST_F(FSolicitudTest, ATableOfManyRowsOpensAndSavesAsItWasStored) {
+    crear("llarga");
+    std::string stored;
+    FicheroDatos::modifyApplicationFile(fichero("llarga"), [&](FicheroDatos::TXMLSolicitudType s) {
+        FicheroDatos::TXMLTablaType tabla = s.Get_datos().Get_tablas().Add();
+        tabla.Set_id("grid1");
+        FicheroDatos::TXMLFilasType filas = tabla.Get_filas();
+        for (int k = 0; k < 400; ++k) {
+            FicheroDatos::TXMLFilaType fila = filas.Add();
+            for (int c = 0; c <= 4; ++c) {
+                fila.Add(k == 399
+                             ? std::string()
+                             : QStringLiteral("cel\u00b7la %1/%2").arg(k).arg(c).toStdString());
+            }
+        }
+        stored = praxa::elementXml(tabla.node());
+    });
+    std::unique_ptr<FormaPrueba> f(abrir("llarga"));
+    EXPECT_EQ(f->grid->RowCount(), 400);
+    EXPECT_EQ(f->grid->Cells(4, 399), QStringLiteral("cel\u00b7la 398/4"));
+    EXPECT_TRUE(f->SinCambios());
+    f->Guardar();
+    pugi::xml_document doc;
+    const auto root = FicheroDatos::readApplicationFile(doc, fichero("llarga"));
+    EXPECT_EQ(praxa::elementXml(root.Get_datos().Get_tablas().Get_tabla(0).node()), stored);
+}
+
 TEST_F(FSolicitudTest, OpeningLeavesNoPlainCopyAndAnEmptyTableKeepsOneRow) {
     crear("buida");
     FicheroDatos::modifyApplicationFile(

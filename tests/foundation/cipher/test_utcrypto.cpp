@@ -278,6 +278,39 @@ TEST(CipherLibrary, ModesMatchStandardModes) {
     }
 }
 
+// Long texts go through the cipher in runs of blocks: the chain must not break
+// between runs, whether the text is enciphered in place or not.
+TEST(CipherLibrary, LongTextsAreOneStandardChain) {
+    const std::string key = pattern(32);
+    const std::string iv = pattern(16).substr(0, 16);
+    const std::size_t whole = 16 * (64 * 1024 + 3); // more than one run of each kind
+    const std::string plain = pattern(whole + 5);
+    std::string expect(whole, '\0');
+    int len = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
+                       reinterpret_cast<const unsigned char*>(key.data()),
+                       reinterpret_cast<const unsigned char*>(iv.data()));
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(expect.data()), &len,
+                      reinterpret_cast<const unsigned char*>(plain.data()),
+                      static_cast<int>(whole));
+    EVP_CIPHER_CTX_free(ctx);
+
+    TDCP_rijndael r;
+    r.Init(key.data(), 256, iv.data());
+    std::string text = plain;
+    r.EncryptCBC(text.data(), text.data(), text.size());
+    EXPECT_TRUE(text.compare(0, whole, expect) == 0);
+    std::string copy(text.size(), '\0');
+    r.Reset();
+    r.DecryptCBC(text.data(), copy.data(), text.size());
+    EXPECT_TRUE(copy == plain);
+    r.Reset();
+    r.DecryptCBC(text.data(), text.data(), text.size());
+    EXPECT_TRUE(text == plain);
+}
+
 TEST(CipherLibrary, StateErrorsSelfTestsAndTextForm) {
     TDCP_rijndael r;
     char buf[16] = {};

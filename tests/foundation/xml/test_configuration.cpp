@@ -125,6 +125,23 @@ TEST_F(ConfigurationTest, RoundTripKeepsOtherElementsAndWritesNoPlainCopy) {
     EXPECT_EQ(few.Get_java().Get_valor(), "");
 }
 
+TEST_F(ConfigurationTest, AValueStoredAgainUnchangedLeavesTheFileAsItWas) {
+    storeConf(kConf);
+    auto java = [](const char* path) {
+        Uxmlini::modifyConfiguration(
+            [path](Uxmlini::TXMLIniType ini) { ini.Get_java().Set_valor(path); });
+    };
+    java("/opt/praxa/jre/bin/java");
+    const std::string stored = praxa::readFileBytes(programDir / "conf.bd");
+    // Every write draws a fresh salt, so a rewrite would change the bytes.
+    java("/opt/praxa/jre/bin/java");
+    EXPECT_EQ(praxa::readFileBytes(programDir / "conf.bd"), stored);
+    java("/usr/bin/java");
+    EXPECT_NE(praxa::readFileBytes(programDir / "conf.bd"), stored);
+    pugi::xml_document doc;
+    EXPECT_EQ(Uxmlini::readConfiguration(doc).Get_java().Get_valor(), "/usr/bin/java");
+}
+
 TEST_F(ConfigurationTest, AgencyAddressesComeFromTheSettings) {
     // Shipped pointing at the local agency stand-in.
     EXPECT_EQ(praxa::agencyWebAddress(), "http://127.0.0.1:8718/");

@@ -201,3 +201,29 @@ TEST(FicheroDatosCollections, IndexInsertDeleteAndBounds) {
     filas.Clear();
     EXPECT_EQ(filas.Count(), 0);
 }
+
+TEST(FicheroDatosCollections, ReadingInOrderGivesWhatTheIndexGives) {
+    pugi::xml_document doc;
+    TXMLFilasType filas = newDocument(doc).Get_datos().Get_tablas().Add().Get_filas();
+    for (int k = 0; k < 50; ++k) {
+        TXMLFilaType fila = filas.Add();
+        for (int c = 0; c < 4; ++c) {
+            fila.Add(std::to_string(k) + "," + std::to_string(c));
+        }
+        // Other elements between the items are no items.
+        filas.node().append_child("nota").text().set("x");
+        fila.node().insert_child_before("nota", fila.node().first_child());
+    }
+    int k = 0;
+    for (const TXMLFilaType fila : filas.Items()) {
+        int c = 0;
+        for (const pugi::xml_node columna : fila.Nodes()) {
+            ASSERT_EQ(std::string(columna.child_value()), filas.Get_fila(k).Get_columna(c));
+            ++c;
+        }
+        EXPECT_EQ(c, fila.Count());
+        ++k;
+    }
+    EXPECT_EQ(k, filas.Count());
+    EXPECT_EQ(k, 50);
+}

@@ -1,3 +1,4 @@
+#include "shell/dialogs/DialogParts.h"
 #include "shell/dialogs/UAyuda00.h"
 #include "shell/window/ProgramSetup.h"
 #include "shell/window/UBarraEspera.h"
@@ -85,6 +86,29 @@ TEST_F(WindowsTest, TheMainWindowOffersHelpAndTheWaitWindowToTheForm) {
     EXPECT_TRUE(espera->Animando());
     p.OcultarEspera();
     EXPECT_FALSE(espera->Animando());
+}
+
+// An icon looked up when it is first drawn draws what a lookup at once gives:
+// the theme's picture when the theme has one, else the style's, in every state.
+TEST(IconoDiferido, DrawsWhatALookupAtOnceGives) {
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    const std::pair<const char*, QStyle::StandardPixmap> casos[] = {
+        {"document-new", QStyle::SP_FileIcon},
+        {"praxa-no-such-icon", QStyle::SP_DialogSaveButton},
+        {"", QStyle::SP_ArrowUp}};
+    for (const auto& [tema, estilo] : casos) {
+        const QString nombre = QString::fromLatin1(tema);
+        const QIcon ahora = !nombre.isEmpty() && QIcon::hasThemeIcon(nombre)
+                                ? QIcon::fromTheme(nombre)
+                                : QApplication::style()->standardIcon(estilo);
+        const QIcon diferido = icono(tema, estilo);
+        EXPECT_FALSE(diferido.isNull()) << tema;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+            EXPECT_EQ(diferido.pixmap(QSize(22, 22), mode).toImage(),
+                      ahora.pixmap(QSize(22, 22), mode).toImage())
+                << tema << " " << mode;
+        }
+    }
 }
 
 TEST(BarraEspera, ShowsAnimatesAndStops) {
