@@ -643,6 +643,10 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
             // The cause, for a text that says it: the code alone ("0" or the status
             // that came before the silence) would not.
             fallo_ = failure.code;
+        } else if (outcome.status > 0) {
+            // The reply broke off after its status line: a "200" would read as
+            // success. Told as a connection cut short.
+            fallo_ = praxa::kCutShortReplyCode;
         }
         codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
                   : everyFailure     ? std::string(failure.code)

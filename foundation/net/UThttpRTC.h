@@ -67,6 +67,9 @@ inline constexpr const char* kInactivityTimeoutCode = "10060";
 // The code of a reply that went past the limit of what a reply may bring (an
 // invalid server response).
 inline constexpr const char* kOversizedReplyCode = "12152";
+// The code of a reply that broke off after its status line (the connection with
+// the server was aborted).
+inline constexpr const char* kCutShortReplyCode = "12030";
 
 } // namespace praxa
 

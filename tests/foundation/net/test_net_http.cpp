@@ -137,6 +137,12 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
              c.hang();
          },
          false, "", "200", "200", "10060", 1},
+        {"reset after the status line", Plain,
+         [](Connection& c, const HttpRequest&) {
+             c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
+             c.reset();
+         },
+         false, "", "200", "200", "12030"},
         {"reply past the limit", Plain, streamHugeReply, false, "", "0", "12152", "12152"},
         {"declared past the limit", Plain,
          [](Connection& c, const HttpRequest&) {

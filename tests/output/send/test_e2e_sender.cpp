@@ -305,6 +305,24 @@ TEST_F(Sender, HugeRepliesEndInABoundedFailure) {
     }
 }
 
+TEST_F(Sender, AReplyCutShortAfterItsStatusIsAFailureWithItsCause) {
+    // The status line said 200, then the connection broke: neither "200 OK" nor a
+    // text without a cause.
+    LoopbackServer servidor([](Connection& c, const HttpRequest&) {
+        c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nDECATEG");
+        c.reset();
+    });
+    pointAt(servidor.portText());
+    const std::string esperat = TFSocket::TextoFallo("12030", "cat") + " (12030)";
+    EXPECT_EQ(TFSocket::TextoFallo("12030", "cat").rfind("Error transferint dades", 0), 0u);
+    EXPECT_FALSE(ObtenerCodigo(form.get()));
+    EXPECT_EQ(UltimoError(), esperat);
+    EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), esperat);
+    EXPECT_EQ(form->Estado, QString());
+}
+
 TEST_F(Sender, CompanyReplyInUtf16IsRead) {
     QDir().mkpath(data.filePath("empreses"));
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><empreses><empresa>"
