@@ -176,7 +176,7 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
     ASSERT_EQ(p->Anexos.size(), 1u);
     EXPECT_EQ(p->Anexos[0]->Nombre, "inf.pdf");
     EXPECT_EQ(p->Anexos[0]->Formato, 3);
-    EXPECT_EQ(p->Anexos[0]->Datos, UUtilB64::ComprimirTextoBase64("%PDF"));
+    EXPECT_EQ(p->Anexos[0]->Datos(), UUtilB64::ComprimirTextoBase64("%PDF"));
 
     // Without barcode the resource keeps its template content; a given code wins.
     auto sin = form->GenerarPaqueteSinBarras(false, QStringLiteral("9"));
@@ -193,6 +193,10 @@ TEST_F(Salida, FailuresReachTheCaller) {
     } catch (const praxa::PraxaError& e) {
         EXPECT_STREQ(e.what(), "El nom de l'arxiu adjunt no és vàlid.");
     }
+    // A report that is not in the companion folder stops the package at once, even
+    // though its data is encoded only when the package is written.
+    c<TPBEditEx>("ruta")->setText("absent.pdf");
+    EXPECT_THROW(form->GenerarPaquete(false, QString()), praxa::PraxaError);
     c<TPBEditEx>("ruta")->clear();
     // A value that breaks the page is refused by the package with the parser's reason.
     TCrypto().EscribirArchivoCifrado(
