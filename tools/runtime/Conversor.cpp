@@ -7,6 +7,7 @@
 #include "tools/runtime/Herramientas.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -24,7 +25,12 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <charconv>
+#include <memory>
 #include <pugixml.hpp>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -164,67 +170,130 @@ qreal escalaSinHojaCasiVacia(QTextDocument& doc, const QSizeF& hoja) {
     return 1;
 }
 
-// The document's pages drawn on the writer's sheets, `factor` device pixels to a
-// unit of the layout.
-void imprimirEscalado(QTextDocument& doc, QPdfWriter& writer, qreal factor) {
-    QPainter pintor(&writer);
+// A page file laid out: its document, the layout of its sheets and the scale.
+struct Maqueta {
+    std::unique_ptr<QTextDocument> doc;
+    QPageLayout hoja;
+    qreal escala = 1;
+};
+
+// The units of the layout: screen pixels.
+qreal dpiPantalla() {
+    return QGuiApplication::primaryScreen() != nullptr
+               ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+               : 96.0;
+}
+
+Maqueta maquetar(const std::string& origen) {
+    const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
+    Maqueta m;
+    m.doc = std::make_unique<QTextDocument>();
+    static const QRegularExpression recurso(
+        QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
+    for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
+        const auto r = it.next();
+        const QImage imagen = QImage::fromData(QByteArray::fromBase64(r.captured(2).toLatin1()));
+        if (!imagen.isNull()) {
+            m.doc->addResource(QTextDocument::ImageResource, QUrl(r.captured(1)), imagen);
+        }
+    }
+    m.doc->setHtml(conCampos(html(pagina), pagina));
+    m.hoja = QPageLayout(QPageSize(QPageSize::A4), orientacion(pagina),
+                         QMarginsF(18, kMargenVerticalMm, 18, kMargenVerticalMm),
+                         QPageLayout::Millimeter);
+    // A document with its own page size prints without added page numbers; the
+    // size is in the layout's (screen) units.
+    m.escala = escalaSinHojaCasiVacia(*m.doc, m.hoja.paintRect(QPageLayout::Point).size() *
+                                                  (dpiPantalla() / 72.0));
+    partirEnSaltosDePagina(*m.doc);
+    return m;
+}
+
+// The document's pages drawn on the writer, from a new sheet on (the painter is
+// begun on the first). As QTextDocument::print draws them: layout units to the
+// writer's pixels, fitted to the whole pixels of the sheet, every page clipped to
+// itself, black text; a page laid out smaller is drawn at its scale.
+void dibujar(const Maqueta& m, QPdfWriter& writer, QPainter& pintor) {
+    writer.setPageLayout(m.hoja);
+    if (pintor.isActive()) {
+        writer.newPage();
+    } else {
+        pintor.begin(&writer);
+    }
+    QTextDocument& doc = *m.doc;
     const QSizeF hoja = doc.pageSize();
+    const qreal factor = writer.resolution() / dpiPantalla();
+    pintor.save();
+    if (m.escala == 1) {
+        pintor.scale(factor, factor);
+        pintor.scale(writer.width() / (hoja.width() * factor),
+                     writer.height() / (hoja.height() * factor));
+    } else {
+        pintor.scale(factor * m.escala, factor * m.escala);
+    }
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0) {
             writer.newPage();
         }
         pintor.save();
-        pintor.scale(factor, factor);
         pintor.translate(0, -i * hoja.height());
         QAbstractTextDocumentLayout::PaintContext contexto;
         contexto.clip = QRectF(QPointF(0, i * hoja.height()), hoja);
+        contexto.palette.setColor(QPalette::Text, Qt::black);
         pintor.setClipRect(contexto.clip);
         doc.documentLayout()->draw(&pintor, contexto);
         pintor.restore();
     }
+    pintor.restore();
 }
 
-void convertir(const std::string& origen, const std::string& destino) {
-    const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
-    QTextDocument doc;
-    static const QRegularExpression recurso(
-        QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
-    for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
-        const auto m = it.next();
-        const QImage imagen = QImage::fromData(QByteArray::fromBase64(m.captured(2).toLatin1()));
-        if (!imagen.isNull()) {
-            doc.addResource(QTextDocument::ImageResource, QUrl(m.captured(1)), imagen);
-        }
-    }
-    doc.setHtml(conCampos(html(pagina), pagina));
-    QPdfWriter writer(QString::fromStdString(destino));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientacion(pagina),
-                                     QMarginsF(18, kMargenVerticalMm, 18, kMargenVerticalMm),
-                                     QPageLayout::Millimeter));
-    writer.setResolution(300);
-    writer.setCreator(QStringLiteral("Vessor"));
-    // A document with its own page size prints without added page numbers; the
-    // size is in the layout's (screen) units.
-    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
-                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
-                          : 96.0;
-    const qreal escala = escalaSinHojaCasiVacia(
-        doc, writer.pageLayout().paintRect(QPageLayout::Point).size() * (dpi / 72.0));
-    partirEnSaltosDePagina(doc);
-    if (escala == 1) {
-        doc.print(&writer);
-    } else {
-        imprimirEscalado(doc, writer, writer.resolution() / dpi * escala);
-    }
-    // How far the text runs on the last sheet, for the merge.
+// How far the text runs on the last sheet, in points, for the merge.
+std::string alturaUltimaHoja(const Maqueta& m) {
+    const QTextDocument& doc = *m.doc;
     const qreal alto = doc.pageSize().height();
     const qreal usado = doc.size().height() - (doc.pageCount() - 1) * alto;
     char numero[32];
-    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * escala * 72.0 / dpi,
-                                   std::chars_format::fixed, 2)
-                         .ptr;
-    if (!EscribirBytes(RutaAltura(destino), std::string(numero, fin))) {
-        throw std::runtime_error("No es pot escriure " + RutaAltura(destino));
+    const auto fin =
+        std::to_chars(numero, numero + sizeof numero, usado * m.escala * 72.0 / dpiPantalla(),
+                      std::chars_format::fixed, 2)
+            .ptr;
+    return std::string(numero, fin);
+}
+
+// Where a page file's sheets went in the one PDF of the run.
+struct Hojas {
+    std::string destino;
+    int primera;
+    int numero;
+    std::string altura;
+};
+
+// The sheets of each page file out of the PDF of the run, into the page file's
+// own PDF, with the height of its last sheet beside it.
+void repartir(const QByteArray& todas, const std::vector<Hojas>& ficheros) {
+    QPDF origen;
+    origen.processMemoryFile("Vessor", todas.constData(), static_cast<std::size_t>(todas.size()));
+    std::vector<QPDFPageObjectHelper> hojas = QPDFPageDocumentHelper(origen).getAllPages();
+    for (const Hojas& f : ficheros) {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFPageDocumentHelper paginas(pdf);
+        for (int i = f.primera; i < f.primera + f.numero; ++i) {
+            paginas.addPage(hojas.at(static_cast<std::size_t>(i)), false);
+        }
+        pdf.getTrailer().replaceKey("/Info",
+                                    pdf.copyForeignObject(origen.getTrailer().getKey("/Info")));
+        QPDFWriter w(pdf);
+        w.setOutputMemory();
+        w.setMinimumPDFVersion(origen.getPDFVersion());
+        w.write();
+        const std::shared_ptr<Buffer> bytes = w.getBufferSharedPointer();
+        if (!EscribirIntermedio(
+                f.destino,
+                std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize())) ||
+            !EscribirIntermedio(RutaAltura(f.destino), f.altura)) {
+            throw std::runtime_error("No es pot escriure " + f.destino);
+        }
     }
 }
 
@@ -247,15 +316,39 @@ int Conversor(const Argumentos& args) {
     }
     pugi::xml_node raiz = doc.child("comApp");
     std::string error;
-    for (pugi::xml_node f : raiz.child("workPaths").child("inFiles").children("inFile")) {
-        const std::string origen = f.child_value();
-        const std::size_t punto = origen.rfind('.');
-        try {
-            convertir(origen, origen.substr(0, punto) + ".pdf");
-        } catch (const std::exception& e) {
-            error = e.what();
-            break;
+    // Every page file is drawn into one PDF, so that the fonts are embedded once
+    // for the run, and then each gets its own PDF of its sheets.
+    QByteArray todas;
+    std::vector<Hojas> ficheros;
+    {
+        QBuffer salida(&todas);
+        salida.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&salida);
+        writer.setResolution(300);
+        writer.setCreator(QStringLiteral("Vessor"));
+        QPainter pintor;
+        int hojas = 0;
+        for (pugi::xml_node f : raiz.child("workPaths").child("inFiles").children("inFile")) {
+            const std::string origen = f.child_value();
+            try {
+                const Maqueta m = maquetar(origen);
+                dibujar(m, writer, pintor);
+                ficheros.push_back({origen.substr(0, origen.rfind('.')) + ".pdf", hojas,
+                                    m.doc->pageCount(), alturaUltimaHoja(m)});
+                hojas += m.doc->pageCount();
+            } catch (const std::exception& e) {
+                error = e.what();
+                break;
+            }
         }
+        pintor.end();
+    }
+    try {
+        if (!ficheros.empty()) {
+            repartir(todas, ficheros);
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
     }
     raiz.remove_child("response");
     pugi::xml_node respuesta = raiz.append_child("response");

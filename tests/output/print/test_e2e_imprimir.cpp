@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,19 @@ TEST_F(Impresion, DraftAndFinalPdfFromTheShippedTemplates) {
     const QString printButton = QStringLiteral("Imprimiu aquest formulari");
     EXPECT_TRUE(final.contains(printButton));
     EXPECT_FALSE(draft.contains(printButton));
+    // Every font is embedded once, however many pages use it.
+    for (const QString& pdf : opened) {
+        const QStringList fonts =
+            QString::fromUtf8(poppler(QStringLiteral("pdffonts"), {pdf})).split('\n').mid(2);
+        QStringList names;
+        for (const QString& font : fonts) {
+            names << font.section(' ', 0, 0);
+        }
+        names.removeAll(QString());
+        ASSERT_FALSE(names.isEmpty());
+        EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size())
+            << names.join(' ').toStdString();
+    }
 }
 
 TEST_F(Impresion, ADamagedTemplateIsNamed) {
