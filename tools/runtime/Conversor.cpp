@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -23,8 +24,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <qpdf/QPDF.hh>
@@ -171,22 +175,18 @@ qreal escalaSinHojaCasiVacia(QTextDocument& doc, const QSizeF& hoja) {
 }
 
 // A page file laid out: its document, the layout of its sheets and the scale.
+// `dpi`: the layout's units, screen pixels per inch.
 struct Maqueta {
     std::unique_ptr<QTextDocument> doc;
     QPageLayout hoja;
     qreal escala = 1;
+    qreal dpi = 96;
 };
 
-// The units of the layout: screen pixels.
-qreal dpiPantalla() {
-    return QGuiApplication::primaryScreen() != nullptr
-               ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
-               : 96.0;
-}
-
-Maqueta maquetar(const std::string& origen) {
+Maqueta maquetar(const std::string& origen, qreal dpi) {
     const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
     Maqueta m;
+    m.dpi = dpi;
     m.doc = std::make_unique<QTextDocument>();
     static const QRegularExpression recurso(
         QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
@@ -203,8 +203,8 @@ Maqueta maquetar(const std::string& origen) {
                          QPageLayout::Millimeter);
     // A document with its own page size prints without added page numbers; the
     // size is in the layout's (screen) units.
-    m.escala = escalaSinHojaCasiVacia(*m.doc, m.hoja.paintRect(QPageLayout::Point).size() *
-                                                  (dpiPantalla() / 72.0));
+    m.escala =
+        escalaSinHojaCasiVacia(*m.doc, m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0));
     partirEnSaltosDePagina(*m.doc);
     return m;
 }
@@ -222,7 +222,7 @@ void dibujar(const Maqueta& m, QPdfWriter& writer, QPainter& pintor) {
     }
     QTextDocument& doc = *m.doc;
     const QSizeF hoja = doc.pageSize();
-    const qreal factor = writer.resolution() / dpiPantalla();
+    const qreal factor = writer.resolution() / m.dpi;
     pintor.save();
     if (m.escala == 1) {
         pintor.scale(factor, factor);
@@ -253,14 +253,13 @@ std::string alturaUltimaHoja(const Maqueta& m) {
     const qreal alto = doc.pageSize().height();
     const qreal usado = doc.size().height() - (doc.pageCount() - 1) * alto;
     char numero[32];
-    const auto fin =
-        std::to_chars(numero, numero + sizeof numero, usado * m.escala * 72.0 / dpiPantalla(),
-                      std::chars_format::fixed, 2)
-            .ptr;
+    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * m.escala * 72.0 / m.dpi,
+                                   std::chars_format::fixed, 2)
+                         .ptr;
     return std::string(numero, fin);
 }
 
-// Where a page file's sheets went in the one PDF of the run.
+// Where a page file's sheets went in the PDF of its part of the run.
 struct Hojas {
     std::string destino;
     int primera;
@@ -268,13 +267,69 @@ struct Hojas {
     std::string altura;
 };
 
-// The sheets of each page file out of the PDF of the run, into the page file's
+// A run of consecutive page files drawn into one PDF, so that they share the
+// embedded fonts.
+struct Tramo {
+    std::vector<std::string> origenes;
+    QByteArray pdf;
+    std::vector<Hojas> hechos; // the files converted, up to the first that failed
+    std::string error;
+};
+
+void convertirTramo(Tramo& t, qreal dpi) {
+    QBuffer salida(&t.pdf);
+    salida.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&salida);
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Vessor"));
+    QPainter pintor;
+    int hojas = 0;
+    for (const std::string& origen : t.origenes) {
+        try {
+            const Maqueta m = maquetar(origen, dpi);
+            dibujar(m, writer, pintor);
+            t.hechos.push_back({origen.substr(0, origen.rfind('.')) + ".pdf", hojas,
+                                m.doc->pageCount(), alturaUltimaHoja(m)});
+            hojas += m.doc->pageCount();
+        } catch (const std::exception& e) {
+            t.error = e.what();
+            break;
+        }
+    }
+    pintor.end();
+}
+
+// The page files in at most `partes` runs of about the same size (their bytes).
+std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, int partes) {
+    std::vector<qint64> tam;
+    qint64 total = 0;
+    for (const std::string& o : origenes) {
+        tam.push_back(std::max<qint64>(1, QFileInfo(QString::fromStdString(o)).size()));
+        total += tam.back();
+    }
+    std::vector<Tramo> tramos(static_cast<std::size_t>(
+        std::clamp(partes, 1, std::max(1, static_cast<int>(origenes.size())))));
+    qint64 antes = 0;
+    for (std::size_t i = 0; i < origenes.size(); ++i) {
+        // The part in which the file's middle falls.
+        const auto k = static_cast<std::size_t>((2 * antes + tam[i]) *
+                                                static_cast<qint64>(tramos.size()) / (2 * total));
+        tramos[std::min(k, tramos.size() - 1)].origenes.push_back(origenes[i]);
+        antes += tam[i];
+    }
+    return tramos;
+}
+
+// The sheets of each page file out of the PDF of its run, into the page file's
 // own PDF, with the height of its last sheet beside it.
-void repartir(const QByteArray& todas, const std::vector<Hojas>& ficheros) {
+void separar(const Tramo& t) {
+    if (t.hechos.empty()) {
+        return;
+    }
     QPDF origen;
-    origen.processMemoryFile("Vessor", todas.constData(), static_cast<std::size_t>(todas.size()));
+    origen.processMemoryFile("Vessor", t.pdf.constData(), static_cast<std::size_t>(t.pdf.size()));
     std::vector<QPDFPageObjectHelper> hojas = QPDFPageDocumentHelper(origen).getAllPages();
-    for (const Hojas& f : ficheros) {
+    for (const Hojas& f : t.hechos) {
         QPDF pdf;
         pdf.emptyPDF();
         QPDFPageDocumentHelper paginas(pdf);
@@ -297,6 +352,40 @@ void repartir(const QByteArray& todas, const std::vector<Hojas>& ficheros) {
     }
 }
 
+// Converts the page files: the first half and the second half at the same time,
+// each half drawn into one PDF (its fonts embedded once), then every page file
+// gets its own PDF. As one after another would: the files before the first that
+// fails get their PDFs, the others none; gives that failure's text.
+std::string convertirTodo(const std::vector<std::string>& origenes) {
+    // Read once, here: the screen belongs to this thread.
+    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
+                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+                          : 96.0;
+    std::vector<Tramo> tramos =
+        repartirEnTramos(origenes, std::min(2, QThread::idealThreadCount()));
+    // Every object of a run lives in the thread that converts it.
+    std::vector<std::unique_ptr<QThread>> hilos;
+    for (std::size_t i = 1; i < tramos.size(); ++i) {
+        hilos.emplace_back(QThread::create(convertirTramo, std::ref(tramos[i]), dpi));
+        hilos.back()->start();
+    }
+    convertirTramo(tramos[0], dpi);
+    for (const auto& h : hilos) {
+        h->wait();
+    }
+    for (const Tramo& t : tramos) {
+        try {
+            separar(t);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        if (!t.error.empty()) {
+            return t.error;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int Conversor(const Argumentos& args) {
@@ -315,41 +404,11 @@ int Conversor(const Argumentos& args) {
         throw std::runtime_error("El fitxer de comunicació no és XML: " + fichero);
     }
     pugi::xml_node raiz = doc.child("comApp");
-    std::string error;
-    // Every page file is drawn into one PDF, so that the fonts are embedded once
-    // for the run, and then each gets its own PDF of its sheets.
-    QByteArray todas;
-    std::vector<Hojas> ficheros;
-    {
-        QBuffer salida(&todas);
-        salida.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&salida);
-        writer.setResolution(300);
-        writer.setCreator(QStringLiteral("Vessor"));
-        QPainter pintor;
-        int hojas = 0;
-        for (pugi::xml_node f : raiz.child("workPaths").child("inFiles").children("inFile")) {
-            const std::string origen = f.child_value();
-            try {
-                const Maqueta m = maquetar(origen);
-                dibujar(m, writer, pintor);
-                ficheros.push_back({origen.substr(0, origen.rfind('.')) + ".pdf", hojas,
-                                    m.doc->pageCount(), alturaUltimaHoja(m)});
-                hojas += m.doc->pageCount();
-            } catch (const std::exception& e) {
-                error = e.what();
-                break;
-            }
-        }
-        pintor.end();
+    std::vector<std::string> origenes;
+    for (pugi::xml_node f : raiz.child("workPaths").child("inFiles").children("inFile")) {
+        origenes.push_back(f.child_value());
     }
-    try {
-        if (!ficheros.empty()) {
-            repartir(todas, ficheros);
-        }
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    const std::string error = origenes.empty() ? std::string() : convertirTodo(origenes);
     raiz.remove_child("response");
     pugi::xml_node respuesta = raiz.append_child("response");
     respuesta.append_child("state").text().set(error.empty() ? "0" : "1");
