@@ -54,7 +54,8 @@ QString html(const QString& pagina) {
 // The rich-text engine ignores display:none: elements of a class the page's style
 // hides are left out here (a draft hides the print button's paragraph).
 QString sinOcultos(QString pagina) {
-    static const QRegularExpression oculta(
+    // Each thread its own: a regular expression is not shared between threads.
+    static thread_local const QRegularExpression oculta(
         QStringLiteral(R"(\.([\w-]+)\s*\{[^}]*display\s*:\s*none)"),
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = oculta.globalMatch(pagina); it.hasNext();) {
@@ -73,14 +74,15 @@ QString sinOcultos(QString pagina) {
 // table whose fields are all empty is left out: a block repeated per row of a
 // grid that has no data.
 QString conCampos(QString cuerpo, const QString& pagina) {
-    static const QRegularExpression campo(
+    static thread_local const QRegularExpression campo(
         QStringLiteral(
             R"(<field>\s*<name>\s*([^<]*?)\s*</name>.*?<defaultvalue>(.*?)</defaultvalue>)"),
         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression nombre(QStringLiteral(R"(<name>\s*([^<]*?)\s*</name>)"));
-    static const QRegularExpression tabla(QStringLiteral(R"(<table\b.*?</table>)"),
-                                          QRegularExpression::DotMatchesEverythingOption |
-                                              QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression nombre(
+        QStringLiteral(R"(<name>\s*([^<]*?)\s*</name>)"));
+    static thread_local const QRegularExpression tabla(
+        QStringLiteral(R"(<table\b.*?</table>)"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     QHash<QString, QString> valores;
     for (auto it = campo.globalMatch(pagina); it.hasNext();) {
         const auto m = it.next();
@@ -117,7 +119,7 @@ QString conCampos(QString cuerpo, const QString& pagina) {
 // A page whose style asks for it ("@page { size: A4 landscape; }") is laid out
 // across the sheet: the annex with the wide table of other aid.
 QPageLayout::Orientation orientacion(const QString& pagina) {
-    static const QRegularExpression apaisada(
+    static thread_local const QRegularExpression apaisada(
         QStringLiteral(R"(@page\s*\{[^}]*size\s*:[^;}]*landscape)"),
         QRegularExpression::CaseInsensitiveOption);
     return apaisada.match(pagina).hasMatch() ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -188,7 +190,7 @@ Maqueta maquetar(const std::string& origen, qreal dpi) {
     Maqueta m;
     m.dpi = dpi;
     m.doc = std::make_unique<QTextDocument>();
-    static const QRegularExpression recurso(
+    static thread_local const QRegularExpression recurso(
         QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
     for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
         const auto r = it.next();
@@ -296,7 +298,9 @@ void convertirTramo(Tramo& t, qreal dpi) {
             break;
         }
     }
-    pintor.end();
+    if (pintor.isActive()) {
+        pintor.end();
+    }
 }
 
 // The page files in at most `partes` runs of about the same size (their bytes).
@@ -317,6 +321,7 @@ std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, in
         tramos[std::min(k, tramos.size() - 1)].origenes.push_back(origenes[i]);
         antes += tam[i];
     }
+    std::erase_if(tramos, [](const Tramo& t) { return t.origenes.empty(); });
     return tramos;
 }
 
