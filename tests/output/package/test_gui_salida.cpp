@@ -177,6 +177,11 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
     EXPECT_EQ(p->Anexos[0]->Nombre, "inf.pdf");
     EXPECT_EQ(p->Anexos[0]->Formato, 3);
     EXPECT_EQ(p->Anexos[0]->Datos(), UUtilB64::ComprimirTextoBase64("%PDF"));
+    // The package as written (and sent) carries it so.
+    EXPECT_NE(p->ObtenerXML().find("\t\t<name>inf.pdf</name>\r\n\t\t<format>ZLIB_B64</format>\r\n"
+                                   "\t\t<data>" +
+                                   UUtilB64::ComprimirTextoBase64("%PDF") + "</data>\r\n"),
+              std::string::npos);
 
     // Without barcode the resource keeps its template content; a given code wins.
     auto sin = form->GenerarPaqueteSinBarras(false, QStringLiteral("9"));
