@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -150,6 +151,11 @@ void BM_BorradorYFinalContraJVM(benchmark::State& state) {
     const Carpeta carpeta;
     praxa::PrincipalConstants principal;
     praxa::setPrincipal(&principal);
+    // What this benchmark installs goes with it, however it ends.
+    const std::shared_ptr<void> deshacer(nullptr, [](void*) {
+        EstablecerOperacionesSalida({});
+        praxa::setPrincipal(nullptr);
+    });
     praxa::test::ScriptedUi ui;
     int abiertos = 0;
     ServiciosImpresion s;
@@ -200,8 +206,6 @@ void BM_BorradorYFinalContraJVM(benchmark::State& state) {
     std::printf("report of %d pages: draft + final %.0f ms, six %s starts %.0f ms, ratio %.2fx\n",
                 hojas, mediana(pdf), jvm.isEmpty() ? "runtime" : "JVM", mediana(anclas),
                 mediana(ratios));
-    EstablecerOperacionesSalida({});
-    praxa::setPrincipal(nullptr);
 }
 BENCHMARK(BM_BorradorYFinalContraJVM)
     ->Arg(0)
