@@ -140,6 +140,12 @@ std::string readFileBytes(const std::filesystem::path& path) {
         throw PraxaError(describe(path, what, errno));
     }
     std::string out;
+    // Room for the whole file at once: a large one (an attached report) is not
+    // copied over and over as it grows.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
