@@ -69,7 +69,7 @@ void removeTemporaries(const std::filesystem::path& folder,
 }
 
 void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
-                 bool forceMode) {
+                 bool forceMode, bool durable = true) {
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
@@ -98,7 +98,7 @@ void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsi
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (durable && ::fsync(fd) != 0) {
         fail(errno);
     }
     if (gFailWrites.load() > 0) {
@@ -116,7 +116,7 @@ void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsi
         throw PraxaError(describe(path, "No es pot desar el fitxer", err));
     }
     // Make the rename itself durable.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dfd = durable ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1;
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -140,6 +140,12 @@ std::string readFileBytes(const std::filesystem::path& path) {
         throw PraxaError(describe(path, what, errno));
     }
     std::string out;
+    // Room for the whole file at once: a large one (an attached report) is not
+    // copied over and over as it grows.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -164,6 +170,10 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
 
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     writeAtomic(path, bytes, 0600, true);
+}
+
+void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    writeAtomic(path, bytes, 0600, true, false);
 }
 
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix) {

@@ -22,6 +22,10 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // The same for a file that holds secrets: it is 0600 after every write, whatever
 // it was before.
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// Atomic too (a reader sees the whole file or none), readable by this user only,
+// but not forced to the disk: for the working files of a run, which a crash makes
+// worthless anyway.
+void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Removes, in `folder` itself, the temporaries of interrupted atomic writes of files
 // whose name ends in `suffix` (any letter case); links and folders are left alone.

@@ -81,6 +81,19 @@ void TXMLKVELLS::AnadirAnexo(const std::string& nombre, const std::string& datos
     Anexos.push_back(std::make_unique<TAnexo>(nombre, datos, formato));
 }
 
+void TXMLKVELLS::AnadirAnexo(const std::string& nombre, std::function<std::string()> codificar,
+                             unsigned char formato) {
+    Anexos.push_back(std::make_unique<TAnexo>(nombre, std::move(codificar), formato));
+}
+
+const std::string& TAnexo::Datos() const {
+    if (!datos_) {
+        datos_ = codificar_();
+        codificar_ = nullptr;
+    }
+    return *datos_;
+}
+
 void TXMLKVELLS::ObtenerXML(std::string& texto) const {
     auto linea = [&texto](const std::string& l) { texto += l + kCrLf; };
     texto.clear();
@@ -105,7 +118,7 @@ void TXMLKVELLS::ObtenerXML(std::string& texto) const {
         } else if (a->Formato == FormatoZlibB64) {
             linea("\t\t<format>ZLIB_B64</format>");
         }
-        linea("\t\t<data>" + a->Datos + "</data>");
+        linea("\t\t<data>" + a->Datos() + "</data>");
         linea("\t</attachment>");
     }
     linea("</attachments>");

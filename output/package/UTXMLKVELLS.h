@@ -3,7 +3,9 @@
 // reads a stored package back. Every text here is Windows-1252 bytes.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,21 @@ public:
 
 class TAnexo {
 public:
+    // `datos`: already encoded by the caller.
     TAnexo(std::string nombre, std::string datos, unsigned char formato)
-        : Nombre(std::move(nombre)), Datos(std::move(datos)), Formato(formato) {}
+        : Nombre(std::move(nombre)), Formato(formato), datos_(std::move(datos)) {}
+    // The caller's encoding runs when the data is first asked for: a package that
+    // is only printed never pays for it.
+    TAnexo(std::string nombre, std::function<std::string()> codificar, unsigned char formato)
+        : Nombre(std::move(nombre)), Formato(formato), codificar_(std::move(codificar)) {}
+    // The encoded data.
+    const std::string& Datos() const;
     std::string Nombre;
-    std::string Datos;     // already encoded by the caller
     unsigned char Formato; // 1 = "B64", 3 = "ZLIB_B64"
+
+private:
+    mutable std::optional<std::string> datos_;
+    mutable std::function<std::string()> codificar_;
 };
 
 class TXMLKVELLS {
@@ -39,6 +51,9 @@ public:
     void XMLDocumento(int indice, std::string& xml) const;
     std::string XMLDocumento(int indice) const;
     void AnadirAnexo(const std::string& nombre, const std::string& datos, unsigned char formato);
+    // The same, the data encoded by `codificar` only when the package is written.
+    void AnadirAnexo(const std::string& nombre, std::function<std::string()> codificar,
+                     unsigned char formato);
 
     void ObtenerXML(std::string& texto) const;
     std::string ObtenerXML() const;

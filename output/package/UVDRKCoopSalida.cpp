@@ -12,6 +12,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/encoding/UUtilB64.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 #include "foundation/text/UCadenas.h"
 #include "output/CodBarras/UCodbarras.h"
@@ -526,9 +527,14 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
         }
         const QString archivo = praxa::principal().ObtenerRutaSolicitudes() + Formulario.Nombre +
                                 QChar('/') + ruta->text();
-        paquete->AnadirAnexo(praxa::Cp1252::encode(ruta->text()),
-                             UUtilB64::ComprimirArchivoBase64(archivo.toStdString()),
-                             TXMLKVELLS::FormatoZlibB64);
+        // Read now, so a report that cannot be read stops the package; compressed
+        // and encoded only when the package is written (a print never writes it).
+        paquete->AnadirAnexo(
+            praxa::Cp1252::encode(ruta->text()),
+            [bytes = praxa::readFileBytes(archivo.toStdString())] {
+                return UUtilB64::ComprimirTextoBase64(bytes);
+            },
+            TXMLKVELLS::FormatoZlibB64);
     }
     return paquete;
 }

@@ -7,7 +7,9 @@
 #include "tools/runtime/Herramientas.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -22,9 +24,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <memory>
 #include <pugixml.hpp>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 namespace {
 
@@ -44,7 +54,8 @@ QString html(const QString& pagina) {
 // The rich-text engine ignores display:none: elements of a class the page's style
 // hides are left out here (a draft hides the print button's paragraph).
 QString sinOcultos(QString pagina) {
-    static const QRegularExpression oculta(
+    // Each thread its own: a regular expression is not shared between threads.
+    static thread_local const QRegularExpression oculta(
         QStringLiteral(R"(\.([\w-]+)\s*\{[^}]*display\s*:\s*none)"),
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = oculta.globalMatch(pagina); it.hasNext();) {
@@ -63,14 +74,15 @@ QString sinOcultos(QString pagina) {
 // table whose fields are all empty is left out: a block repeated per row of a
 // grid that has no data.
 QString conCampos(QString cuerpo, const QString& pagina) {
-    static const QRegularExpression campo(
+    static thread_local const QRegularExpression campo(
         QStringLiteral(
             R"(<field>\s*<name>\s*([^<]*?)\s*</name>.*?<defaultvalue>(.*?)</defaultvalue>)"),
         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression nombre(QStringLiteral(R"(<name>\s*([^<]*?)\s*</name>)"));
-    static const QRegularExpression tabla(QStringLiteral(R"(<table\b.*?</table>)"),
-                                          QRegularExpression::DotMatchesEverythingOption |
-                                              QRegularExpression::CaseInsensitiveOption);
+    static thread_local const QRegularExpression nombre(
+        QStringLiteral(R"(<name>\s*([^<]*?)\s*</name>)"));
+    static thread_local const QRegularExpression tabla(
+        QStringLiteral(R"(<table\b.*?</table>)"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     QHash<QString, QString> valores;
     for (auto it = campo.globalMatch(pagina); it.hasNext();) {
         const auto m = it.next();
@@ -107,7 +119,7 @@ QString conCampos(QString cuerpo, const QString& pagina) {
 // A page whose style asks for it ("@page { size: A4 landscape; }") is laid out
 // across the sheet: the annex with the wide table of other aid.
 QPageLayout::Orientation orientacion(const QString& pagina) {
-    static const QRegularExpression apaisada(
+    static thread_local const QRegularExpression apaisada(
         QStringLiteral(R"(@page\s*\{[^}]*size\s*:[^;}]*landscape)"),
         QRegularExpression::CaseInsensitiveOption);
     return apaisada.match(pagina).hasMatch() ? QPageLayout::Landscape : QPageLayout::Portrait;
@@ -164,68 +176,219 @@ qreal escalaSinHojaCasiVacia(QTextDocument& doc, const QSizeF& hoja) {
     return 1;
 }
 
-// The document's pages drawn on the writer's sheets, `factor` device pixels to a
-// unit of the layout.
-void imprimirEscalado(QTextDocument& doc, QPdfWriter& writer, qreal factor) {
-    QPainter pintor(&writer);
+// A page file laid out: its document, the layout of its sheets and the scale.
+// `dpi`: the layout's units, screen pixels per inch.
+struct Maqueta {
+    std::unique_ptr<QTextDocument> doc;
+    QPageLayout hoja;
+    qreal escala = 1;
+    qreal dpi = 96;
+};
+
+Maqueta maquetar(const std::string& origen, qreal dpi) {
+    const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
+    Maqueta m;
+    m.dpi = dpi;
+    m.doc = std::make_unique<QTextDocument>();
+    static thread_local const QRegularExpression recurso(
+        QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
+    for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
+        const auto r = it.next();
+        const QImage imagen = QImage::fromData(QByteArray::fromBase64(r.captured(2).toLatin1()));
+        if (!imagen.isNull()) {
+            m.doc->addResource(QTextDocument::ImageResource, QUrl(r.captured(1)), imagen);
+        }
+    }
+    m.doc->setHtml(conCampos(html(pagina), pagina));
+    m.hoja = QPageLayout(QPageSize(QPageSize::A4), orientacion(pagina),
+                         QMarginsF(18, kMargenVerticalMm, 18, kMargenVerticalMm),
+                         QPageLayout::Millimeter);
+    // A document with its own page size prints without added page numbers; the
+    // size is in the layout's (screen) units.
+    m.escala =
+        escalaSinHojaCasiVacia(*m.doc, m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0));
+    partirEnSaltosDePagina(*m.doc);
+    return m;
+}
+
+// The document's pages drawn on the writer, from a new sheet on (the painter is
+// begun on the first). As QTextDocument::print draws them: layout units to the
+// writer's pixels, fitted to the whole pixels of the sheet, every page clipped to
+// itself, black text; a page laid out smaller is drawn at its scale.
+void dibujar(const Maqueta& m, QPdfWriter& writer, QPainter& pintor) {
+    writer.setPageLayout(m.hoja);
+    if (pintor.isActive()) {
+        writer.newPage();
+    } else {
+        pintor.begin(&writer);
+    }
+    QTextDocument& doc = *m.doc;
     const QSizeF hoja = doc.pageSize();
+    const qreal factor = writer.resolution() / m.dpi;
+    pintor.save();
+    if (m.escala == 1) {
+        pintor.scale(factor, factor);
+        pintor.scale(writer.width() / (hoja.width() * factor),
+                     writer.height() / (hoja.height() * factor));
+    } else {
+        pintor.scale(factor * m.escala, factor * m.escala);
+    }
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0) {
             writer.newPage();
         }
         pintor.save();
-        pintor.scale(factor, factor);
         pintor.translate(0, -i * hoja.height());
         QAbstractTextDocumentLayout::PaintContext contexto;
         contexto.clip = QRectF(QPointF(0, i * hoja.height()), hoja);
+        contexto.palette.setColor(QPalette::Text, Qt::black);
         pintor.setClipRect(contexto.clip);
         doc.documentLayout()->draw(&pintor, contexto);
         pintor.restore();
     }
+    pintor.restore();
 }
 
-void convertir(const std::string& origen, const std::string& destino) {
-    const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
-    QTextDocument doc;
-    static const QRegularExpression recurso(
-        QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
-    for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
-        const auto m = it.next();
-        const QImage imagen = QImage::fromData(QByteArray::fromBase64(m.captured(2).toLatin1()));
-        if (!imagen.isNull()) {
-            doc.addResource(QTextDocument::ImageResource, QUrl(m.captured(1)), imagen);
-        }
-    }
-    doc.setHtml(conCampos(html(pagina), pagina));
-    QPdfWriter writer(QString::fromStdString(destino));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientacion(pagina),
-                                     QMarginsF(18, kMargenVerticalMm, 18, kMargenVerticalMm),
-                                     QPageLayout::Millimeter));
-    writer.setResolution(300);
-    writer.setCreator(QStringLiteral("Vessor"));
-    // A document with its own page size prints without added page numbers; the
-    // size is in the layout's (screen) units.
-    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
-                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
-                          : 96.0;
-    const qreal escala = escalaSinHojaCasiVacia(
-        doc, writer.pageLayout().paintRect(QPageLayout::Point).size() * (dpi / 72.0));
-    partirEnSaltosDePagina(doc);
-    if (escala == 1) {
-        doc.print(&writer);
-    } else {
-        imprimirEscalado(doc, writer, writer.resolution() / dpi * escala);
-    }
-    // How far the text runs on the last sheet, for the merge.
+// How far the text runs on the last sheet, in points, for the merge.
+std::string alturaUltimaHoja(const Maqueta& m) {
+    const QTextDocument& doc = *m.doc;
     const qreal alto = doc.pageSize().height();
     const qreal usado = doc.size().height() - (doc.pageCount() - 1) * alto;
     char numero[32];
-    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * escala * 72.0 / dpi,
+    const auto fin = std::to_chars(numero, numero + sizeof numero, usado * m.escala * 72.0 / m.dpi,
                                    std::chars_format::fixed, 2)
                          .ptr;
-    if (!EscribirBytes(RutaAltura(destino), std::string(numero, fin))) {
-        throw std::runtime_error("No es pot escriure " + RutaAltura(destino));
+    return std::string(numero, fin);
+}
+
+// Where a page file's sheets went in the PDF of its part of the run.
+struct Hojas {
+    std::string destino;
+    int primera;
+    int numero;
+    std::string altura;
+};
+
+// A run of consecutive page files drawn into one PDF, so that they share the
+// embedded fonts.
+struct Tramo {
+    std::vector<std::string> origenes;
+    QByteArray pdf;
+    std::vector<Hojas> hechos; // the files converted, up to the first that failed
+    std::string error;
+};
+
+void convertirTramo(Tramo& t, qreal dpi) {
+    QBuffer salida(&t.pdf);
+    salida.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&salida);
+    writer.setResolution(300);
+    writer.setCreator(QStringLiteral("Vessor"));
+    QPainter pintor;
+    int hojas = 0;
+    for (const std::string& origen : t.origenes) {
+        try {
+            const Maqueta m = maquetar(origen, dpi);
+            dibujar(m, writer, pintor);
+            t.hechos.push_back({origen.substr(0, origen.rfind('.')) + ".pdf", hojas,
+                                m.doc->pageCount(), alturaUltimaHoja(m)});
+            hojas += m.doc->pageCount();
+        } catch (const std::exception& e) {
+            t.error = e.what();
+            break;
+        }
     }
+    if (pintor.isActive()) {
+        pintor.end();
+    }
+}
+
+// The page files in at most `partes` runs of about the same size (their bytes).
+std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, int partes) {
+    std::vector<qint64> tam;
+    qint64 total = 0;
+    for (const std::string& o : origenes) {
+        tam.push_back(std::max<qint64>(1, QFileInfo(QString::fromStdString(o)).size()));
+        total += tam.back();
+    }
+    std::vector<Tramo> tramos(static_cast<std::size_t>(
+        std::clamp(partes, 1, std::max(1, static_cast<int>(origenes.size())))));
+    qint64 antes = 0;
+    for (std::size_t i = 0; i < origenes.size(); ++i) {
+        // The part in which the file's middle falls.
+        const auto k = static_cast<std::size_t>((2 * antes + tam[i]) *
+                                                static_cast<qint64>(tramos.size()) / (2 * total));
+        tramos[std::min(k, tramos.size() - 1)].origenes.push_back(origenes[i]);
+        antes += tam[i];
+    }
+    std::erase_if(tramos, [](const Tramo& t) { return t.origenes.empty(); });
+    return tramos;
+}
+
+// The sheets of each page file out of the PDF of its run, into the page file's
+// own PDF, with the height of its last sheet beside it.
+void separar(const Tramo& t) {
+    if (t.hechos.empty()) {
+        return;
+    }
+    QPDF origen;
+    origen.processMemoryFile("Vessor", t.pdf.constData(), static_cast<std::size_t>(t.pdf.size()));
+    std::vector<QPDFPageObjectHelper> hojas = QPDFPageDocumentHelper(origen).getAllPages();
+    for (const Hojas& f : t.hechos) {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFPageDocumentHelper paginas(pdf);
+        for (int i = f.primera; i < f.primera + f.numero; ++i) {
+            paginas.addPage(hojas.at(static_cast<std::size_t>(i)), false);
+        }
+        pdf.getTrailer().replaceKey("/Info",
+                                    pdf.copyForeignObject(origen.getTrailer().getKey("/Info")));
+        QPDFWriter w(pdf);
+        w.setOutputMemory();
+        w.setMinimumPDFVersion(origen.getPDFVersion());
+        w.write();
+        const std::shared_ptr<Buffer> bytes = w.getBufferSharedPointer();
+        if (!EscribirIntermedio(
+                f.destino,
+                std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize())) ||
+            !EscribirIntermedio(RutaAltura(f.destino), f.altura)) {
+            throw std::runtime_error("No es pot escriure " + f.destino);
+        }
+    }
+}
+
+// Converts the page files: the first half and the second half at the same time,
+// each half drawn into one PDF (its fonts embedded once), then every page file
+// gets its own PDF. As one after another would: the files before the first that
+// fails get their PDFs, the others none; gives that failure's text.
+std::string convertirTodo(const std::vector<std::string>& origenes) {
+    // Read once, here: the screen belongs to this thread.
+    const qreal dpi = QGuiApplication::primaryScreen() != nullptr
+                          ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+                          : 96.0;
+    std::vector<Tramo> tramos =
+        repartirEnTramos(origenes, std::min(2, QThread::idealThreadCount()));
+    // Every object of a run lives in the thread that converts it.
+    std::vector<std::unique_ptr<QThread>> hilos;
+    for (std::size_t i = 1; i < tramos.size(); ++i) {
+        hilos.emplace_back(QThread::create(convertirTramo, std::ref(tramos[i]), dpi));
+        hilos.back()->start();
+    }
+    convertirTramo(tramos[0], dpi);
+    for (const auto& h : hilos) {
+        h->wait();
+    }
+    for (const Tramo& t : tramos) {
+        try {
+            separar(t);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        if (!t.error.empty()) {
+            return t.error;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -246,17 +409,11 @@ int Conversor(const Argumentos& args) {
         throw std::runtime_error("El fitxer de comunicació no és XML: " + fichero);
     }
     pugi::xml_node raiz = doc.child("comApp");
-    std::string error;
+    std::vector<std::string> origenes;
     for (pugi::xml_node f : raiz.child("workPaths").child("inFiles").children("inFile")) {
-        const std::string origen = f.child_value();
-        const std::size_t punto = origen.rfind('.');
-        try {
-            convertir(origen, origen.substr(0, punto) + ".pdf");
-        } catch (const std::exception& e) {
-            error = e.what();
-            break;
-        }
+        origenes.push_back(f.child_value());
     }
+    const std::string error = origenes.empty() ? std::string() : convertirTodo(origenes);
     raiz.remove_child("response");
     pugi::xml_node respuesta = raiz.append_child("response");
     respuesta.append_child("state").text().set(error.empty() ? "0" : "1");

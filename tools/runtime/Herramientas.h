@@ -21,12 +21,27 @@ int CabecerasPies(const Argumentos& args);
 // goes to output + ".txt".
 int AdjuntarInforme(const Argumentos& args);
 
+// Runs the tool of `argv[1]` (a class name) with the arguments after it, as the
+// programs of jre/lib are started by jre/bin/java. `herramientas` pairs class
+// names with tools.
+struct HerramientaDeClase {
+    const char* clase;
+    int (*herramienta)(const Argumentos&);
+};
+int EjecutarHerramienta(int argc, char** argv, const std::vector<HerramientaDeClase>& herramientas);
+
 // The top and bottom margins of the converter's sheets, in millimetres.
 constexpr double kMargenVerticalMm = 28;
 // Beside each page PDF the converter writes PDF + ".alt": the height, in points,
 // that the text takes on the PDF's last sheet below the top margin.
 std::string RutaAltura(const std::string& pdf);
 
-// Whole-file helpers shared by the tools.
+// Whole-file helpers shared by the tools. The files between two tools live in
+// the run's private working folder and are written without forcing them to the
+// disk (`EscribirIntermedio`); the PDF the user gets is written durably
+// (`EscribirBytes`). Both are atomic: a tool that fails half-way leaves no
+// half-written file for the next step to take. A failed write is reported on
+// stderr and gives false.
 std::string LeerBytes(const std::string& ruta);
 bool EscribirBytes(const std::string& ruta, const std::string& bytes);
+bool EscribirIntermedio(const std::string& ruta, const std::string& bytes);

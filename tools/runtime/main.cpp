@@ -1,72 +1,71 @@
 // The program folder's java: skips the -D/-X options and the class path, takes
-// the class name and runs the matching tool with the remaining arguments.
-#include "tools/runtime/Herramientas.h"
-
-#include "foundation/system/FileIO.h"
-
-#include <QGuiApplication>
-#include <clocale>
+// the class name and runs the program of jre/lib that holds the tool, with the
+// class name and the remaining arguments. Every start of a tool pays for the
+// libraries of its program, so this one loads none: the page merger's program
+// loads qpdf alone, only the drawing tools load Qt.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
-std::string RutaAltura(const std::string& pdf) {
-    return pdf + ".alt";
-}
+namespace {
 
-std::string LeerBytes(const std::string& ruta) {
-    return praxa::readFileBytes(ruta);
-}
+struct Herramienta {
+    const char* clase;
+    const char* programa; // in jre/lib
+};
 
-// Atomic, as every write of the program: a tool that fails half-way leaves no
-// half-written PDF for the next step to take.
-bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
-    try {
-        praxa::writeFileAtomic(ruta, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return false;
+constexpr Herramienta kHerramientas[] = {
+    {"Vessor", "drawing-tools"},
+    {"zandor/conversores/paginacionpdf/PdfMerge", "pdf-tools"},
+    {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", "drawing-tools"},
+    {"com/dervan/plaskel/Main", "drawing-tools"},
+};
+
+// jre/lib beside the folder of this program (jre/bin), whatever path started it.
+std::string carpetaLib() {
+    char ruta[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", ruta, sizeof ruta - 1);
+    if (n <= 0) {
+        return {};
     }
+    std::string exe(ruta, static_cast<std::size_t>(n));
+    exe.resize(exe.rfind('/')); // jre/bin
+    exe.resize(exe.rfind('/')); // jre
+    return exe + "/lib/";
 }
+
+} // namespace
 
 int main(int argc, char** argv) {
-    std::string clase;
-    Argumentos resto;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (!clase.empty()) {
-            resto.push_back(a);
-        } else if (a == "-cp" || a == "-classpath") {
+    int i = 1;
+    const char* clase = nullptr;
+    for (; i < argc && clase == nullptr; ++i) {
+        if (std::strcmp(argv[i], "-cp") == 0 || std::strcmp(argv[i], "-classpath") == 0) {
             ++i;
-        } else if (a.rfind("-", 0) != 0) {
-            clase = a;
+        } else if (argv[i][0] != '-') {
+            clase = argv[i];
         }
     }
-    static const std::map<std::string, int (*)(const Argumentos&)> herramientas = {
-        {"Vessor", Conversor},
-        {"zandor/conversores/paginacionpdf/PdfMerge", UnirPaginas},
-        {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", CabecerasPies},
-        {"com/dervan/plaskel/Main", AdjuntarInforme}};
-    auto it = herramientas.find(clase);
-    if (it == herramientas.end()) {
-        std::fprintf(stderr, "Error: Could not find or load main class %s\n", clase.c_str());
+    const Herramienta* herramienta = nullptr;
+    for (const Herramienta& h : kHerramientas) {
+        if (clase != nullptr && std::strcmp(h.clase, clase) == 0) {
+            herramienta = &h;
+        }
+    }
+    if (herramienta == nullptr) {
+        std::fprintf(stderr, "Error: Could not find or load main class %s\n",
+                     clase != nullptr ? clase : "");
         return 1;
     }
-    // The tools draw text without showing windows.
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    // Qt has just set the C locale from the desktop's language; qpdf reads the
-    // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
-    // the '.' under a comma-decimal locale and misplace every header and footer.
-    std::setlocale(LC_NUMERIC, "C");
-    try {
-        return it->second(resto);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    const std::string programa = carpetaLib() + herramienta->programa;
+    std::vector<char*> args{const_cast<char*>(programa.c_str()), const_cast<char*>(clase)};
+    args.insert(args.end(), argv + i, argv + argc);
+    args.push_back(nullptr);
+    ::execv(programa.c_str(), args.data());
+    std::fprintf(stderr, "Error: %s: %s\n", programa.c_str(), std::strerror(errno));
+    return 1;
 }

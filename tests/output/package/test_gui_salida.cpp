@@ -176,7 +176,12 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
     ASSERT_EQ(p->Anexos.size(), 1u);
     EXPECT_EQ(p->Anexos[0]->Nombre, "inf.pdf");
     EXPECT_EQ(p->Anexos[0]->Formato, 3);
-    EXPECT_EQ(p->Anexos[0]->Datos, UUtilB64::ComprimirTextoBase64("%PDF"));
+    EXPECT_EQ(p->Anexos[0]->Datos(), UUtilB64::ComprimirTextoBase64("%PDF"));
+    // The package as written (and sent) carries it so.
+    EXPECT_NE(p->ObtenerXML().find("\t\t<name>inf.pdf</name>\r\n\t\t<format>ZLIB_B64</format>\r\n"
+                                   "\t\t<data>" +
+                                   UUtilB64::ComprimirTextoBase64("%PDF") + "</data>\r\n"),
+              std::string::npos);
 
     // Without barcode the resource keeps its template content; a given code wins.
     auto sin = form->GenerarPaqueteSinBarras(false, QStringLiteral("9"));
@@ -193,6 +198,10 @@ TEST_F(Salida, FailuresReachTheCaller) {
     } catch (const praxa::PraxaError& e) {
         EXPECT_STREQ(e.what(), "El nom de l'arxiu adjunt no és vàlid.");
     }
+    // A report that is not in the companion folder stops the package at once, even
+    // though its data is encoded only when the package is written.
+    c<TPBEditEx>("ruta")->setText("absent.pdf");
+    EXPECT_THROW(form->GenerarPaquete(false, QString()), praxa::PraxaError);
     c<TPBEditEx>("ruta")->clear();
     // A value that breaks the page is refused by the package with the parser's reason.
     TCrypto().EscribirArchivoCifrado(

@@ -119,6 +119,22 @@ TEST_F(Impresion, DraftAndFinalPdfFromTheShippedTemplates) {
     const QString printButton = QStringLiteral("Imprimiu aquest formulari");
     EXPECT_TRUE(final.contains(printButton));
     EXPECT_FALSE(draft.contains(printButton));
+    // The pages share their fonts: each is embedded at most twice (the converter
+    // draws the first and the second half of the pages at once), however many
+    // pages use it.
+    for (const QString& pdf : opened) {
+        const QStringList fonts =
+            QString::fromUtf8(poppler(QStringLiteral("pdffonts"), {pdf})).split('\n').mid(2);
+        QStringList names;
+        for (const QString& font : fonts) {
+            names << font.section(' ', 0, 0);
+        }
+        names.removeAll(QString());
+        ASSERT_FALSE(names.isEmpty());
+        for (const QString& name : names) {
+            EXPECT_LE(names.count(name), 2) << names.join(' ').toStdString();
+        }
+    }
 }
 
 TEST_F(Impresion, ADamagedTemplateIsNamed) {

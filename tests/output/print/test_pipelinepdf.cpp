@@ -302,6 +302,49 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
     }
 }
 
+// The converter stops at the first page file it cannot read, wherever it is: the
+// files before it get their PDFs, the others none, and the answer names it.
+TEST(PipelinePdf, TheConverterStopsAtTheFirstPageItCannotRead) {
+    for (int perdida : {1, 2, 3}) {
+        SCOPED_TRACE(perdida);
+        CarpetaHerramientas tools;
+        const fs::path t = tools.raiz / "temporals";
+        std::string inFiles;
+        for (int i = 0; i < 4; ++i) {
+            const fs::path pagina_ = t / ("Stemp0" + std::to_string(i) + ".xml");
+            if (i != perdida) {
+                escribir(pagina_, "<?xml version=\"1.0\" encoding=\"windows-1252\"?>" + pagina(i));
+            }
+            inFiles += "<inFile>" + pagina_.string() + "</inFile>";
+        }
+        const fs::path x = t / "Scomunicacion.xml";
+        escribir(x, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comApp><workPaths><inFiles>" +
+                        inFiles + "</inFiles></workPaths></comApp>");
+        QProcess java;
+        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "Vessor", QString::fromStdString(x.string()), "/usr/share/fonts/"});
+        ASSERT_TRUE(java.waitForFinished(60000));
+        const std::string respuesta = leer(x);
+        EXPECT_NE(respuesta.find("<state>1</state><error><code>1</code><description>Error "
+                                 "convertint la p\xC3\xA0gina a PDF: "),
+                  std::string::npos)
+            << respuesta;
+        EXPECT_NE(respuesta.find("Stemp0" + std::to_string(perdida) + ".xml"), std::string::npos)
+            << respuesta;
+        for (int i = 0; i < 4; ++i) {
+            const fs::path pdf = t / ("Stemp0" + std::to_string(i) + ".pdf");
+            EXPECT_EQ(fs::exists(pdf), i < perdida) << i;
+            EXPECT_EQ(fs::exists(pdf.string() + ".alt"), i < perdida) << i;
+            if (i < perdida) {
+                EXPECT_NE(salida("pdftotext '" + pdf.string() + "' -")
+                              .find("P\xC3\xA0gina de prova " + std::to_string(i)),
+                          std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(PipelinePdf, PagesOfAnEarlierRunAreNeverMerged) {
     // An earlier run of the same application that died left six pages behind.
     CarpetaHerramientas tools;

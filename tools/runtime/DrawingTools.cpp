@@ -1,0 +1,35 @@
+// jre/lib/drawing-tools: the tools that lay out or draw text (the page converter,
+// headers and footers) and the report check. Only the two that draw start a Qt
+// GUI application, on the offscreen platform: they never show a window, and
+// another platform would reach for a display.
+#include "tools/runtime/Herramientas.h"
+
+#include <QGuiApplication>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template <int (*herramienta)(const Argumentos&)> int conQt(const Argumentos& args) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int qtArgc = 1;
+    static char nombre[] = "drawing-tools";
+    static char* qtArgv[] = {nombre, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    // Qt has just set the C locale from the desktop's language; qpdf reads the
+    // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
+    // the '.' under a comma-decimal locale and misplace every header and footer.
+    std::setlocale(LC_NUMERIC, "C");
+    return herramienta(args);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return EjecutarHerramienta(
+        argc, argv,
+        {{"Vessor", conQt<Conversor>},
+         {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", conQt<CabecerasPies>},
+         {"com/dervan/plaskel/Main", AdjuntarInforme}});
+}
