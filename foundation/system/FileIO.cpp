@@ -85,18 +85,8 @@ void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsi
         ::unlink(tmpl.c_str());
         throw PraxaError(describe(path, "No es pot desar el fitxer", err));
     };
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(errno);
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
+    if (!writeAllTo(fd, bytes)) {
+        fail(errno);
     }
     if (durable && ::fsync(fd) != 0) {
         fail(errno);
@@ -174,6 +164,23 @@ void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view 
 
 void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     writeAtomic(path, bytes, 0600, true, false);
+}
+
+bool writeAllTo(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix) {

@@ -27,6 +27,10 @@ void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view 
 // worthless anyway.
 void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes all of `bytes` to an open file descriptor, going on after interruptions.
+// False on the first failed write, errno telling why.
+bool writeAllTo(int fd, std::string_view bytes);
+
 // Removes, in `folder` itself, the temporaries of interrupted atomic writes of files
 // whose name ends in `suffix` (any letter case); links and folders are left alone.
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix);

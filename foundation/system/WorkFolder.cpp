@@ -1,5 +1,6 @@
 #include "foundation/system/WorkFolder.h"
 
+#include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 
 #include <cerrno>
@@ -81,15 +82,7 @@ WorkFolder::~WorkFolder() {
 void writePrivateFile(const fs::path& file, std::string_view bytes) {
     const int fd =
         ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
+    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && writeAllTo(fd, bytes);
     if (fd >= 0 && ::close(fd) != 0) {
         ok = false;
     }

@@ -32,15 +32,7 @@ fs::path followLinks(fs::path path) {
 
 void writeDirectly(const fs::path& out, std::string_view bytes) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
-    bool ok = fd >= 0;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
+    bool ok = fd >= 0 && praxa::writeAllTo(fd, bytes);
     const int error = errno;
     if (fd >= 0 && ::close(fd) != 0) {
         ok = false;

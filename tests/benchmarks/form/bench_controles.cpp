@@ -2,7 +2,6 @@
 // 100 / 1,000 / 10,000 / 100,000 characters (a repaint should not grow with it).
 #include "form/controls/PBEditEx.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -28,12 +27,3 @@ BENCHMARK(BM_PintarCampoDeshabilitado)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

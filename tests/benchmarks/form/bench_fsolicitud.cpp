@@ -5,9 +5,9 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "tests/benchmarks/form/AbrirYGuardar.h"
 #include "tests/support/ProgramFolder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,28 +61,8 @@ void BM_AbrirYGuardar(benchmark::State& state) {
         first.omplir();
         first.Guardar();
     }
-    for (auto _ : state) {
-        // Building the widgets is not part of opening and saving.
-        state.PauseTiming();
-        auto form = std::make_unique<FormaGran>();
-        state.ResumeTiming();
-        form->Abrir(name);
-        form->Guardar();
-        benchmark::DoNotOptimize(form->Hash);
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
-    }
+    praxa::bench::abrirYGuardar<FormaGran>(state, name);
 }
 BENCHMARK(BM_AbrirYGuardar)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,6 +11,7 @@
 #include "foundation/app/Principal.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "tests/benchmarks/BenchRatios.h"
+#include "tests/benchmarks/form/AbrirYGuardar.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
@@ -134,17 +135,7 @@ void BM_AbrirYGuardarFilas(benchmark::State& state) {
     const praxa::test::ProgramFolder program;
     const QString name = QStringLiteral("files");
     escribirSolicitudConFilas(name, static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto form = std::make_unique<TFVDRKCoop>();
-        state.ResumeTiming();
-        form->Abrir(name);
-        form->Guardar();
-        benchmark::DoNotOptimize(form->Hash);
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
-    }
+    praxa::bench::abrirYGuardar<TFVDRKCoop>(state, name);
     state.counters["files_per_taula"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_AbrirYGuardarFilas)
