@@ -8,31 +8,6 @@ namespace praxa {
 
 namespace {
 
-// Used until the program or a test installs real services: answers every question
-// with its default and writes the text to stderr, so nothing blocks headless.
-class HeadlessUi : public UiServices {
-public:
-    MsgButton messageBox(const QString& title, const QString& text, MsgIcon, MsgButtons buttons,
-                         MsgButton defaultButton, QWidget*) override {
-        fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        return defaultButton != MsgButton::None ? defaultButton : closedBoxAnswer(buttons);
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QString&,
-                                        QWidget*) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
-                                        QWidget*) override {
-        return std::nullopt;
-    }
-    std::optional<QString> existingDirectory(const QString&, const QString&, QWidget*) override {
-        return std::nullopt;
-    }
-    bool openWithDesktop(const QString&) override { return false; }
-    // Nothing can be shown: a dialog ends as cancelled.
-    int execDialog(QDialog&) override { return 0; }
-};
-
 HeadlessUi gHeadless;
 UiServices* gCurrent = &gHeadless;
 TextoMensaje gTextoMensaje;
@@ -47,6 +22,14 @@ void mostrarError(const QString& texto, QWidget* parent) {
 }
 
 } // namespace
+
+MsgButton HeadlessUi::messageBox(const QString& title, const QString& text, MsgIcon,
+                                 MsgButtons buttons, MsgButton defaultButton, QWidget*) {
+    if (writeToStderr_) {
+        fprintf(stderr, "[%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    }
+    return defaultButton != MsgButton::None ? defaultButton : closedBoxAnswer(buttons);
+}
 
 MsgButton closedBoxAnswer(MsgButtons buttons) {
     switch (buttons) {

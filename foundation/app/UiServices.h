@@ -82,6 +82,33 @@ public:
 // answer: taking it as "No" would throw away what the "No" discards.
 MsgButton closedBoxAnswer(MsgButtons buttons);
 
+// Used until the program or a test installs real services: answers every question
+// with its default (a box without one as if closed), shows no dialog and, unless
+// told to be silent, writes each box's text to stderr, so nothing blocks headless.
+class HeadlessUi : public UiServices {
+public:
+    explicit HeadlessUi(bool writeToStderr = true) : writeToStderr_(writeToStderr) {}
+    MsgButton messageBox(const QString& title, const QString& text, MsgIcon, MsgButtons buttons,
+                         MsgButton defaultButton, QWidget*) override;
+    std::optional<QString> openFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
+                                        QWidget*) override {
+        return std::nullopt;
+    }
+    std::optional<QString> existingDirectory(const QString&, const QString&, QWidget*) override {
+        return std::nullopt;
+    }
+    bool openWithDesktop(const QString&) override { return false; }
+    // Nothing can be shown: a dialog ends as cancelled.
+    int execDialog(QDialog&) override { return 0; }
+
+private:
+    bool writeToStderr_;
+};
+
 // The installed services. Never null once the program or a test has set them.
 UiServices& ui();
 // Installs services (not owned); nullptr restores the previous default.

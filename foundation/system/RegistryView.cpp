@@ -140,12 +140,17 @@ bool RegistryView::hasKey(RegistryRoot root, const std::string& keyPath) const {
                        [&](const std::string& s) { return startsWithFolded(s, key + "\\"); });
 }
 
-std::optional<RegistryValue> RegistryView::value(RegistryRoot root, const std::string& keyPath,
-                                                 const std::string& name) const {
+std::optional<std::string> RegistryView::rawValue(RegistryRoot root, const std::string& keyPath,
+                                                  const std::string& name) const {
     if (root != RegistryRoot::LocalMachine) {
         return std::nullopt;
     }
-    const auto raw = ini_.value(normalizeKey(keyPath), name.empty() ? "@" : name);
+    return ini_.value(normalizeKey(keyPath), name.empty() ? "@" : name);
+}
+
+std::optional<RegistryValue> RegistryView::value(RegistryRoot root, const std::string& keyPath,
+                                                 const std::string& name) const {
+    const auto raw = rawValue(root, keyPath, name);
     if (!raw) {
         return std::nullopt;
     }
@@ -155,10 +160,7 @@ std::optional<RegistryValue> RegistryView::value(RegistryRoot root, const std::s
 std::optional<RegistryValueKind> RegistryView::valueKind(RegistryRoot root,
                                                          const std::string& keyPath,
                                                          const std::string& name) const {
-    if (root != RegistryRoot::LocalMachine) {
-        return std::nullopt;
-    }
-    const auto raw = ini_.value(normalizeKey(keyPath), name.empty() ? "@" : name);
+    const auto raw = rawValue(root, keyPath, name);
     if (!raw) {
         return std::nullopt;
     }

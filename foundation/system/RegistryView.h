@@ -47,6 +47,10 @@ public:
     static std::string normalizeKey(const std::string& keyPath);
 
 private:
+    // The value's text as registry.ini holds it ("@" names the default value).
+    std::optional<std::string> rawValue(RegistryRoot root, const std::string& keyPath,
+                                        const std::string& name) const;
+
     IniFile ini_;
 };
 

@@ -40,28 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every box answered with its default, in silence; no dialog is shown.
-class Silencio : public praxa::UiServices {
-public:
-    praxa::MsgButton messageBox(const QString&, const QString&, praxa::MsgIcon, praxa::MsgButtons,
-                                praxa::MsgButton porDefecto, QWidget*) override {
-        return porDefecto == praxa::MsgButton::None ? praxa::MsgButton::Ok : porDefecto;
-    }
-    std::optional<QString> openFileName(const QString&, const QString&, const QString&,
-                                        QWidget*) override {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&,
-                                        QWidget*) override {
-        return std::nullopt;
-    }
-    std::optional<QString> existingDirectory(const QString&, const QString&, QWidget*) override {
-        return std::nullopt;
-    }
-    bool openWithDesktop(const QString&) override { return false; }
-    int execDialog(QDialog&) override { return 0; }
-};
-
 QTemporaryDir* programa = nullptr; // the program folder the readers read
 QTemporaryDir* ajustes = nullptr;  // a second one, for praxa.ini itself
 TFVDRKCoop* formulario = nullptr;
@@ -219,7 +197,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     QDir(programa->path()).mkpath(QStringLiteral("Llistats"));
     QDir(programa->path()).mkpath(QString::fromUtf8(praxa::AppPaths::kApplications));
     praxa::AppPaths::setProgramDir(programa->path().toStdString());
-    static Silencio silencio;
+    // Every box answered with its default, in silence; no dialog is shown.
+    static praxa::HeadlessUi silencio{false};
     praxa::setUi(&silencio);
     static praxa::PrincipalConstants principal;
     praxa::setPrincipal(&principal);
