@@ -394,14 +394,15 @@ TEST_F(Impresion, TheBarcodeDecodesOnThePrintedPage) {
 // only the lines drawn on it.
 TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     std::vector<std::string> paginas;
-    // Rows enough to bring a paragraph of the memo cell across the first break.
+    // Rows enough to bring a paragraph of the memo cell, taller than a sheet (a row
+    // that fits on one goes whole to the next), across the first break.
     for (int filas : {30, 36, 38, 44}) {
         std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
         for (int i = 0; i < filas; ++i) {
             html += "<tr><td>Camp</td><td>valor</td></tr>";
         }
         html += "<tr><td>Resum</td><td>";
-        for (int i = 1; i <= 15; ++i) {
+        for (int i = 1; i <= 40; ++i) {
             html += "<p style=\"margin:0px\">Frase " + std::to_string(100 + i) +
                     " del resum del projecte amb un text prou llarg per ocupar dues linies a la "
                     "cella impresa del formulari de la sollicitud</p>";
@@ -412,7 +413,7 @@ TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
                pdf.toStdString(), "");
     const QString text = textoPdf(pdf);
-    for (int i = 1; i <= 15; ++i) {
+    for (int i = 1; i <= 40; ++i) {
         EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 4) << i;
     }
 }
