@@ -174,8 +174,8 @@ constexpr int kTitulo = 1;
 // two sheets when it fits on one (its label on one sheet and its value on the
 // next): it goes whole to the next sheet. A heading (a paragraph, or a row whose
 // first cell opens with one) never ends a sheet: it goes to the next one with what
-// it heads. A row taller than a sheet, or what already opens its sheet, is cut as
-// before.
+// it heads. A row of nine tenths of a sheet or more, or what already opens its
+// sheet, is cut as before.
 class Juntar {
 public:
     explicit Juntar(QTextDocument& doc) : doc_(doc), alto_(doc.pageSize().height()) {}
@@ -314,9 +314,9 @@ private:
     }
 
     // Moves the piece to the next sheet; false when it did not go. A paragraph,
-    // or a table from its first row on, starts a new page; a later row goes when
-    // the row above it is made to reach the foot of the sheet, as the layout
-    // itself does with a row that does not fit at all.
+    // or a table from its first row on, breaks the page before it; a later row
+    // goes when the row above it is made to reach the foot of the sheet, as the
+    // layout itself does with a row that does not fit at all.
     bool empujar(const Pieza& p) {
         const int antes = primeraHoja(p);
         auto movida = [&] { return hojaDe(clave(p)) > antes; };
@@ -358,8 +358,9 @@ private:
 
     // The row above the piece grows at its foot, every cell alike (so that what is
     // centred stays so), to just past the last point where a row may start on
-    // the sheet: the margins of the document and the table, and half the space
-    // between two rows. The row above stays where it was.
+    // the sheet: the margins of the document and the table (the layout counts a
+    // table's top margin at its foot as well), and half the space between two
+    // rows. The row above stays where it was.
     template <typename Movida> bool alargarFilaAnterior(const Pieza& p, Movida movida) {
         QTextTable* t = p.tabla;
         const QTextTableFormat f = t->format();
