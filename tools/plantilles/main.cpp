@@ -71,6 +71,11 @@ QString casilla(bool marcada) {
     return QString::fromLatin1(png.toBase64());
 }
 
+// A heading row's cell: the converter keeps it on the sheet of the row below it
+// (a block whose user state is 1 is a heading, as the page titles and section
+// titles are by their style).
+const QString kRotulo = QStringLiteral(" style=\"-qt-user-state:1\"");
+
 QString imagenCasilla(const DescripcionComponente& box) {
     return QStringLiteral("<img src=\"casella_") + marca(box.nombre) +
            QStringLiteral(".png\" width=\"10\" height=\"10\"/>");
@@ -167,7 +172,7 @@ private:
             // the whole table, below its label, so that a screen line fits a printed
             // one and is never wrapped again in a narrower cell.
             html_ +=
-                QStringLiteral("<tr><td class=\"etiqueta\" colspan=\"2\">") +
+                QStringLiteral("<tr><td class=\"etiqueta\" colspan=\"2\"") + kRotulo + QChar('>') +
                 escapar(q(d.etiqueta)) + QStringLiteral("</td></tr>\n<tr><td class=\"") +
                 clase(d.nombre, "valor", "9pt") +
                 QStringLiteral("\" colspan=\"2\"><p class=\"memo\"><span class=\"textomio1\">") +
@@ -251,12 +256,13 @@ private:
 
     void indicadores() {
         html_ += QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
-                                "cellpadding=\"1\">\n<tr><td class=\"cap\"></td>");
+                                "cellpadding=\"1\">\n<thead><tr><td class=\"cap\"></td>");
         for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
             html_ += QStringLiteral("<td class=\"cap\" align=\"center\">") + QString::number(anyo) +
                      QStringLiteral("</td>");
         }
-        html_ += QStringLiteral("</tr>\n");
+        // The years head the table on every sheet it runs over.
+        html_ += QStringLiteral("</tr></thead>\n");
         for (int n = 1; n <= kNumIndicadores; ++n) {
             const QString nombre =
                 q(nombreCampoIndicador(n)).section(QStringLiteral(", dins"), 0, 0);
@@ -308,8 +314,8 @@ void bloque(QString& texto, const std::string& nombre) {
                    QStringLiteral("#</p>\n<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
                                   "cellpadding=\"2\">\n");
     if (s != secciones.end()) {
-        html += QStringLiteral("<tr><td class=\"cap\" colspan=\"2\">") + escapar(q(s->titulo)) +
-                QStringLiteral("</td></tr>\n");
+        html += QStringLiteral("<tr><td class=\"cap\" colspan=\"2\"") + kRotulo + QChar('>') +
+                escapar(q(s->titulo)) + QStringLiteral("</td></tr>\n");
     }
     QString campos;
     // The screen's grid shows the names; the row dialog holds the charge too.

@@ -24,17 +24,23 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -150,6 +156,7 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
             QTextBlockFormat segunda = b.blockFormat();
             segunda.setTopMargin(0);
             segunda.setTextIndent(0);
+            segunda.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
             cursor.setBlockFormat(primera);
             cursor.insertBlock(segunda);
             break; // the second half is the next block, checked in its turn
@@ -157,23 +164,280 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
     }
 }
 
-// A page whose last sheet would carry only a few rows is laid out a little
-// smaller, at most a tenth, when that keeps the rows on the sheet before; the
-// document gets the page size it is laid out on. Gives the scale (1: as is).
-qreal escalaSinHojaCasiVacia(QTextDocument& doc, const QSizeF& hoja) {
-    doc.setPageSize(hoja);
-    const int hojas = doc.pageCount();
-    const qreal usado = doc.size().height() - (hojas - 1) * hoja.height();
-    if (hojas > 1 && usado < 0.15 * hoja.height()) {
-        for (const qreal escala : {0.97, 0.94, 0.91}) {
-            doc.setPageSize(hoja / escala);
-            if (doc.pageCount() < hojas) {
-                return escala;
+// The user state of a heading's block: the page's style gives it to the page and
+// section titles ("-qt-user-state:1"), and to the label row above a memo and the
+// title row of a block.
+constexpr int kTitulo = 1;
+
+// What is read together stays on one sheet. The document's flow is read as a run
+// of pieces: its paragraphs and the rows of its tables. A row is never split over
+// two sheets when it fits on one (its label on one sheet and its value on the
+// next): it goes whole to the next sheet. A heading (a paragraph, or a row whose
+// first cell opens with one) never ends a sheet: it goes to the next one with what
+// it heads. A row of nine tenths of a sheet or more, or what already opens its
+// sheet, is cut as before.
+class Juntar {
+public:
+    explicit Juntar(QTextDocument& doc) : doc_(doc), alto_(doc.pageSize().height()) {}
+
+    void operator()() {
+        // Each push moves what follows it down; a page takes a few, a bound
+        // keeps a document that cannot be mended from going on for ever.
+        for (int vueltas = 0; vueltas < 400; ++vueltas) {
+            const std::vector<Pieza> piezas = leer();
+            const std::optional<std::size_t> i = primeraFalta(piezas);
+            if (!i) {
+                return;
+            }
+            if (!empujar(piezas[*i])) {
+                descartadas_.insert(clave(piezas[*i]));
             }
         }
-        doc.setPageSize(hoja);
     }
-    return 1;
+
+private:
+    // The lines of a paragraph or a row: how far they run, and how tall they are
+    // laid out without a break.
+    struct Pieza {
+        QTextBlock bloque; // the paragraph, or the first one of the row
+        QTextTable* tabla = nullptr;
+        int fila = -1;
+        qreal arriba = std::numeric_limits<qreal>::max();
+        qreal abajo = std::numeric_limits<qreal>::lowest();
+        qreal alto = 0;
+        bool titulo = false;
+        bool vacia() const { return abajo < arriba; }
+    };
+
+    int hoja(qreal y) const { return static_cast<int>(std::floor(y / alto_)); }
+    int primeraHoja(const Pieza& p) const { return hoja(p.arriba); }
+    int ultimaHoja(const Pieza& p) const { return hoja(p.abajo - 0.5); }
+    static int clave(const Pieza& p) { return p.bloque.position(); }
+
+    // Adds the block's lines to the piece; gives their height.
+    qreal lineas(Pieza& p, const QTextBlock& b) const {
+        const QTextLayout* l = b.layout();
+        qreal altura = 0;
+        if (l == nullptr) {
+            return altura;
+        }
+        const qreal y = doc_.documentLayout()->blockBoundingRect(b).top();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine linea = l->lineAt(i);
+            p.arriba = std::min(p.arriba, y + linea.y());
+            p.abajo = std::max(p.abajo, y + linea.y() + linea.height());
+            altura += linea.height();
+        }
+        return altura;
+    }
+
+    static std::vector<QTextTableCell> celdas(const QTextTable* t, int fila) {
+        std::vector<QTextTableCell> out;
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell celda = t->cellAt(fila, c);
+            if (celda.row() == fila && celda.column() == c) {
+                out.push_back(celda);
+            }
+        }
+        return out;
+    }
+
+    static qreal relleno(const QTextTable* t, const QTextTableCell& c, QTextFormat::Property lado) {
+        const QTextTableCellFormat f = c.format().toTableCellFormat();
+        return f.hasProperty(lado) ? f.doubleProperty(lado) : t->format().cellPadding();
+    }
+
+    Pieza fila(QTextTable* t, int r) const {
+        Pieza p;
+        p.tabla = t;
+        p.fila = r;
+        for (const QTextTableCell& celda : celdas(t, r)) {
+            qreal alto = relleno(t, celda, QTextFormat::TableCellTopPadding) +
+                         relleno(t, celda, QTextFormat::TableCellBottomPadding);
+            for (auto it = celda.begin(); !it.atEnd(); ++it) {
+                if (it.currentBlock().isValid()) {
+                    if (!p.bloque.isValid()) {
+                        p.bloque = it.currentBlock();
+                        p.titulo = p.bloque.userState() == kTitulo;
+                    }
+                    alto += lineas(p, it.currentBlock());
+                }
+            }
+            // A cell over several rows: the rows go as they are.
+            p.alto = std::max(p.alto, celda.rowSpan() > 1 ? alto_ : alto);
+        }
+        return p;
+    }
+
+    std::vector<Pieza> leer() const {
+        doc_.documentLayout()->documentSize(); // lays the whole document out
+        std::vector<Pieza> out;
+        for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
+                for (int r = 0; r < t->rows(); ++r) {
+                    out.push_back(fila(t, r));
+                }
+            } else if (it.currentBlock().isValid()) {
+                Pieza p;
+                p.bloque = it.currentBlock();
+                p.titulo = p.bloque.userState() == kTitulo;
+                p.alto = lineas(p, p.bloque);
+                out.push_back(p);
+            }
+        }
+        std::erase_if(out, [](const Pieza& p) { return p.vacia(); });
+        return out;
+    }
+
+    // The first piece to move to the next sheet, if any: the first heading of a
+    // run of them that ends a sheet, a row split over two sheets that fits on one
+    // (with the headings above it on its sheet).
+    std::optional<std::size_t> primeraFalta(const std::vector<Pieza>& piezas) const {
+        std::optional<std::size_t> titulos; // the run of headings before the piece
+        for (std::size_t i = 0; i < piezas.size(); ++i) {
+            const Pieza& p = piezas[i];
+            std::optional<std::size_t> falta;
+            if (titulos && ultimaHoja(piezas[i - 1]) < primeraHoja(p)) {
+                falta = titulos;
+            } else if (p.fila >= 0 && ultimaHoja(p) != primeraHoja(p) && p.alto < 0.9 * alto_) {
+                falta = titulos && primeraHoja(piezas[*titulos]) == primeraHoja(p) ? *titulos : i;
+            }
+            // What already opens its sheet cannot go further.
+            if (falta && *falta > 0 &&
+                ultimaHoja(piezas[*falta - 1]) == primeraHoja(piezas[*falta]) &&
+                !descartadas_.contains(clave(piezas[*falta]))) {
+                return falta;
+            }
+            titulos = p.titulo ? titulos.value_or(i) : std::optional<std::size_t>();
+        }
+        return std::nullopt;
+    }
+
+    // Moves the piece to the next sheet; false when it did not go. A paragraph,
+    // or a table from its first row on, breaks the page before it; a later row
+    // goes when the row above it is made to reach the foot of the sheet, as the
+    // layout itself does with a row that does not fit at all.
+    bool empujar(const Pieza& p) {
+        const int antes = primeraHoja(p);
+        auto movida = [&] { return hojaDe(clave(p)) > antes; };
+        if (p.tabla != nullptr && p.fila > p.tabla->format().headerRowCount()) {
+            return alargarFilaAnterior(p, movida);
+        }
+        if (p.tabla == nullptr) {
+            QTextCursor cursor(p.bloque);
+            const QTextBlockFormat original = p.bloque.blockFormat();
+            QTextBlockFormat f = original;
+            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(f);
+            if (!movida()) {
+                cursor.setBlockFormat(original);
+                return false;
+            }
+            return true;
+        }
+        const QTextTableFormat original = p.tabla->format();
+        QTextTableFormat f = original;
+        f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        p.tabla->setFormat(f);
+        if (!movida()) {
+            p.tabla->setFormat(original);
+            return false;
+        }
+        return true;
+    }
+
+    // The first sheet of the piece, laid out again (-1: none).
+    int hojaDe(int clavePieza) const {
+        for (const Pieza& q : leer()) {
+            if (clave(q) == clavePieza) {
+                return primeraHoja(q);
+            }
+        }
+        return -1;
+    }
+
+    // The row above the piece grows at its foot, every cell alike (so that what is
+    // centred stays so), to just past the last point where a row may start on
+    // the sheet: the margins of the document and the table (the layout counts a
+    // table's top margin at its foot as well), and half the space between two
+    // rows. The row above stays where it was.
+    template <typename Movida> bool alargarFilaAnterior(const Pieza& p, Movida movida) {
+        QTextTable* t = p.tabla;
+        const QTextTableFormat f = t->format();
+        const QTextFrameFormat raiz = doc_.rootFrame()->frameFormat();
+        const qreal borde = std::round(f.border());
+        const qreal espacio = f.borderCollapse() ? 0 : std::round(f.cellSpacing());
+        const qreal entreFilas = 2 * (f.borderCollapse() ? 0 : borde) + espacio;
+        const qreal margen = std::round(raiz.bottomMargin()) + std::round(raiz.border()) +
+                             std::round(raiz.padding()) + std::round(f.topMargin()) + 2 * borde +
+                             std::round(f.padding()) + espacio;
+        const Pieza encima = fila(t, p.fila - 1);
+        const std::vector<QTextTableCell> anterior = celdas(t, p.fila - 1);
+        qreal pie = std::numeric_limits<qreal>::lowest();
+        for (const QTextTableCell& c : anterior) {
+            if (c.rowSpan() > 1) {
+                return false;
+            }
+            Pieza q;
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                if (it.currentBlock().isValid()) {
+                    lineas(q, it.currentBlock());
+                }
+            }
+            if (!q.vacia()) {
+                pie = std::max(pie, q.abajo + relleno(t, c, QTextFormat::TableCellBottomPadding));
+            }
+        }
+        const qreal cuanto = (primeraHoja(p) + 1) * alto_ - margen - entreFilas / 2 - pie;
+        if (entreFilas <= 0 || encima.vacia() || cuanto <= 0) {
+            return false;
+        }
+        std::vector<QTextTableCellFormat> originales;
+        for (const QTextTableCell& c : anterior) {
+            QTextTableCellFormat g = c.format().toTableCellFormat();
+            originales.push_back(g);
+            g.setBottomPadding(relleno(t, c, QTextFormat::TableCellBottomPadding) + cuanto);
+            QTextTableCell(c).setFormat(g);
+        }
+        if (movida() && hojaDe(clave(encima)) == primeraHoja(encima)) {
+            return true;
+        }
+        for (std::size_t i = 0; i < anterior.size(); ++i) {
+            QTextTableCell(anterior[i]).setFormat(originales[i]);
+        }
+        return false;
+    }
+
+    QTextDocument& doc_;
+    const qreal alto_;
+    std::set<int> descartadas_; // pieces that did not move
+};
+
+// The page laid out on sheets of the size `hoja`, what is read together kept on
+// one sheet. A page whose last sheet would carry only a few rows is laid out a
+// little smaller, at most a tenth, when that keeps the rows on the sheet before.
+// `nuevo` gives the page's document afresh; the document gets the page size it is
+// laid out on. Gives the document and its scale (1: as is).
+std::pair<std::unique_ptr<QTextDocument>, qreal>
+enHojas(const std::function<std::unique_ptr<QTextDocument>()>& nuevo, const QSizeF& hoja) {
+    auto maquetado = [&](qreal escala) {
+        std::unique_ptr<QTextDocument> doc = nuevo();
+        doc->setPageSize(hoja / escala);
+        Juntar{*doc}();
+        return doc;
+    };
+    std::unique_ptr<QTextDocument> doc = maquetado(1);
+    const int hojas = doc->pageCount();
+    const qreal usado = doc->size().height() - (hojas - 1) * hoja.height();
+    if (hojas > 1 && usado < 0.15 * hoja.height()) {
+        for (const qreal escala : {0.97, 0.94, 0.91}) {
+            std::unique_ptr<QTextDocument> menor = maquetado(escala);
+            if (menor->pageCount() < hojas) {
+                return {std::move(menor), escala};
+            }
+        }
+    }
+    return {std::move(doc), 1};
 }
 
 // A page file laid out: its document, the layout of its sheets and the scale.
@@ -189,24 +453,32 @@ Maqueta maquetar(const std::string& origen, qreal dpi) {
     const QString pagina = sinOcultos(praxa::Cp1252::decodeToQString(LeerBytes(origen)));
     Maqueta m;
     m.dpi = dpi;
-    m.doc = std::make_unique<QTextDocument>();
     static thread_local const QRegularExpression recurso(
         QStringLiteral(R"(<name>\s*([^<]+?)\s*</name>\s*<content>\s*([^<]*)</content>)"));
+    std::vector<std::pair<QUrl, QImage>> imagenes;
     for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
         const auto r = it.next();
         const QImage imagen = QImage::fromData(QByteArray::fromBase64(r.captured(2).toLatin1()));
         if (!imagen.isNull()) {
-            m.doc->addResource(QTextDocument::ImageResource, QUrl(r.captured(1)), imagen);
+            imagenes.emplace_back(QUrl(r.captured(1)), imagen);
         }
     }
-    m.doc->setHtml(conCampos(html(pagina), pagina));
+    const QString cuerpo = conCampos(html(pagina), pagina);
+    auto nuevo = [&] {
+        auto doc = std::make_unique<QTextDocument>();
+        for (const auto& [nombre, imagen] : imagenes) {
+            doc->addResource(QTextDocument::ImageResource, nombre, imagen);
+        }
+        doc->setHtml(cuerpo);
+        return doc;
+    };
     m.hoja = QPageLayout(QPageSize(QPageSize::A4), orientacion(pagina),
                          QMarginsF(18, kMargenVerticalMm, 18, kMargenVerticalMm),
                          QPageLayout::Millimeter);
     // A document with its own page size prints without added page numbers; the
     // size is in the layout's (screen) units.
-    m.escala =
-        escalaSinHojaCasiVacia(*m.doc, m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0));
+    std::tie(m.doc, m.escala) =
+        enHojas(nuevo, m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0));
     partirEnSaltosDePagina(*m.doc);
     return m;
 }

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -393,14 +394,15 @@ TEST_F(Impresion, TheBarcodeDecodesOnThePrintedPage) {
 // only the lines drawn on it.
 TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     std::vector<std::string> paginas;
-    // Rows enough to bring a paragraph of the memo cell across the first break.
+    // Rows enough to bring a paragraph of the memo cell, taller than a sheet (a row
+    // that fits on one goes whole to the next), across the first break.
     for (int filas : {30, 36, 38, 44}) {
         std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\">";
         for (int i = 0; i < filas; ++i) {
             html += "<tr><td>Camp</td><td>valor</td></tr>";
         }
         html += "<tr><td>Resum</td><td>";
-        for (int i = 1; i <= 15; ++i) {
+        for (int i = 1; i <= 40; ++i) {
             html += "<p style=\"margin:0px\">Frase " + std::to_string(100 + i) +
                     " del resum del projecte amb un text prou llarg per ocupar dues linies a la "
                     "cella impresa del formulari de la sollicitud</p>";
@@ -411,9 +413,100 @@ TEST_F(Impresion, AParagraphOverAPageBreakReadsOnce) {
     GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
                pdf.toStdString(), "");
     const QString text = textoPdf(pdf);
-    for (int i = 1; i <= 15; ++i) {
+    for (int i = 1; i <= 40; ++i) {
         EXPECT_EQ(text.count(QStringLiteral("Frase %1 ").arg(100 + i)), 4) << i;
     }
+}
+
+// What is read together is on one sheet: a row's label and its value (one line or
+// two), a memo's label and its first line, a section's title and its first row.
+// Each page puts its sections a little lower, so that some sheet ends within each
+// of them.
+TEST_F(Impresion, WhatIsReadTogetherStaysOnOneSheet) {
+    std::vector<std::string> paginas;
+    for (int v = 0; v < 40; ++v) {
+        const std::string p = "v" + std::to_string(v) + "s";
+        std::string html = "\r\n<kvell><html><head><style>"
+                           ".apartat{font-size:10pt;font-weight:bold;-qt-user-state:1;}"
+                           ".etiqueta{font-size:8pt;}.valor{font-size:9pt;}</style></head><body>"
+                           "<p style=\"margin:0px;font-size:" +
+                           std::to_string(2 + 3 * v) + "px\">.</p>";
+        for (int s = 0; s < 9; ++s) {
+            const std::string n = p + std::to_string(s);
+            html += "<p class=\"apartat\">H" + n + "</p><table width=\"100%\" border=\"1\" " +
+                    "cellspacing=\"0\" cellpadding=\"2\">"
+                    "<tr><td class=\"etiqueta\" width=\"40%\">E" +
+                    n + "a</td><td class=\"valor\">V" + n +
+                    "a</td></tr><tr><td class=\"etiqueta\">E" + n + "b</td><td class=\"valor\">V" +
+                    n + "b<br/>W" + n +
+                    "b</td></tr><tr><td class=\"etiqueta\" colspan=\"2\" "
+                    "style=\"-qt-user-state:1\">M" +
+                    n + "</td></tr><tr><td class=\"valor\" colspan=\"2\">";
+            for (int l = 0; l < 3; ++l) {
+                html +=
+                    "<p style=\"margin:0px\">L" + n + "l" + std::to_string(l) + " del resum</p>";
+            }
+            html += "</td></tr></table>";
+        }
+        paginas.push_back(html + "</body></html></kvell>\r\n");
+    }
+    // Rows of one line each, the table a fraction of a row lower on each page: the
+    // label's line (8 pt) fits at the foot of some sheet where the value's (9 pt)
+    // does not.
+    for (int v = 0; v < 50; ++v) {
+        std::string html = "\r\n<kvell><html><head><style>.etiqueta{font-size:8pt;}"
+                           ".valor{font-size:9pt;}</style></head><body>"
+                           "<p style=\"margin:0px;font-size:" +
+                           std::to_string(8 + 4 * v / 10) + "." + std::to_string(4 * v % 10) +
+                           "pt\">.</p><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                           "cellpadding=\"2\">";
+        for (int r = 0; r < 60; ++r) {
+            const std::string n = "u" + std::to_string(v) + "r" + std::to_string(r);
+            html += "<tr><td class=\"etiqueta\" width=\"40%\">E" + n +
+                    "</td><td class=\"valor\">V" + n + "</td></tr>";
+        }
+        paginas.push_back(html + "</table></body></html></kvell>\r\n");
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Juntes.pdf");
+    GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
+               pdf.toStdString(), "");
+    // The sheet of every word of the PDF.
+    std::map<QString, int> full;
+    const QStringList fulls =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
+            .split(QChar('\f'));
+    for (int f = 0; f < fulls.size(); ++f) {
+        for (const QString& w : fulls[f].split(QRegularExpression(QStringLiteral("\\s+")))) {
+            full.emplace(w, f + 1);
+        }
+    }
+    for (int v = 0; v < 40; ++v) {
+        for (int s = 0; s < 9; ++s) {
+            const QString n = QStringLiteral("v%1s%2").arg(v).arg(s);
+            auto at = [&](const char* pattern) {
+                const QString w = QString::fromLatin1(pattern).arg(n);
+                EXPECT_TRUE(full.contains(w)) << w.toStdString();
+                return std::pair{w.toStdString(), full[w]};
+            };
+            for (const auto& [first, second] : {std::pair{"E%1a", "V%1a"},
+                                                {"E%1b", "V%1b"},
+                                                {"V%1b", "W%1b"},
+                                                {"M%1", "L%1l0"},
+                                                {"H%1", "E%1a"}}) {
+                EXPECT_EQ(at(first).second, at(second).second)
+                    << at(first).first << " " << at(second).first;
+            }
+        }
+    }
+    for (int v = 0; v < 50; ++v) {
+        for (int r = 0; r < 60; ++r) {
+            const QString n = QStringLiteral("u%1r%2").arg(v).arg(r);
+            EXPECT_EQ(full["E" + n], full["V" + n]) << n.toStdString();
+            EXPECT_GT(full["E" + n], 0) << n.toStdString();
+        }
+    }
+    // Every page ran over the end of a sheet.
+    EXPECT_GE(fulls.size(), 2 * 90);
 }
 
 // A page that would leave two rows alone on a sheet is laid out a little smaller
