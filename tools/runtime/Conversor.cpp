@@ -176,7 +176,9 @@ constexpr int kTitulo = 1;
 // next): it goes whole to the next sheet. A heading (a paragraph, or a row whose
 // first cell opens with one) never ends a sheet: it goes to the next one with what
 // it heads. A row of nine tenths of a sheet or more, or what already opens its
-// sheet, is cut as before.
+// sheet, is cut as before. A table that goes on on the next sheet is two tables,
+// the first one closed at its last row: no row is drawn down to the foot of the
+// sheet.
 class Juntar {
 public:
     explicit Juntar(QTextDocument& doc) : doc_(doc), alto_(doc.pageSize().height()) {}
@@ -323,9 +325,8 @@ private:
     }
 
     // Moves the piece to the next sheet; false when it did not go. A paragraph,
-    // or a table from its first row on, breaks the page before it; a later row
-    // goes when the row above it is made to reach the foot of the sheet, as the
-    // layout itself does with a row that does not fit at all.
+    // or a table from its first row on, breaks the page before it; from a later
+    // row on, the table is cut in two.
     bool empujar(const Pieza& p) {
         const int antes = primeraHoja(p);
         auto movida = [&] { return hojaDe(clave(p)) > antes; };
