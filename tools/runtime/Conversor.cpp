@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QThread>
@@ -175,7 +176,9 @@ constexpr int kTitulo = 1;
 // next): it goes whole to the next sheet. A heading (a paragraph, or a row whose
 // first cell opens with one) never ends a sheet: it goes to the next one with what
 // it heads. A row of nine tenths of a sheet or more, or what already opens its
-// sheet, is cut as before.
+// sheet, is cut as before. A table that goes on on the next sheet is two tables,
+// the first one closed at its last row: no row is drawn down to the foot of the
+// sheet.
 class Juntar {
 public:
     explicit Juntar(QTextDocument& doc) : doc_(doc), alto_(doc.pageSize().height()) {}
@@ -299,6 +302,14 @@ private:
             std::optional<std::size_t> falta;
             if (titulos && ultimaHoja(piezas[i - 1]) < primeraHoja(p)) {
                 falta = titulos;
+            } else if (i > 0 && p.tabla != nullptr && piezas[i - 1].tabla == p.tabla &&
+                       piezas[i - 1].fila == p.fila - 1 &&
+                       p.fila > p.tabla->format().headerRowCount() &&
+                       ultimaHoja(piezas[i - 1]) < primeraHoja(p) &&
+                       !descartadas_.contains(clave(p))) {
+                // The layout broke the table itself, drawing the row above down to
+                // the foot of the sheet: the table is cut there as well.
+                return i;
             } else if (p.fila >= 0 && ultimaHoja(p) != primeraHoja(p) && p.alto < 0.9 * alto_) {
                 falta = titulos && primeraHoja(piezas[*titulos]) == primeraHoja(p) ? *titulos : i;
             }
@@ -314,14 +325,13 @@ private:
     }
 
     // Moves the piece to the next sheet; false when it did not go. A paragraph,
-    // or a table from its first row on, breaks the page before it; a later row
-    // goes when the row above it is made to reach the foot of the sheet, as the
-    // layout itself does with a row that does not fit at all.
+    // or a table from its first row on, breaks the page before it; from a later
+    // row on, the table is cut in two.
     bool empujar(const Pieza& p) {
         const int antes = primeraHoja(p);
         auto movida = [&] { return hojaDe(clave(p)) > antes; };
         if (p.tabla != nullptr && p.fila > p.tabla->format().headerRowCount()) {
-            return alargarFilaAnterior(p, movida);
+            return partirTabla(p);
         }
         if (p.tabla == nullptr) {
             QTextCursor cursor(p.bloque);
@@ -356,56 +366,219 @@ private:
         return -1;
     }
 
-    // The row above the piece grows at its foot, every cell alike (so that what is
-    // centred stays so), to just past the last point where a row may start on
-    // the sheet: the margins of the document and the table (the layout counts a
-    // table's top margin at its foot as well), and half the space between two
-    // rows. The row above stays where it was.
-    template <typename Movida> bool alargarFilaAnterior(const Pieza& p, Movida movida) {
-        QTextTable* t = p.tabla;
-        const QTextTableFormat f = t->format();
-        const QTextFrameFormat raiz = doc_.rootFrame()->frameFormat();
-        const qreal borde = std::round(f.border());
-        const qreal espacio = f.borderCollapse() ? 0 : std::round(f.cellSpacing());
-        const qreal entreFilas = 2 * (f.borderCollapse() ? 0 : borde) + espacio;
-        const qreal margen = std::round(raiz.bottomMargin()) + std::round(raiz.border()) +
-                             std::round(raiz.padding()) + std::round(f.topMargin()) + 2 * borde +
-                             std::round(f.padding()) + espacio;
-        const Pieza encima = fila(t, p.fila - 1);
-        const std::vector<QTextTableCell> anterior = celdas(t, p.fila - 1);
-        qreal pie = std::numeric_limits<qreal>::lowest();
-        for (const QTextTableCell& c : anterior) {
-            if (c.rowSpan() > 1) {
-                return false;
+    // The left and right edge of each column of the table as laid out, padding
+    // included (not a number where no cell starts or ends).
+    std::vector<std::pair<qreal, qreal>> columnas(const QTextTable* t) const {
+        const qreal nada = std::numeric_limits<qreal>::quiet_NaN();
+        std::vector<std::pair<qreal, qreal>> out(t->columns(), {nada, nada});
+        for (int r = 0; r < t->rows(); ++r) {
+            for (const QTextTableCell& c : celdas(t, r)) {
+                const QTextBlock b = c.firstCursorPosition().block();
+                const QRectF caja = doc_.documentLayout()->blockBoundingRect(b);
+                const QTextBlockFormat f = b.blockFormat();
+                out[c.column()].first = caja.left() - f.leftMargin() -
+                                        f.indent() * doc_.indentWidth() -
+                                        relleno(t, c, QTextFormat::TableCellLeftPadding);
+                out[c.column() + c.columnSpan() - 1].second =
+                    caja.right() + f.rightMargin() +
+                    relleno(t, c, QTextFormat::TableCellRightPadding);
             }
-            Pieza q;
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                if (it.currentBlock().isValid()) {
-                    lineas(q, it.currentBlock());
+        }
+        return out;
+    }
+
+    // The runs of columns that no cell divides: each ends where some cell ends and
+    // the next begins. Empty when the table's outer edges are not laid out.
+    static std::vector<std::pair<int, int>>
+    tramos(const std::vector<std::pair<qreal, qreal>>& bordes) {
+        std::vector<std::pair<int, int>> out;
+        const int n = static_cast<int>(bordes.size());
+        for (int a = 0, c = 0; c < n; ++c) {
+            if (std::isnan(bordes[a].first)) {
+                return {};
+            }
+            if (!std::isnan(bordes[c].second)) {
+                out.emplace_back(a, c);
+                a = c + 1;
+            } else if (c + 1 == n || !std::isnan(bordes[c + 1].first)) {
+                return {};
+            }
+        }
+        return out;
+    }
+
+    // Whether the edges of `a` that were laid out are those of `b`.
+    static bool mismas(const std::vector<std::pair<qreal, qreal>>& a,
+                       const std::vector<std::pair<qreal, qreal>>& b) {
+        auto igual = [](qreal x, qreal y) { return std::isnan(x) || std::abs(x - y) < 0.5; };
+        return a.size() == b.size() && std::ranges::equal(a, b, [&](const auto& x, const auto& y) {
+                   return igual(x.first, y.first) && igual(x.second, y.second);
+               });
+    }
+
+    // The blocks of the table's cells, row by row.
+    static std::vector<QTextBlock> bloques(const QTextTable* t) {
+        std::vector<QTextBlock> out;
+        for (int r = 0; r < t->rows(); ++r) {
+            for (const QTextTableCell& c : celdas(t, r)) {
+                for (auto it = c.begin(); !it.atEnd(); ++it) {
+                    if (it.currentBlock().isValid()) {
+                        out.push_back(it.currentBlock());
+                    }
                 }
             }
-            if (!q.vacia()) {
-                pie = std::max(pie, q.abajo + relleno(t, c, QTextFormat::TableCellBottomPadding));
+        }
+        return out;
+    }
+
+    // The table is cut above the piece's row: that row and the ones below it go to
+    // a table of their own that opens the next sheet, with the same format, the
+    // same column widths and the same header rows; the rows that stay close their
+    // table where they end, and the foot of the sheet is left blank. Both tables
+    // get the widths the columns had, fixed, so that a grid sized by its content
+    // keeps its columns. The rows above stay where they were.
+    bool partirTabla(const Pieza& p) {
+        QTextTable* t = p.tabla;
+        const int corte = p.fila;
+        const int filas = t->rows();
+        const int cabecera = t->format().headerRowCount();
+        // No cell may run over the cut, nor out of the header rows.
+        for (int c = 0; c < t->columns(); ++c) {
+            if (t->cellAt(corte, c).row() < corte ||
+                (cabecera > 0 && t->cellAt(cabecera, c).row() < cabecera)) {
+                return false;
             }
         }
-        const qreal cuanto = (primeraHoja(p) + 1) * alto_ - margen - entreFilas / 2 - pie;
-        if (entreFilas <= 0 || encima.vacia() || cuanto <= 0) {
+        const std::vector<std::pair<qreal, qreal>> medida = columnas(t);
+        const std::vector<std::pair<int, int>> grupos = tramos(medida);
+        const Pieza encima = fila(t, corte - 1);
+        if (grupos.empty() || encima.vacia()) {
             return false;
         }
-        std::vector<QTextTableCellFormat> originales;
-        for (const QTextTableCell& c : anterior) {
-            QTextTableCellFormat g = c.format().toTableCellFormat();
-            originales.push_back(g);
-            g.setBottomPadding(relleno(t, c, QTextFormat::TableCellBottomPadding) + cuanto);
-            QTextTableCell(c).setFormat(g);
+        // The columns of a run share its width alike (no cell shows them apart).
+        QVector<QTextLength> anchos(t->columns());
+        auto ensanchar = [&](int a, int b, qreal ancho) {
+            for (int c = a; c <= b; ++c) {
+                anchos[c] = QTextLength(QTextLength::FixedLength,
+                                        anchos[c].rawValue() + ancho / (b - a + 1));
+            }
+        };
+        for (const auto& [a, b] : grupos) {
+            ensanchar(a, b, medida[b].second - medida[a].first);
         }
-        if (movida() && hojaDe(clave(encima)) == primeraHoja(encima)) {
-            return true;
+        // What fails is undone, and the blocks' states (not kept by the undo) put
+        // back by hand.
+        std::vector<int> estados;
+        for (const QTextBlock& b : bloques(t)) {
+            estados.push_back(b.userState());
         }
-        for (std::size_t i = 0; i < anterior.size(); ++i) {
-            QTextTableCell(anterior[i]).setFormat(originales[i]);
+        const int siguiente = doc_.findBlock(t->lastPosition() + 1).userState();
+        const int hastaElFinal = doc_.characterCount() - (t->lastPosition() + 1);
+        const int pasos = doc_.availableUndoSteps();
+        if (!doc_.isUndoRedoEnabled()) {
+            return false;
         }
-        return false;
+        QTextCursor cursor(&doc_);
+        cursor.beginEditBlock();
+        QTextCursor celdasTabla(t->cellAt(0, 0).firstCursorPosition());
+        celdasTabla.setPosition(
+            t->cellAt(filas - 1, t->columns() - 1).lastCursorPosition().position(),
+            QTextCursor::KeepAnchor);
+        const QTextDocumentFragment copia(celdasTabla);
+        cursor.setPosition(t->lastPosition() + 1);
+        cursor.insertFragment(copia);
+        // The empty paragraph left between the two tables takes the format of the
+        // one that followed the table (a title's background); it gets none.
+        QTextCursor entre(&doc_);
+        entre.setPosition(t->lastPosition() + 1);
+        entre.setBlockFormat(QTextBlockFormat());
+        entre.setBlockCharFormat(QTextCharFormat());
+        cursor.endEditBlock(); // the document's frames are known again
+        // The copy is the table that starts first after the original.
+        QTextTable* segunda = nullptr;
+        for (QTextFrame* f : doc_.rootFrame()->childFrames()) {
+            if (f->firstPosition() > t->lastPosition() &&
+                (segunda == nullptr || f->firstPosition() < segunda->firstPosition())) {
+                segunda = qobject_cast<QTextTable*>(f);
+            }
+        }
+        if (segunda != nullptr) {
+            // The paragraph that followed the table, now past the copy, keeps its
+            // state.
+            doc_.findBlock(t->lastPosition() + 1).setUserState(-1);
+            doc_.findBlock(doc_.characterCount() - hastaElFinal).setUserState(siguiente);
+        }
+        cursor.joinPreviousEditBlock();
+        const std::vector<QTextBlock> copiados =
+            segunda != nullptr && segunda != t ? bloques(segunda) : std::vector<QTextBlock>{};
+        bool hecho = copiados.size() == estados.size() && segunda->rows() == filas;
+        if (hecho) {
+            // A block's state (a heading) does not come with its text.
+            for (std::size_t i = 0; i < copiados.size(); ++i) {
+                QTextBlock(copiados[i]).setUserState(estados[i]);
+            }
+            QTextTableFormat f = t->format();
+            f.setColumnWidthConstraints(anchos);
+            t->setFormat(f);
+            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+            segunda->setFormat(f);
+            segunda->removeRows(cabecera, corte - cabecera);
+            t->removeRows(corte, filas - corte);
+        }
+        cursor.endEditBlock();
+        // A width given is not always the width laid out (borders, rounding): the
+        // difference is taken off, a time or two.
+        for (int vez = 0; hecho && vez < 3 &&
+                          !(mismas(columnas(t), medida) && mismas(columnas(segunda), medida));
+             ++vez) {
+            std::vector<std::pair<qreal, qreal>> ahora = columnas(t);
+            const std::vector<std::pair<qreal, qreal>> abajo = columnas(segunda);
+            for (std::size_t c = 0; c < medida.size(); ++c) {
+                ahora[c].first = std::isnan(ahora[c].first) ? abajo[c].first : ahora[c].first;
+                ahora[c].second = std::isnan(ahora[c].second) ? abajo[c].second : ahora[c].second;
+            }
+            for (const auto& [a, b] : grupos) {
+                const qreal falta =
+                    (medida[b].second - medida[a].first) - (ahora[b].second - ahora[a].first);
+                if (!std::isnan(falta)) {
+                    ensanchar(a, b, falta);
+                }
+            }
+            cursor.joinPreviousEditBlock();
+            for (QTextTable* tabla : {t, segunda}) {
+                QTextTableFormat f = tabla->format();
+                f.setColumnWidthConstraints(anchos);
+                tabla->setFormat(f);
+            }
+            cursor.endEditBlock();
+        }
+        // The copy opens the next sheet: where the table that stays already runs
+        // into it (its foot and margin), the break before the copy would leave a
+        // blank sheet, and goes.
+        auto hojaCopia = [&] {
+            return hojaDe(segunda->cellAt(cabecera, 0).firstCursorPosition().block().position());
+        };
+        if (hecho && hojaCopia() > ultimaHoja(encima) + 1) {
+            cursor.joinPreviousEditBlock();
+            QTextTableFormat f = segunda->format();
+            f.setPageBreakPolicy(t->format().pageBreakPolicy());
+            segunda->setFormat(f);
+            cursor.endEditBlock();
+        }
+        hecho = hecho && mismas(columnas(t), medida) && mismas(columnas(segunda), medida) &&
+                hojaCopia() == ultimaHoja(encima) + 1 &&
+                hojaDe(clave(encima)) == primeraHoja(encima);
+        if (!hecho) {
+            while (doc_.availableUndoSteps() > pasos) {
+                doc_.undo();
+            }
+            doc_.findBlock(t->lastPosition() + 1).setUserState(siguiente);
+            const std::vector<QTextBlock> restituidos = bloques(t);
+            for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
+                QTextBlock(restituidos[i]).setUserState(estados[i]);
+            }
+        }
+        return hecho;
     }
 
     QTextDocument& doc_;

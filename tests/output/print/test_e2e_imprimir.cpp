@@ -507,6 +507,46 @@ TEST_F(Impresion, WhatIsReadTogetherStaysOnOneSheet) {
     }
     // Every page ran over the end of a sheet.
     EXPECT_GE(fulls.size(), 2 * 90);
+    // No row is drawn taller than its lines: under the last line of a sheet, down
+    // to the foot of what the sheet prints (28 mm above the paper's edge), the
+    // paper is blank, where a row stretched to the foot draws its borders. Each
+    // sheet carries some of the pages' text. The sheets are read in grey at 36
+    // dpi, half a pixel a point.
+    QTemporaryDir grises;
+    poppler(QStringLiteral("pdftoppm"), {"-r", "36", "-gray", pdf, grises.filePath("h")});
+    const QStringList pgms = QDir(grises.path()).entryList({"h-*.pgm"}, QDir::Files, QDir::Name);
+    const QStringList cajas =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}))
+            .split(QStringLiteral("<page "))
+            .mid(1);
+    ASSERT_EQ(pgms.size(), cajas.size());
+    const double pie = 842 - 28 / 25.4 * 72;
+    static const QRegularExpression texto(QStringLiteral(">[EVWHML][uv][0-9]+"));
+    for (int f = 0; f < cajas.size(); ++f) {
+        EXPECT_TRUE(cajas[f].contains(texto)) << "sheet " << f + 1;
+        double ultima = 0; // the foot of the sheet's last line
+        static const QRegularExpression yMax(QStringLiteral("yMax=\"([0-9.]+)\""));
+        for (auto it = yMax.globalMatch(cajas[f]); it.hasNext();) {
+            const double y = it.next().captured(1).toDouble();
+            ultima = y < pie ? std::max(ultima, y) : ultima;
+        }
+        QFile file(grises.filePath(pgms[f]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray pgm = file.readAll();
+        const QList<QByteArray> size = pgm.left(40).split('\n').value(1).split(' ');
+        const int w = size.value(0).toInt();
+        const int h = size.value(1).toInt();
+        const qsizetype start = pgm.size() - static_cast<qsizetype>(w) * h;
+        int oscuro = 255;
+        for (int y = static_cast<int>((ultima + 12) / 2);
+             y < std::min(h, static_cast<int>(pie / 2)); ++y) {
+            for (int x = 0; x < w; ++x) {
+                oscuro = std::min(oscuro, static_cast<int>(static_cast<unsigned char>(
+                                              pgm.at(start + y * w + x))));
+            }
+        }
+        EXPECT_GT(oscuro, 240) << "sheet " << f + 1 << ", last line at " << ultima << " pt";
+    }
 }
 
 // A page that would leave two rows alone on a sheet is laid out a little smaller
