@@ -16,11 +16,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -153,6 +155,61 @@ TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
     }
     EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
     EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
+
+// A header and a footer with the code page's letters read back as written, each
+// line centred across the sheet inside its band; the page numbers are filled in.
+TEST(PipelinePdf, StampedTextsReadBackCentredInTheirBands) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    std::vector<std::string> objs = pdftest::documento(2);
+    for (std::string& o : objs) {
+        const std::size_t caja = o.find("/MediaBox [");
+        if (caja != std::string::npos) {
+            o.replace(caja, o.find(']', caja) + 1 - caja, "/MediaBox [0 0 595 842]");
+        }
+    }
+    escribir(entrada, pdftest::construir(objs));
+    // Windows-1252: "Sol·licitud núm. 7 — 1.250,00 €" and "Pàgina #pagina# de #paginas#".
+    escribir(tools.raiz / "t.xtf",
+             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<plantilla>"
+             "<cabecera>Sol\xb7licitud n\xfam. 7 \x97 1.250,00 \x80</cabecera>"
+             "<pie>P&#224;gina #pagina# de #paginas#</pie></plantilla>");
+    const fs::path sortida = tools.raiz / "sortida.pdf";
+    QProcess java;
+    java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+    java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+               {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies", "", "", "", "",
+                "t.xtf", "t.xtf", "t.xtf", "2.5", "4", "0",
+                QString::fromStdString(entrada.string()),
+                QString::fromStdString(sortida.string())});
+    ASSERT_TRUE(java.waitForFinished(60000));
+    ASSERT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
+
+    const double banda = 2.5 * 72 / 2.54;
+    const std::regex linea(
+        R"re(<line xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
+    for (const auto& [pagina, pie] : {std::pair{"1", "Pàgina 4 de 5"}, {"2", "Pàgina 5 de 5"}}) {
+        SCOPED_TRACE(pagina);
+        const std::string base = "LC_ALL=C pdftotext -f " + std::string(pagina) + " -l " + pagina;
+        const std::string texto = salida(base + " -layout '" + sortida.string() + "' -");
+        EXPECT_NE(texto.find("Sol·licitud núm. 7 — 1.250,00 €"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(pie), std::string::npos) << texto;
+        const std::string cajas = salida(base + " -bbox-layout '" + sortida.string() + "' -");
+        int lineas = 0;
+        for (std::sregex_iterator m(cajas.begin(), cajas.end(), linea), fin; m != fin; ++m) {
+            const auto v = [&](int k) {
+                double d = 0;
+                std::from_chars((*m)[k].first.base(), (*m)[k].second.base(), d);
+                return d;
+            };
+            const double x0 = v(1), y0 = v(2), x1 = v(3), y1 = v(4);
+            EXPECT_NEAR((x0 + x1) / 2, 595.0 / 2, 1.5) << cajas;
+            EXPECT_TRUE(y1 < banda || y0 > 842 - banda) << cajas;
+            ++lineas;
+        }
+        EXPECT_EQ(lineas, 2) << cajas;
+    }
 }
 
 TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
