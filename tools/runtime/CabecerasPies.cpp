@@ -200,6 +200,11 @@ QPDFObjectHandle fuente(QPDF& pdf, const char* nombre, const std::array<int, 224
 void escribirQpdf(QPDF& pdf, const std::string& destino) {
     QPDFWriter w(pdf);
     w.setOutputMemory();
+    // The streams are copied as they come (the pages' are already compressed); the
+    // few small ones added here stay uncompressed: a compressor set up for each
+    // costs more than the bytes it saves.
+    w.setCompressStreams(false);
+    w.setDecodeLevel(qpdf_dl_none);
     w.write();
     std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
     const std::string bytes(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());

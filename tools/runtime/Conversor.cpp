@@ -346,6 +346,10 @@ void separar(const Tramo& t) {
         QPDFWriter w(pdf);
         w.setOutputMemory();
         w.setMinimumPDFVersion(origen.getPDFVersion());
+        // The sheets' streams are copied as they come: the merge compresses the few
+        // that Qt leaves uncompressed, once for the pages that share them.
+        w.setCompressStreams(false);
+        w.setDecodeLevel(qpdf_dl_none);
         w.write();
         const std::shared_ptr<Buffer> bytes = w.getBufferSharedPointer();
         if (!EscribirIntermedio(

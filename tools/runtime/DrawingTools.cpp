@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -21,7 +22,11 @@ template <int (*herramienta)(const Argumentos&)> int conQt(const Argumentos& arg
     // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
     // the '.' under a comma-decimal locale.
     std::setlocale(LC_NUMERIC, "C");
-    return herramienta(args);
+    const int codigo = herramienta(args);
+    // What the tool writes is written and closed: the process ends here, without
+    // taking the application and its font database down piece by piece.
+    std::fflush(nullptr);
+    std::_Exit(codigo);
 }
 
 } // namespace
