@@ -7,10 +7,12 @@
 #include "tests/output/pdf/PdfFixture.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -357,6 +359,43 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
     for (const char* v : {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF"}) {
         qunsetenv(v);
     }
+}
+
+// The pictures of a page's resources, a JPEG (the barcode's format) and a PNG (the
+// check boxes'), are drawn in its PDF at their own size.
+TEST(PipelinePdf, ThePicturesOfAPageAreDrawn) {
+    CarpetaHerramientas tools;
+    const fs::path t = tools.raiz / "temporals";
+    std::string recursos;
+    for (const auto& [nombre, formato, ancho] :
+         {std::tuple{"barres.jpg", "JPEG", 60}, {"casella.png", "PNG", 24}}) {
+        QImage imagen(ancho, 12, QImage::Format_RGB32);
+        imagen.fill(Qt::darkBlue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(imagen.save(&buffer, formato));
+        recursos += std::string("<resource><name>") + nombre + "</name><content>" +
+                    bytes.toBase64().toStdString() + "</content></resource>";
+    }
+    escribir(t / "Stemp00.xml",
+             "<?xml version=\"1.0\" encoding=\"windows-1252\"?><kvell><html><body><p>"
+             "<img src=\"barres.jpg\" width=\"60\" height=\"12\"/>"
+             "<img src=\"casella.png\" width=\"24\" height=\"12\"/></p></body></html>"
+             "<fields></fields><resources>" +
+                 recursos + "</resources></kvell>");
+    const fs::path x = t / "Scomunicacion.xml";
+    escribir(x, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comApp><workPaths><inFiles><inFile>" +
+                    (t / "Stemp00.xml").string() + "</inFile></inFiles></workPaths></comApp>");
+    QProcess java;
+    java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+               {"-cp", "x", "Vessor", QString::fromStdString(x.string()), "/usr/share/fonts/"});
+    ASSERT_TRUE(java.waitForFinished(60000));
+    ASSERT_NE(leer(x).find("<state>0</state>"), std::string::npos) << leer(x);
+    const std::string imagenes =
+        salida("pdfimages -list '" + (t / "Stemp00.pdf").string() + "' | tail -n +3 | tr -s ' '");
+    EXPECT_NE(imagenes.find("image 60 12 rgb"), std::string::npos) << imagenes;
+    EXPECT_NE(imagenes.find("image 24 12 rgb"), std::string::npos) << imagenes;
 }
 
 // The converter stops at the first page file it cannot read, wherever it is: the
