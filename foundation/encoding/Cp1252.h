@@ -3,9 +3,12 @@
 // becomes '?'.
 #pragma once
 
-#include <QString>
 #include <string>
 #include <string_view>
+
+// The QString forms are built with the rest of the foundation; the byte forms
+// need no Qt, for the tools that start without it.
+class QString;
 
 namespace praxa {
 

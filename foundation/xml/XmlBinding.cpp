@@ -3,6 +3,8 @@
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/text/Errors.h"
 
+#include <algorithm>
+
 namespace praxa {
 
 namespace {

@@ -14,10 +14,13 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
+#include <QImageIOPlugin>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPluginLoader>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextBlock>
@@ -130,6 +133,30 @@ QPageLayout::Orientation orientacion(const QString& pagina) {
         QStringLiteral(R"(@page\s*\{[^}]*size\s*:[^;}]*landscape)"),
         QRegularExpression::CaseInsensitiveOption);
     return apaisada.match(pagina).hasMatch() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// A picture of the page's resources. Qt's reader, whatever it is told, loads every
+// image plugin there is to ask each whether it reads the bytes; the converter runs
+// without the plugin folder (see Conversor), so PNG and the other formats Qt reads
+// itself go straight to it, and JPEG and GIF to their own plugin alone.
+QImage imagenRecurso(QByteArray datos) {
+    const char* plugin = datos.startsWith("\xff\xd8\xff") ? "qjpeg"
+                         : datos.startsWith("GIF8")       ? "qgif"
+                                                          : nullptr;
+    if (plugin == nullptr) {
+        return QImage::fromData(datos);
+    }
+    QPluginLoader cargador(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/imageformats/lib" +
+                           plugin);
+    auto* lector = qobject_cast<QImageIOPlugin*>(cargador.instance());
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::ReadOnly);
+    const std::unique_ptr<QImageIOHandler> h(lector != nullptr ? lector->create(&buffer) : nullptr);
+    QImage imagen;
+    if (h == nullptr || !h->read(&imagen)) {
+        return {};
+    }
+    return imagen;
 }
 
 // Printing a page draws, besides its own lines, the last line of a paragraph that
@@ -631,7 +658,7 @@ Maqueta maquetar(const std::string& origen, qreal dpi) {
     std::vector<std::pair<QUrl, QImage>> imagenes;
     for (auto it = recurso.globalMatch(pagina); it.hasNext();) {
         const auto r = it.next();
-        const QImage imagen = QImage::fromData(QByteArray::fromBase64(r.captured(2).toLatin1()));
+        const QImage imagen = imagenRecurso(QByteArray::fromBase64(r.captured(2).toLatin1()));
         if (!imagen.isNull()) {
             imagenes.emplace_back(QUrl(r.captured(1)), imagen);
         }
@@ -791,6 +818,10 @@ void separar(const Tramo& t) {
         QPDFWriter w(pdf);
         w.setOutputMemory();
         w.setMinimumPDFVersion(origen.getPDFVersion());
+        // The sheets' streams are copied as they come: the merge compresses the few
+        // that Qt leaves uncompressed, once for the pages that share them.
+        w.setCompressStreams(false);
+        w.setDecodeLevel(qpdf_dl_none);
         w.write();
         const std::shared_ptr<Buffer> bytes = w.getBufferSharedPointer();
         if (!EscribirIntermedio(
@@ -843,6 +874,9 @@ int Conversor(const Argumentos& args) {
         throw std::runtime_error("Falta el fitxer de comunicació.");
     }
     const std::string fichero = args[0];
+    // Only the platform plugin, already loaded, comes from the plugin folder: the
+    // pictures' plugins are loaded by name (imagenRecurso).
+    QCoreApplication::setLibraryPaths({});
     if (args.size() > 1) {
         const QDir fuentes(QString::fromStdString(args[1]));
         for (const QString& f : fuentes.entryList({"*.ttf", "*.otf", "*.TTF"}, QDir::Files)) {

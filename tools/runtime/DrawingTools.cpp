@@ -1,11 +1,12 @@
-// jre/lib/drawing-tools: the tools that lay out or draw text (the page converter,
-// headers and footers) and the report check. Only the two that draw start a Qt
-// GUI application, on the offscreen platform: they never show a window, and
-// another platform would reach for a display.
+// jre/lib/drawing-tools: the page converter, which lays out text, and the report
+// check. Only the converter starts a Qt GUI application, on the offscreen
+// platform: it never shows a window, and another platform would reach for a
+// display.
 #include "tools/runtime/Herramientas.h"
 
 #include <QGuiApplication>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -19,17 +20,18 @@ template <int (*herramienta)(const Argumentos&)> int conQt(const Argumentos& arg
     QGuiApplication app(qtArgc, qtArgv);
     // Qt has just set the C locale from the desktop's language; qpdf reads the
     // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
-    // the '.' under a comma-decimal locale and misplace every header and footer.
+    // the '.' under a comma-decimal locale.
     std::setlocale(LC_NUMERIC, "C");
-    return herramienta(args);
+    const int codigo = herramienta(args);
+    // What the tool writes is written and closed: the process ends here, without
+    // taking the application and its font database down piece by piece.
+    std::fflush(nullptr);
+    std::_Exit(codigo);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     return EjecutarHerramienta(
-        argc, argv,
-        {{"Vessor", conQt<Conversor>},
-         {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", conQt<CabecerasPies>},
-         {"com/dervan/plaskel/Main", AdjuntarInforme}});
+        argc, argv, {{"Vessor", conQt<Conversor>}, {"com/dervan/plaskel/Main", AdjuntarInforme}});
 }

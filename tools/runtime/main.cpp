@@ -21,7 +21,7 @@ struct Herramienta {
 constexpr Herramienta kHerramientas[] = {
     {"Vessor", "drawing-tools"},
     {"zandor/conversores/paginacionpdf/PdfMerge", "pdf-tools"},
-    {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", "drawing-tools"},
+    {"zandor/conversores/paginacionpdf/PostProcesoCabsPies", "pdf-tools"},
     {"com/dervan/plaskel/Main", "drawing-tools"},
 };
 

@@ -3,6 +3,7 @@
 #include "form/company/UUtilXMLDadesEmpreses.h"
 #include "foundation/encoding/Cp1252.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 namespace {

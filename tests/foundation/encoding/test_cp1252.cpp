@@ -1,5 +1,6 @@
 #include "foundation/encoding/Cp1252.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 using praxa::Cp1252;

@@ -7,20 +7,24 @@
 #include "tests/output/pdf/PdfFixture.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -153,6 +157,61 @@ TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
     }
     EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
     EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
+
+// A header and a footer with the code page's letters read back as written, each
+// line centred across the sheet inside its band; the page numbers are filled in.
+TEST(PipelinePdf, StampedTextsReadBackCentredInTheirBands) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    std::vector<std::string> objs = pdftest::documento(2);
+    for (std::string& o : objs) {
+        const std::size_t caja = o.find("/MediaBox [");
+        if (caja != std::string::npos) {
+            o.replace(caja, o.find(']', caja) + 1 - caja, "/MediaBox [0 0 595 842]");
+        }
+    }
+    escribir(entrada, pdftest::construir(objs));
+    // Windows-1252: "Sol·licitud núm. 7 — 1.250,00 €" and "Pàgina #pagina# de #paginas#".
+    escribir(tools.raiz / "t.xtf",
+             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<plantilla>"
+             "<cabecera>Sol\xb7licitud n\xfam. 7 \x97 1.250,00 \x80</cabecera>"
+             "<pie>P&#224;gina #pagina# de #paginas#</pie></plantilla>");
+    const fs::path sortida = tools.raiz / "sortida.pdf";
+    QProcess java;
+    java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+    java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+               {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies", "", "", "", "",
+                "t.xtf", "t.xtf", "t.xtf", "2.5", "4", "0",
+                QString::fromStdString(entrada.string()),
+                QString::fromStdString(sortida.string())});
+    ASSERT_TRUE(java.waitForFinished(60000));
+    ASSERT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
+
+    const double banda = 2.5 * 72 / 2.54;
+    const std::regex linea(
+        R"re(<line xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
+    for (const auto& [pagina, pie] : {std::pair{"1", "Pàgina 4 de 5"}, {"2", "Pàgina 5 de 5"}}) {
+        SCOPED_TRACE(pagina);
+        const std::string base = "LC_ALL=C pdftotext -f " + std::string(pagina) + " -l " + pagina;
+        const std::string texto = salida(base + " -layout '" + sortida.string() + "' -");
+        EXPECT_NE(texto.find("Sol·licitud núm. 7 — 1.250,00 €"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(pie), std::string::npos) << texto;
+        const std::string cajas = salida(base + " -bbox-layout '" + sortida.string() + "' -");
+        int lineas = 0;
+        for (std::sregex_iterator m(cajas.begin(), cajas.end(), linea), fin; m != fin; ++m) {
+            const auto v = [&](int k) {
+                double d = 0;
+                std::from_chars((*m)[k].first.base(), (*m)[k].second.base(), d);
+                return d;
+            };
+            const double x0 = v(1), y0 = v(2), x1 = v(3), y1 = v(4);
+            EXPECT_NEAR((x0 + x1) / 2, 595.0 / 2, 1.5) << cajas;
+            EXPECT_TRUE(y1 < banda || y0 > 842 - banda) << cajas;
+            ++lineas;
+        }
+        EXPECT_EQ(lineas, 2) << cajas;
+    }
 }
 
 TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
@@ -300,6 +359,43 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
     for (const char* v : {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF"}) {
         qunsetenv(v);
     }
+}
+
+// The pictures of a page's resources, a JPEG (the barcode's format) and a PNG (the
+// check boxes'), are drawn in its PDF at their own size.
+TEST(PipelinePdf, ThePicturesOfAPageAreDrawn) {
+    CarpetaHerramientas tools;
+    const fs::path t = tools.raiz / "temporals";
+    std::string recursos;
+    for (const auto& [nombre, formato, ancho] :
+         {std::tuple{"barres.jpg", "JPEG", 60}, {"casella.png", "PNG", 24}}) {
+        QImage imagen(ancho, 12, QImage::Format_RGB32);
+        imagen.fill(Qt::darkBlue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(imagen.save(&buffer, formato));
+        recursos += std::string("<resource><name>") + nombre + "</name><content>" +
+                    bytes.toBase64().toStdString() + "</content></resource>";
+    }
+    escribir(t / "Stemp00.xml",
+             "<?xml version=\"1.0\" encoding=\"windows-1252\"?><kvell><html><body><p>"
+             "<img src=\"barres.jpg\" width=\"60\" height=\"12\"/>"
+             "<img src=\"casella.png\" width=\"24\" height=\"12\"/></p></body></html>"
+             "<fields></fields><resources>" +
+                 recursos + "</resources></kvell>");
+    const fs::path x = t / "Scomunicacion.xml";
+    escribir(x, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comApp><workPaths><inFiles><inFile>" +
+                    (t / "Stemp00.xml").string() + "</inFile></inFiles></workPaths></comApp>");
+    QProcess java;
+    java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+               {"-cp", "x", "Vessor", QString::fromStdString(x.string()), "/usr/share/fonts/"});
+    ASSERT_TRUE(java.waitForFinished(60000));
+    ASSERT_NE(leer(x).find("<state>0</state>"), std::string::npos) << leer(x);
+    const std::string imagenes =
+        salida("pdfimages -list '" + (t / "Stemp00.pdf").string() + "' | tail -n +3 | tr -s ' '");
+    EXPECT_NE(imagenes.find("image 60 12 rgb"), std::string::npos) << imagenes;
+    EXPECT_NE(imagenes.find("image 24 12 rgb"), std::string::npos) << imagenes;
 }
 
 // The converter stops at the first page file it cannot read, wherever it is: the
