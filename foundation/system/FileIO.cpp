@@ -68,8 +68,27 @@ void removeTemporaries(const std::filesystem::path& folder,
     }
 }
 
-void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+// The file a path names once its links are followed (a link that names nothing
+// gives the place it names), so that a write replaces that file and the links
+// to it stay links.
+std::filesystem::path linkTarget(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            break;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            break;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
                  bool forceMode, bool durable = true) {
+    const std::filesystem::path path = linkTarget(given);
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());

@@ -99,3 +99,30 @@ TEST(FileIO, TemporariesOfInterruptedWritesAreRemoved) {
         EXPECT_TRUE(exists(kept)) << kept;
     }
 }
+
+TEST(FileIO, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    // A stored file kept elsewhere and linked into its folder stays linked: the
+    // new bytes reach the file the link names, never a copy in place of the link.
+    const std::pair<const char*, void (*)(const std::filesystem::path&, std::string_view)>
+        writers[] = {{"plain", [](const std::filesystem::path& p,
+                                  std::string_view b) { writeFileAtomic(p, b); }},
+                     {"private", writePrivateFileAtomic}};
+    for (const auto& [name, write] : writers) {
+        QTemporaryDir dir;
+        const std::filesystem::path root = dir.path().toStdString();
+        std::filesystem::create_directories(root / "elsewhere");
+        std::filesystem::create_directories(root / "apps");
+        writeFileAtomic(root / "elsewhere" / "a.mlv", "old");
+        // A relative link to a link to the file.
+        std::filesystem::create_symlink("../elsewhere/a.mlv", root / "apps" / "b.mlv");
+        std::filesystem::create_symlink("b.mlv", root / "apps" / "a.mlv");
+        write(root / "apps" / "a.mlv", "new");
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "apps" / "a.mlv")) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "apps" / "b.mlv")) << name;
+        EXPECT_EQ(readFileBytes(root / "elsewhere" / "a.mlv"), "new") << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "elsewhere"),
+                                std::filesystem::directory_iterator{}),
+                  1)
+            << name;
+    }
+}
