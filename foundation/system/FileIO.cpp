@@ -144,15 +144,27 @@ void failNextWritesForTesting(int count) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     const char* const what = "No es pot llegir el fitxer";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe in place of a file opens at once and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw PraxaError(describe(path, what, errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw PraxaError(describe(path, what, err));
+    }
+    // A device or a pipe may never end; a folder fails at its first read below.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw PraxaError(std::string(what) + " \"" + path.string() +
+                         "\": no \u00e9s un fitxer corrent.");
     }
     std::string out;
     // Room for the whole file at once: a large one (an attached report) is not
     // copied over and over as it grows.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
         out.reserve(static_cast<std::size_t>(st.st_size));
     }
     char buffer[64 * 1024];

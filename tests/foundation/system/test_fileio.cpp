@@ -126,3 +126,20 @@ TEST(FileIO, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
             << name;
     }
 }
+
+TEST(FileIO, ADeviceOrAPipeInPlaceOfAFileIsRefusedUnread) {
+    // A stored file that is a link to an endless device, or a pipe nobody writes
+    // to, must not be read until memory runs out or wait for ever.
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    std::filesystem::create_symlink("/dev/zero", root / "zero.mlv");
+    ASSERT_EQ(::mkfifo((root / "pipe.mlv").c_str(), 0600), 0);
+    for (const std::filesystem::path& p : {root / "zero.mlv", root / "pipe.mlv"}) {
+        try {
+            readFileBytes(p);
+            ADD_FAILURE() << "read " << p;
+        } catch (const PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+}
