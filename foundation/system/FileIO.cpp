@@ -68,8 +68,27 @@ void removeTemporaries(const std::filesystem::path& folder,
     }
 }
 
-void writeAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode,
+// The file a path names once its links are followed (a link that names nothing
+// gives the place it names), so that a write replaces that file and the links
+// to it stay links.
+std::filesystem::path linkTarget(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+            break;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            break;
+        }
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
                  bool forceMode, bool durable = true) {
+    const std::filesystem::path path = linkTarget(given);
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
@@ -125,15 +144,27 @@ void failNextWritesForTesting(int count) {
 
 std::string readFileBytes(const std::filesystem::path& path) {
     const char* const what = "No es pot llegir el fitxer";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe in place of a file opens at once and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw PraxaError(describe(path, what, errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw PraxaError(describe(path, what, err));
+    }
+    // A device or a pipe may never end; a folder fails at its first read below.
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw PraxaError(std::string(what) + " \"" + path.string() +
+                         "\": no \u00e9s un fitxer corrent.");
     }
     std::string out;
     // Room for the whole file at once: a large one (an attached report) is not
     // copied over and over as it grows.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
         out.reserve(static_cast<std::size_t>(st.st_size));
     }
     char buffer[64 * 1024];

@@ -11,10 +11,11 @@
 namespace praxa {
 
 // The whole file. Anything that is not a complete read (a missing file, a folder,
-// an input-output error) raises.
+// a device or a pipe, an input-output error) raises.
 std::string readFileBytes(const std::filesystem::path& path);
 
 // mode: permission bits of a newly created file (an existing file keeps its own).
+// A path that is a link writes the file the link names; the link stays.
 // After the write, temporaries that an interrupted earlier write of the same
 // file left beside it are removed.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,

@@ -99,3 +99,47 @@ TEST(FileIO, TemporariesOfInterruptedWritesAreRemoved) {
         EXPECT_TRUE(exists(kept)) << kept;
     }
 }
+
+TEST(FileIO, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    // A stored file kept elsewhere and linked into its folder stays linked: the
+    // new bytes reach the file the link names, never a copy in place of the link.
+    const std::pair<const char*, void (*)(const std::filesystem::path&, std::string_view)>
+        writers[] = {{"plain", [](const std::filesystem::path& p,
+                                  std::string_view b) { writeFileAtomic(p, b); }},
+                     {"private", writePrivateFileAtomic}};
+    for (const auto& [name, write] : writers) {
+        QTemporaryDir dir;
+        const std::filesystem::path root = dir.path().toStdString();
+        std::filesystem::create_directories(root / "elsewhere");
+        std::filesystem::create_directories(root / "apps");
+        writeFileAtomic(root / "elsewhere" / "a.mlv", "old");
+        // A relative link to a link to the file.
+        std::filesystem::create_symlink("../elsewhere/a.mlv", root / "apps" / "b.mlv");
+        std::filesystem::create_symlink("b.mlv", root / "apps" / "a.mlv");
+        write(root / "apps" / "a.mlv", "new");
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "apps" / "a.mlv")) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(root / "apps" / "b.mlv")) << name;
+        EXPECT_EQ(readFileBytes(root / "elsewhere" / "a.mlv"), "new") << name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "elsewhere"),
+                                std::filesystem::directory_iterator{}),
+                  1)
+            << name;
+    }
+}
+
+TEST(FileIO, ADeviceOrAPipeInPlaceOfAFileIsRefusedUnread) {
+    // A stored file that is a link to an endless device, or a pipe nobody writes
+    // to, must not be read until memory runs out or wait for ever.
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    std::filesystem::create_symlink("/dev/zero", root / "zero.mlv");
+    ASSERT_EQ(::mkfifo((root / "pipe.mlv").c_str(), 0600), 0);
+    for (const std::filesystem::path& p : {root / "zero.mlv", root / "pipe.mlv"}) {
+        try {
+            readFileBytes(p);
+            ADD_FAILURE() << "read " << p;
+        } catch (const PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+        }
+    }
+}
