@@ -21,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a path leads once its links are followed (also to a file not there yet).
-fs::path followLinks(fs::path path) {
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path)); ++hops) {
-        const fs::path target = fs::read_symlink(path);
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path;
-}
-
 void writeDirectly(const fs::path& out, std::string_view bytes) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CLOEXEC);
     bool ok = fd >= 0 && praxa::writeAllTo(fd, bytes);
@@ -43,18 +34,18 @@ void writeDirectly(const fs::path& out, std::string_view bytes) {
 }
 
 // OUT, or what it links to: a terminal, a pipe or a device is written as it is;
-// a file (new or not) is replaced atomically where it lives, so a link to it stays.
+// a file (new or not) is replaced atomically where it lives (the atomic writes
+// follow links), so a link to it stays.
 void writeOutput(const fs::path& out, std::string_view bytes, bool secret) {
     struct stat st {};
     if (::stat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         writeDirectly(out, bytes);
         return;
     }
-    const fs::path file = followLinks(out);
     if (secret) {
-        praxa::writePrivateFileAtomic(file, bytes);
+        praxa::writePrivateFileAtomic(out, bytes);
     } else {
-        praxa::writeFileAtomic(file, bytes);
+        praxa::writeFileAtomic(out, bytes);
     }
 }
 
