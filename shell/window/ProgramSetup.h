@@ -14,7 +14,7 @@ namespace praxa {
 bool installQtCatalanTranslations(QCoreApplication& app);
 
 // The program's own icon, for every window, at these sizes (data/icons).
-inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128};
+inline constexpr int kProgramIconSizes[] = {16, 32, 64, 128};
 QIcon programIcon();
 
 } // namespace praxa
