@@ -120,4 +120,6 @@ void instalarLectorPng() {
 
 } // namespace praxa
 
-#include "PngSinSondeo.moc"
+// moc's output for the plugin class, generated in the build tree (it must be
+// compiled here, where QT_STATICPLUGIN is defined).
+#include <PngSinSondeo.moc>
