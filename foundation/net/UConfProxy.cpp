@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <proxy.h>
 
@@ -39,6 +40,26 @@ const ProxyApi* proxyApi() {
              take(library, "px_proxy_factory_free", api.factory_free);
     });
     return ok ? &api : nullptr;
+}
+
+// libproxy loads its modules (the desktop settings readers, the PAC runner) with
+// each factory and unloads them when the factory is freed. The PAC runner's
+// JavaScript engine leaves threads of its own running, which then crash in code
+// that is no longer there: the modules loaded so far stay loaded for the rest of
+// the run.
+void retenerModulos() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string ruta = info->dlpi_name ? info->dlpi_name : "";
+            if (ruta.find("/libproxy/") != std::string::npos &&
+                ruta.find("/modules/") != std::string::npos) {
+                // Already loaded: only marked as never to be unloaded; the extra
+                // reference is never dropped either.
+                dlopen(ruta.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
 }
 
 std::string lower(std::string text) {
@@ -121,6 +142,7 @@ std::string LeerProxySistema() {
     if (!factory) {
         return {};
     }
+    retenerModulos();
     // A destination on the internet: what the desktop's settings say for it, not
     // for the hosts they exclude.
     const std::string http = desktopProxy(*px, factory, "http://www.example.com/");
