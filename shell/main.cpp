@@ -5,6 +5,7 @@
 #include "foundation/ui/QtUiServices.h"
 #include "output/print/UVDRKCoopImprimir.h"
 #include "shell/manager/SolicitudFolder.h"
+#include "shell/window/PngSinSondeo.h"
 #include "shell/window/ProgramSetup.h"
 #include "shell/window/ShellWiring.h"
 #include "shell/window/UFprincipal.h"
@@ -19,6 +20,9 @@
 int main(int argc, char** argv) {
     // The code lists are read once, while Qt starts (they need nothing of it).
     std::future<void> listados = std::async(std::launch::async, CargarListados);
+    // The style's and the icon theme's pictures are read without loading every
+    // image plugin.
+    praxa::instalarLectorPng();
     QApplication app(argc, argv);
     // The desktop's font list is read on a side thread (QFontDatabase is
     // thread-safe) while the windows are built; their first text finds it ready.

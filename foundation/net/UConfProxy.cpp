@@ -3,9 +3,64 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <dlfcn.h>
+#include <link.h>
+#include <mutex>
 #include <proxy.h>
 
 namespace {
+
+// libproxy's functions, taken from the library with the first lookup: the
+// program starts without it (and the plugins it loads), which only the proxy
+// settings and a connection check need. Null when the library or one of its
+// functions cannot be found: then no proxy is known, as when the library
+// cannot make its factory.
+struct ProxyApi {
+    decltype(&::px_proxy_factory_new) factory_new;
+    decltype(&::px_proxy_factory_get_proxies) get_proxies;
+    decltype(&::px_proxy_factory_free_proxies) free_proxies;
+    decltype(&::px_proxy_factory_free) factory_free;
+};
+
+template <typename F> bool take(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+const ProxyApi* proxyApi() {
+    static std::once_flag once;
+    static ProxyApi api{};
+    static bool ok = false;
+    std::call_once(once, [] {
+        // The library's run-time name (its SONAME); never unloaded.
+        void* library = dlopen("libproxy.so.1", RTLD_NOW | RTLD_LOCAL);
+        ok = library != nullptr && take(library, "px_proxy_factory_new", api.factory_new) &&
+             take(library, "px_proxy_factory_get_proxies", api.get_proxies) &&
+             take(library, "px_proxy_factory_free_proxies", api.free_proxies) &&
+             take(library, "px_proxy_factory_free", api.factory_free);
+    });
+    return ok ? &api : nullptr;
+}
+
+// libproxy loads its modules (the desktop settings readers, the PAC runner) with
+// each factory and unloads them when the factory is freed. The PAC runner's
+// JavaScript engine leaves threads of its own running, which then crash in code
+// that is no longer there: the modules loaded so far stay loaded for the rest of
+// the run.
+void retenerModulos() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string ruta = info->dlpi_name ? info->dlpi_name : "";
+            if (ruta.find("/libproxy/") != std::string::npos &&
+                ruta.find("/modules/") != std::string::npos) {
+                // Already loaded: only marked as never to be unloaded; the extra
+                // reference is never dropped either.
+                dlopen(ruta.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -64,8 +119,8 @@ int portNumber(const std::string& port) {
 // The proxy the desktop uses to reach `url`, as "host:port": the first HTTP proxy
 // of libproxy's answer (which reads the GNOME or KDE settings, the environment,
 // or a PAC file); empty when the answer starts with a direct connection.
-std::string desktopProxy(pxProxyFactory* factory, const char* url) {
-    char** proxies = px_proxy_factory_get_proxies(factory, url);
+std::string desktopProxy(const ProxyApi& px, pxProxyFactory* factory, const char* url) {
+    char** proxies = px.get_proxies(factory, url);
     std::string found;
     for (char** p = proxies; p && *p && found.empty(); ++p) {
         if (lower(*p) == "direct://") {
@@ -74,7 +129,7 @@ std::string desktopProxy(pxProxyFactory* factory, const char* url) {
         found = hostPort(*p);
     }
     if (proxies) {
-        px_proxy_factory_free_proxies(proxies);
+        px.free_proxies(proxies);
     }
     return found;
 }
@@ -82,15 +137,17 @@ std::string desktopProxy(pxProxyFactory* factory, const char* url) {
 } // namespace
 
 std::string LeerProxySistema() {
-    pxProxyFactory* factory = px_proxy_factory_new();
+    const ProxyApi* px = proxyApi();
+    pxProxyFactory* factory = px ? px->factory_new() : nullptr;
     if (!factory) {
         return {};
     }
+    retenerModulos();
     // A destination on the internet: what the desktop's settings say for it, not
     // for the hosts they exclude.
-    const std::string http = desktopProxy(factory, "http://www.example.com/");
-    const std::string https = desktopProxy(factory, "https://www.example.com/");
-    px_proxy_factory_free(factory);
+    const std::string http = desktopProxy(*px, factory, "http://www.example.com/");
+    const std::string https = desktopProxy(*px, factory, "https://www.example.com/");
+    px->factory_free(factory);
     if (http == https) {
         return http;
     }

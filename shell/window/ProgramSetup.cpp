@@ -1,7 +1,9 @@
 #include "shell/window/ProgramSetup.h"
 
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
 
 namespace praxa {
@@ -17,7 +19,16 @@ bool installQtCatalanTranslations(QCoreApplication& app) {
 }
 
 QIcon programIcon() {
-    return QIcon(QStringLiteral(":/praxa/praxa.svg"));
+    // The drawing (praxa.svg) rendered at the sizes the desktop asks for, read as
+    // what they are: neither the SVG renderer nor a probe of every image plugin
+    // is loaded for the icon at start.
+    QIcon icon;
+    for (const int size : kProgramIconSizes) {
+        QImageReader reader(QStringLiteral(":/praxa/praxa-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 } // namespace praxa

@@ -13,7 +13,8 @@ namespace praxa {
 // not installed; the dialogs then stay in English.
 bool installQtCatalanTranslations(QCoreApplication& app);
 
-// The program's own icon, for every window.
+// The program's own icon, for every window, at these sizes (data/icons).
+inline constexpr int kProgramIconSizes[] = {16, 32, 64, 128};
 QIcon programIcon();
 
 } // namespace praxa

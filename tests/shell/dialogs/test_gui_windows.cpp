@@ -138,4 +138,15 @@ TEST(ProgramSetup, StandardDialogsSpeakCatalanAndTheIconIsOurs) {
     ASSERT_EQ(image.size(), QSize(64, 64));
     EXPECT_EQ(image.pixelColor(12, 6), QColor(0x1f, 0x4e, 0x79));
     EXPECT_EQ(image.pixelColor(30, 42), QColor(0xff, 0xfb, 0xf0));
+    // Its renderings are the drawing's, at every size it has.
+    const QIcon drawing(QStringLiteral(":/praxa/praxa.svg"));
+    for (const int size : praxa::kProgramIconSizes) {
+        EXPECT_EQ(praxa::programIcon()
+                      .pixmap(size, size)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32),
+                  drawing.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32))
+            << size;
+    }
+    EXPECT_EQ(praxa::programIcon().availableSizes().size(), std::size(praxa::kProgramIconSizes));
 }
