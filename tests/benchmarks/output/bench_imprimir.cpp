@@ -16,7 +16,6 @@
 #include "output/print/UVDRKCoopImprimir.h"
 #include "tests/support/ScriptedUi.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -216,12 +215,3 @@ BENCHMARK(BM_BorradorYFinalContraJVM)
     ->Iterations(7);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
