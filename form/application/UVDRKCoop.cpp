@@ -413,8 +413,9 @@ void TFVDRKCoop::Guardar() {
     const std::string codigo =
         Documento ? Solicitud.Get_cabecera().Get_codigoMELVA() : std::string();
     const std::filesystem::path file = RutaArchivo();
-    auto doc = std::make_unique<pugi::xml_document>();
-    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, file);
+    std::unique_ptr<pugi::xml_document> leido;
+    FicheroDatos::TXMLSolicitudType root;
+    pugi::xml_document& doc = documentoParaGuardar(leido, root);
     auto cabecera = root.Get_cabecera();
     cabecera.Set_codigoMELVA(codigo);
     auto datos = root.Get_datos();
@@ -426,10 +427,8 @@ void TFVDRKCoop::Guardar() {
     // as written; one write replaces the file.
     cabecera.Set_estado(Estado.toStdString());
     const std::string hash = FicheroDatos::updateHash(root);
-    FicheroDatos::writeApplicationFile(*doc, file);
-    Documento = std::move(doc);
-    Solicitud = root;
-    recordarGuardado(hash);
+    FicheroDatos::writeApplicationFile(doc, file);
+    recordarGuardado(hash, std::move(leido), root);
     limpiarCarpeta(Componente<TPBEditEx>("ruta")->text());
 }
 

@@ -252,6 +252,7 @@ void TFSolicitud::abrirDatos(const QString& nombre) {
                    Nombre);
     auto doc = std::make_unique<pugi::xml_document>();
     FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, RutaArchivo());
+    fichero_ = praxa::fileStamp(RutaArchivo());
     Documento = std::move(doc);
     Solicitud = root;
     FicheroDatos::TXMLDatosType datos = Solicitud.Get_datos();
@@ -274,18 +275,27 @@ void TFSolicitud::Guardar() {
     const std::string codigo =
         Documento ? Solicitud.Get_cabecera().Get_codigoMELVA() : std::string();
     const std::filesystem::path file = RutaArchivo();
-    // Header values written by other operations since the last load stay as the
-    // stored file has them.
-    auto doc = std::make_unique<pugi::xml_document>();
-    FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, file);
+    std::unique_ptr<pugi::xml_document> leido;
+    FicheroDatos::TXMLSolicitudType root;
+    pugi::xml_document& doc = documentoParaGuardar(leido, root);
     root.Get_cabecera().Set_codigoMELVA(codigo);
     escribirDatos(root);
     const std::string hash = FicheroDatos::updateHash(root);
-    FicheroDatos::writeApplicationFile(*doc, file);
+    FicheroDatos::writeApplicationFile(doc, file);
     // Only a written file changes what counts as saved.
-    Documento = std::move(doc);
-    Solicitud = root;
-    recordarGuardado(hash);
+    recordarGuardado(hash, std::move(leido), root);
+}
+
+pugi::xml_document& TFSolicitud::documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
+                                                      FicheroDatos::TXMLSolicitudType& root) {
+    const std::filesystem::path file = RutaArchivo();
+    if (Documento && fichero_ && praxa::fileStamp(file) == fichero_) {
+        root = Solicitud;
+        return *Documento;
+    }
+    leido = std::make_unique<pugi::xml_document>();
+    root = FicheroDatos::readApplicationFile(*leido, file);
+    return *leido;
 }
 
 std::string TFSolicitud::hashControles() {
@@ -301,7 +311,14 @@ void TFSolicitud::recordarApertura() {
     }
 }
 
-void TFSolicitud::recordarGuardado(const std::string& hash) {
+void TFSolicitud::recordarGuardado(const std::string& hash,
+                                   std::unique_ptr<pugi::xml_document> leido,
+                                   FicheroDatos::TXMLSolicitudType root) {
+    if (leido) {
+        Documento = std::move(leido);
+    }
+    Solicitud = root;
+    fichero_ = praxa::fileStamp(RutaArchivo());
     Hash = hash;
     // What the opening showed is no longer what the file holds.
     hashApertura_ = hash;

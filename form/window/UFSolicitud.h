@@ -11,6 +11,7 @@
 #pragma once
 
 #include "form/controls/FocusDispatcher.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/xml/FicheroDatos.h"
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,8 +131,16 @@ protected:
     // application opened and closed untouched asks nothing (a new one has no
     // stored fields yet). Called once, at the end of every opening.
     void recordarApertura();
-    // After a save: the stored hash is the one to compare with.
-    void recordarGuardado(const std::string& hash);
+    // The document a save writes into: the one in memory while the file is still
+    // the one it was read from or last written to; else the file read again into
+    // `leido`, so that header values other operations wrote since then stay as
+    // the file has them.
+    pugi::xml_document& documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
+                                             FicheroDatos::TXMLSolicitudType& root);
+    // After a save wrote `root`: the stored hash is the one to compare with, and
+    // a document read again for it becomes the one in memory.
+    void recordarGuardado(const std::string& hash, std::unique_ptr<pugi::xml_document> leido,
+                          FicheroDatos::TXMLSolicitudType root);
 
 private:
     enum class Cierre { Cerrar, Mantener, Minimizar };
@@ -145,4 +155,6 @@ private:
     QStringList avisos_;
     bool mostrado_ = false;
     std::string hashApertura_;
+    // The file as Documento was read from it or last written to it.
+    std::optional<praxa::FileStamp> fichero_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,20 @@ void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view 
 // but not forced to the disk: for the working files of a run, which a crash makes
 // worthless anyway.
 void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// What tells one state of a file from another: which file it is and when it last
+// changed. A file replaced by an atomic write is another file; one written in
+// place has a new change time.
+struct FileStamp {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file a path names (links followed); nullopt when it is not there.
+std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // Writes all of `bytes` to an open file descriptor, going on after interruptions.
 // False on the first failed write, errno telling why.

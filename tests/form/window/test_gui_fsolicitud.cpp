@@ -290,6 +290,23 @@ TEST_F(FSolicitudTest, AFailedSaveKeepsTheOldFileAndTheChange) {
     EXPECT_TRUE(f->SinCambios());
 }
 
+TEST_F(FSolicitudTest, ASaveKeepsWhatAnotherOperationWroteToTheFileSinceTheOpening) {
+    crear("altre");
+    std::unique_ptr<FormaPrueba> f(abrir("altre"));
+    f->nom->setText("primer");
+    f->Guardar();
+    FicheroDatos::modifyApplicationFile(fichero("altre"),
+                                        [](auto s) { s.Get_cabecera().Set_versionform("9.9"); });
+    f->nom->setText("segon");
+    f->Guardar();
+    pugi::xml_document doc;
+    const auto root = FicheroDatos::readApplicationFile(doc, fichero("altre"));
+    EXPECT_EQ(root.Get_cabecera().Get_versionform(), "9.9");
+    EXPECT_EQ(f->Hash, root.Get_cabecera().Get_hash());
+    std::unique_ptr<FormaPrueba> g(abrir("altre"));
+    EXPECT_EQ(g->nom->text(), "segon");
+}
+
 TEST_F(FSolicitudTest, MandatoryCheck) {
     crear("oblig");
     std::unique_ptr<FormaPrueba> f(abrir("oblig"));
