@@ -16,9 +16,12 @@ std::string LeerBytes(const std::string& ruta) {
     return praxa::readFileBytes(ruta);
 }
 
-bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
+namespace {
+
+// A write whose failure is told on stderr and answered with false.
+template <class Escritura> bool escribir(Escritura escritura) {
     try {
-        praxa::writeFileAtomic(ruta, bytes);
+        escritura();
         return true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -26,14 +29,14 @@ bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
     }
 }
 
+} // namespace
+
+bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
+    return escribir([&] { praxa::writeFileAtomic(ruta, bytes); });
+}
+
 bool EscribirIntermedio(const std::string& ruta, const std::string& bytes) {
-    try {
-        praxa::writeScratchFileAtomic(ruta, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return false;
-    }
+    return escribir([&] { praxa::writeScratchFileAtomic(ruta, bytes); });
 }
 
 int EjecutarHerramienta(int argc, char** argv,

@@ -18,9 +18,11 @@ template <int (*herramienta)(const Argumentos&)> int conQt(const Argumentos& arg
     static char nombre[] = "drawing-tools";
     static char* qtArgv[] = {nombre, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
-    // Qt has just set the C locale from the desktop's language; qpdf reads the
-    // real numbers of a PDF (page boxes, matrices) with atof, which would stop at
-    // the '.' under a comma-decimal locale.
+    // Qt has just set the C locale from the desktop's language. Our own code reads
+    // and writes numbers with from_chars / to_chars, whatever the locale; the PDF
+    // library, which we do not build, reads the real numbers of a PDF (page boxes,
+    // matrices) through the C library, which would stop at the '.' under a
+    // comma-decimal locale.
     std::setlocale(LC_NUMERIC, "C");
     const int codigo = herramienta(args);
     // What the tool writes is written and closed: the process ends here, without

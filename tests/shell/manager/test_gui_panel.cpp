@@ -56,6 +56,16 @@ protected:
             return d.result();
         });
     }
+    // Next dialog: the folder picker, with `folder` typed into its path box and accepted.
+    void chooseFolder(const fs::path& folder) {
+        const QString path = QString::fromStdString(folder.string());
+        dialogScript.push_back([path](QDialog& d) {
+            auto& sel = static_cast<TSelDir&>(d);
+            sel.Ruta->setText(path);
+            sel.AcceptaExecute();
+            return d.result();
+        });
+    }
     std::unique_ptr<TFPrincipal> principal;
 };
 
@@ -291,13 +301,7 @@ TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     fs::create_directories(program / "out");
     auto p = panel();
     p->Seleccionar({QStringLiteral("A")});
-    const QString out = QString::fromStdString((program / "out").string());
-    dialogScript.push_back([out](QDialog& d) {
-        auto& sel = static_cast<TSelDir&>(d);
-        sel.Ruta->setText(out);
-        sel.AcceptaExecute();
-        return d.result();
-    });
+    chooseFolder(program / "out");
     p->ExportarExecute();
     EXPECT_EQ(readFileBytes(program / "out" / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
@@ -309,13 +313,7 @@ TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
     writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
     auto p = panel();
     p->Seleccionar({QStringLiteral("A")});
-    const QString dest = QString::fromStdString(apps.string());
-    dialogScript.push_back([dest](QDialog& d) {
-        auto& sel = static_cast<TSelDir&>(d);
-        sel.Ruta->setText(dest);
-        sel.AcceptaExecute();
-        return d.result();
-    });
+    chooseFolder(apps);
     p->ExportarExecute();
     EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
     EXPECT_FALSE(fs::exists(apps / "A.MLV"));
