@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
+#include <QFile>
 #include <QIconEngine>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
+#include <optional>
 
 namespace praxa {
 
@@ -66,66 +70,85 @@ void cerrarConEnter(QWidget* widget, QDialog* dialog) {
 
 namespace {
 
-QIcon iconoAhora(const QString& name, QStyle::StandardPixmap fallback) {
-    if (!name.isEmpty()) {
-        for (const QString& n : {name, name + QStringLiteral("-symbolic")}) {
-            if (QIcon::hasThemeIcon(n)) {
-                return QIcon::fromTheme(n);
-            }
-        }
-    }
-    return QApplication::style()->standardIcon(fallback);
-}
+// The sizes the program's pictures are drawn at (data/icons/acciones/NAME-SIZE.png).
+constexpr int kLados[] = {16, 24, 32, 48};
 
-// Looks the icon up when it is first drawn. The theme lookups and the decoding of
-// the style's pictures were a good part of the start, for icons most of which
-// are seen only when a menu opens.
-class IconoDiferido : public QIconEngine {
+// One of the program's pictures, read at the size a request needs when it is first
+// made: the tool bars ask for a few sizes of each, the menus only when they open.
+// The drawing itself (modes, scaling, device pixel ratio) is QIcon's own.
+class IconoPrograma : public QIconEngine {
 public:
-    IconoDiferido(QString name, QStyle::StandardPixmap fallback)
-        : name_(std::move(name)), fallback_(fallback) {}
+    explicit IconoPrograma(QString nombre) : nombre_(std::move(nombre)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const qreal escala =
+            painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        icon(rect.size() * escala).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().actualSize(size, mode, state);
+        return icon(size).actualSize(size, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().pixmap(size, mode, state);
+        return icon(size).pixmap(size, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
-        return icon().pixmap(size, scale, mode, state);
+        return icon(size * scale).pixmap(size, scale, mode, state);
     }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return icon().availableSizes(mode, state);
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> out;
+        for (const int lado : lados()) {
+            out << QSize(lado, lado);
+        }
+        return out;
     }
-    // There is always a picture: the style has one for every standard pixmap.
-    bool isNull() override { return false; }
-    QString key() const override { return QStringLiteral("praxa-diferido"); }
-    QIconEngine* clone() const override { return new IconoDiferido(*this); }
+    bool isNull() override { return lados().isEmpty(); }
+    QString key() const override { return QStringLiteral("praxa-programa"); }
+    QIconEngine* clone() const override { return new IconoPrograma(*this); }
 
 private:
-    const QIcon& icon() {
-        if (!resuelto_) {
-            icon_ = iconoAhora(name_, fallback_);
-            resuelto_ = true;
+    QString ruta(int lado) const {
+        return QStringLiteral(":/praxa/acciones/%1-%2.png").arg(nombre_).arg(lado);
+    }
+    const QList<int>& lados() {
+        if (!lados_) {
+            lados_.emplace();
+            for (const int lado : kLados) {
+                if (QFile::exists(ruta(lado))) {
+                    lados_->append(lado);
+                }
+            }
+        }
+        return *lados_;
+    }
+    // The icon holding the picture that serves a request of this size: the smallest
+    // one at least as large, else the largest.
+    const QIcon& icon(const QSize& size) {
+        const QList<int>& disponibles = lados();
+        if (!disponibles.isEmpty()) {
+            const int pedido = std::max(size.width(), size.height());
+            const auto it = std::find_if(disponibles.cbegin(), disponibles.cend(),
+                                         [pedido](int lado) { return lado >= pedido; });
+            const int lado = it != disponibles.cend() ? *it : disponibles.constLast();
+            if (!leidos_.contains(lado)) {
+                icon_.addFile(ruta(lado), QSize(lado, lado));
+                leidos_.append(lado);
+            }
         }
         return icon_;
     }
 
-    QString name_;
-    QStyle::StandardPixmap fallback_;
+    QString nombre_;
+    std::optional<QList<int>> lados_;
+    QList<int> leidos_;
     QIcon icon_;
-    bool resuelto_ = false;
 };
 
 } // namespace
 
-QIcon icono(const char* theme, QStyle::StandardPixmap fallback) {
-    return QIcon(new IconoDiferido(QString::fromLatin1(theme), fallback));
+QIcon icono(const char* nombre) {
+    return QIcon(new IconoPrograma(QString::fromLatin1(nombre)));
 }
 
 } // namespace praxa

@@ -29,8 +29,8 @@ AccionesDialogo botonesDialogo(QDialog* dialog, QBoxLayout* layout, const QStrin
 // Enter in the widget closes the dialog (accepted).
 void cerrarConEnter(QWidget* widget, QDialog* dialog);
 
-// A desktop theme icon (its symbolic form when the theme has only that), else the
-// style's standard picture; looked up when it is first drawn.
-QIcon icono(const char* theme, QStyle::StandardPixmap fallback);
+// One of the program's own pictures (data/icons/acciones), by its icon-theme name;
+// each size is read when first drawn.
+QIcon icono(const char* nombre);
 
 } // namespace praxa

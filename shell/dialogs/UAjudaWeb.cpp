@@ -21,7 +21,7 @@ TFAjudaWeb::TFAjudaWeb(QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     auto* cabecera = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(praxa::icono("help-browser", QStyle::SP_DialogHelpButton).pixmap(32, 32));
+    picture->setPixmap(praxa::icono("help-browser").pixmap(32, 32));
     cabecera->addWidget(picture);
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));

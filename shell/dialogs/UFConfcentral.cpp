@@ -26,8 +26,7 @@ TFConfcentral::TFConfcentral(QWidget* parent) : QDialog(parent) {
     outer->addWidget(panel);
     auto* lay = new QVBoxLayout(panel);
     auto* picture = new QLabel(panel);
-    picture->setPixmap(
-        praxa::icono("preferences-system", QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
+    picture->setPixmap(praxa::icono("preferences-system").pixmap(48, 48));
     picture->setAlignment(Qt::AlignCenter);
     lay->addWidget(picture);
     auto boton = [&](const char* name, const QString& text) {

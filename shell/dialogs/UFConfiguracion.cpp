@@ -129,11 +129,9 @@ TFConexionInternet::TFConexionInternet(QWidget* parent) : QDialog(parent) {
     botones->addStretch();
     auto* barra = new QToolBar(this);
     barra->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Action1 = barra->addAction(praxa::icono("dialog-ok", QStyle::SP_DialogOkButton),
-                               QStringLiteral("Aceptar"));
+    Action1 = barra->addAction(praxa::icono("dialog-ok"), QStringLiteral("Aceptar"));
     Action1->setObjectName(QStringLiteral("Action1"));
-    Action2 = barra->addAction(praxa::icono("dialog-cancel", QStyle::SP_DialogCancelButton),
-                               QStringLiteral("Cancelar"));
+    Action2 = barra->addAction(praxa::icono("dialog-cancel"), QStringLiteral("Cancelar"));
     Action2->setObjectName(QStringLiteral("Action2"));
     botones->addWidget(barra);
     lay->addLayout(botones);

@@ -21,7 +21,7 @@ TFQuant::TFQuant(QWidget* parent) : QDialog(parent) {
     panel->setStyleSheet(QStringLiteral("#Panel1{background:white;}"));
     auto* pl = new QHBoxLayout(panel);
     auto* picture = new QLabel(panel);
-    picture->setPixmap(praxa::icono("help-about", QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    picture->setPixmap(praxa::icono("help-about").pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     pl->addWidget(picture);
     Memo = new QTextBrowser(panel);

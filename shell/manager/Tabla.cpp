@@ -67,32 +67,31 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     setWindowTitle(kTitulo);
     resize(720, 500);
 
-    auto accion = [this](const char* name, const QString& caption, const char* theme,
-                         QStyle::StandardPixmap fb, void (TUPanel::*handler)()) {
+    auto accion = [this](const char* name, const QString& caption, const char* icon,
+                         void (TUPanel::*handler)()) {
         QAction* a = praxa::accionDialogo(this, name, caption);
-        a->setIcon(praxa::icono(theme, fb));
+        a->setIcon(praxa::icono(icon));
         connect(a, &QAction::triggered, this,
                 [this, handler] { praxa::guarded([this, handler] { (this->*handler)(); }, this); });
         return a;
     };
-    QAction* nova = accion("Nova", QStringLiteral("Nova"), "document-new", QStyle::SP_FileIcon,
-                           &TUPanel::NovaExecute);
-    QAction* obrir = accion("Obrir", QStringLiteral("Obrir"), "document-open",
-                            QStyle::SP_DialogOpenButton, &TUPanel::ObrirExecute);
-    QAction* eliminar = accion("Eliminar", QStringLiteral("Suprimir"), "edit-delete",
-                               QStyle::SP_TrashIcon, &TUPanel::EliminarExecute);
+    QAction* nova = accion("Nova", QStringLiteral("Nova"), "document-new", &TUPanel::NovaExecute);
+    QAction* obrir =
+        accion("Obrir", QStringLiteral("Obrir"), "document-open", &TUPanel::ObrirExecute);
+    QAction* eliminar =
+        accion("Eliminar", QStringLiteral("Suprimir"), "edit-delete", &TUPanel::EliminarExecute);
     QAction* importar = accion("Importar", QStringLiteral("&Importar"), "document-import",
-                               QStyle::SP_ArrowDown, &TUPanel::ImportarExecute);
+                               &TUPanel::ImportarExecute);
     QAction* exportar = accion("Exportar", QStringLiteral("&Exportar"), "document-export",
-                               QStyle::SP_ArrowUp, &TUPanel::ExportarExecute);
+                               &TUPanel::ExportarExecute);
     QAction* salir = praxa::accionDialogo(this, "Salir", QStringLiteral("Surt"));
-    salir->setIcon(praxa::icono("application-exit", QStyle::SP_DialogCloseButton));
+    salir->setIcon(praxa::icono("application-exit"));
     connect(salir, &QAction::triggered, this, &QDialog::reject);
-    QAction* renombrar = accion("Renombrar", QStringLiteral("Renombra"), "edit-rename",
-                                QStyle::SP_FileDialogDetailedView, &TUPanel::RenombrarExecute);
+    QAction* renombrar =
+        accion("Renombrar", QStringLiteral("Renombra"), "edit-rename", &TUPanel::RenombrarExecute);
     renombrar->setToolTip(QStringLiteral("Renombra una sol\u00b7licitud"));
-    QAction* duplicar = accion("Duplicar", QStringLiteral("Duplica"), "edit-copy",
-                               QStyle::SP_FileDialogNewFolder, &TUPanel::DuplicarExecute);
+    QAction* duplicar =
+        accion("Duplicar", QStringLiteral("Duplica"), "edit-copy", &TUPanel::DuplicarExecute);
     duplicar->setToolTip(QStringLiteral("Duplica una sol\u00b7licitud"));
 
     auto* lay = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "shell/dialogs/DialogParts.h"
 #include "shell/dialogs/UAyuda00.h"
+#include "shell/manager/Tabla.h"
 #include "shell/window/ProgramSetup.h"
 #include "shell/window/UBarraEspera.h"
 #include "shell/window/UFprincipal.h"
@@ -7,6 +8,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTranslator>
@@ -88,26 +90,34 @@ TEST_F(WindowsTest, TheMainWindowOffersHelpAndTheWaitWindowToTheForm) {
     EXPECT_FALSE(espera->Animando());
 }
 
-// An icon looked up when it is first drawn draws what a lookup at once gives:
-// the theme's picture when the theme has one, else the style's, in every state.
-TEST(IconoDiferido, DrawsWhatALookupAtOnceGives) {
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    const std::pair<const char*, QStyle::StandardPixmap> casos[] = {
-        {"document-new", QStyle::SP_FileIcon},
-        {"praxa-no-such-icon", QStyle::SP_DialogSaveButton},
-        {"", QStyle::SP_ArrowUp}};
-    for (const auto& [tema, estilo] : casos) {
-        const QString nombre = QString::fromLatin1(tema);
-        const QIcon ahora = !nombre.isEmpty() && QIcon::hasThemeIcon(nombre)
-                                ? QIcon::fromTheme(nombre)
-                                : QApplication::style()->standardIcon(estilo);
-        const QIcon diferido = icono(tema, estilo);
-        EXPECT_FALSE(diferido.isNull()) << tema;
-        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
-            EXPECT_EQ(diferido.pixmap(QSize(22, 22), mode).toImage(),
-                      ahora.pixmap(QSize(22, 22), mode).toImage())
-                << tema << " " << mode;
-        }
+// The program's pictures: the shipped picture of the size asked for (or the next
+// larger one, scaled down), dimmed when disabled; an unknown name has none.
+TEST(IconoPrograma, GivesTheShippedPictureOfTheSizeAskedFor) {
+    const auto leida = [](const char* fichero) {
+        return QImage(QStringLiteral(":/praxa/acciones/") + QLatin1String(fichero))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QIcon icon = icono("document-new");
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).toImage(), leida("document-new-16.png"));
+    EXPECT_EQ(icon.pixmap(QSize(24, 24)).toImage(), leida("document-new-24.png"));
+    EXPECT_EQ(icon.pixmap(QSize(20, 20)).size(), QSize(20, 20));
+    EXPECT_NE(icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage(),
+              icon.pixmap(QSize(24, 24)).toImage());
+    // A picture narrower than its size is kept as it is, not stretched.
+    EXPECT_EQ(icono("view-split-top-bottom").pixmap(QSize(24, 24)).size(), QSize(15, 24));
+    EXPECT_TRUE(icono("praxa-no-such-icon").isNull());
+}
+
+// Every action of the main window and of the manager has its picture in the set.
+TEST_F(WindowsTest, EveryActionOfTheMainWindowAndTheManagerHasItsPicture) {
+    TFPrincipal w;
+    TUPanel panel(&w);
+    QList<QAction*> acciones = w.findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    acciones += panel.findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    ASSERT_GT(acciones.size(), 30);
+    for (QAction* a : acciones) {
+        EXPECT_FALSE(a->icon().pixmap(QSize(24, 24)).isNull()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().pixmap(QSize(16, 16)).isNull()) << a->objectName().toStdString();
     }
 }
 
