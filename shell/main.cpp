@@ -20,7 +20,7 @@
 int main(int argc, char** argv) {
     // The code lists are read once, while Qt starts (they need nothing of it).
     std::future<void> listados = std::async(std::launch::async, CargarListados);
-    // The style's and the icon theme's pictures are read without loading every
+    // PNG pictures (the program's own, the style's) are read without loading every
     // image plugin.
     praxa::instalarLectorPng();
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "foundation/net/CurlApi.h"
 
+#include "foundation/system/DynamicSymbol.h"
+
 #include <dlfcn.h>
 #include <mutex>
 
@@ -18,11 +20,11 @@ struct Loaded {
 };
 
 template <typename F> bool take(void* library, const char* name, F& f, std::string& why) {
-    f = reinterpret_cast<F>(dlsym(library, name));
-    if (!f) {
+    if (!dynamicSymbol(library, name, f)) {
         why = std::string(kLibrary) + ": falta " + name;
+        return false;
     }
-    return f != nullptr;
+    return true;
 }
 
 Loaded carregar() {

@@ -1,5 +1,7 @@
 #include "foundation/net/UConfProxy.h"
 
+#include "foundation/system/DynamicSymbol.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -22,11 +24,6 @@ struct ProxyApi {
     decltype(&::px_proxy_factory_free) factory_free;
 };
 
-template <typename F> bool take(void* library, const char* name, F& f) {
-    f = reinterpret_cast<F>(dlsym(library, name));
-    return f != nullptr;
-}
-
 const ProxyApi* proxyApi() {
     static std::once_flag once;
     static ProxyApi api{};
@@ -34,10 +31,11 @@ const ProxyApi* proxyApi() {
     std::call_once(once, [] {
         // The library's run-time name (its SONAME); never unloaded.
         void* library = dlopen("libproxy.so.1", RTLD_NOW | RTLD_LOCAL);
-        ok = library != nullptr && take(library, "px_proxy_factory_new", api.factory_new) &&
-             take(library, "px_proxy_factory_get_proxies", api.get_proxies) &&
-             take(library, "px_proxy_factory_free_proxies", api.free_proxies) &&
-             take(library, "px_proxy_factory_free", api.factory_free);
+        ok = library != nullptr &&
+             praxa::dynamicSymbol(library, "px_proxy_factory_new", api.factory_new) &&
+             praxa::dynamicSymbol(library, "px_proxy_factory_get_proxies", api.get_proxies) &&
+             praxa::dynamicSymbol(library, "px_proxy_factory_free_proxies", api.free_proxies) &&
+             praxa::dynamicSymbol(library, "px_proxy_factory_free", api.factory_free);
     });
     return ok ? &api : nullptr;
 }

@@ -1,7 +1,6 @@
 #include "shell/dialogs/DialogParts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFile>

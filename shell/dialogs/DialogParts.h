@@ -3,7 +3,6 @@
 
 #include <QIcon>
 #include <QString>
-#include <QStyle>
 #include <QToolButton>
 
 class QAction;
