@@ -4,7 +4,11 @@
 // painted, on the same machine. Each side is its own executable, linked as what
 // it stands for (shell/sonda_programa.cpp, shell/sonda_minima.cpp), so process
 // start and library loading count on both sides. The ratio of the two is the
-// measure; the reading of the code lists at start is measured on its own as well.
+// measure. A third probe (shell/sonda_ventanas.cpp) builds the windows the program
+// shows at start with plain Qt, without pictures or any of the program's work: its
+// ratio to the minimal window is what those windows cost any Qt program, and the
+// program's ratio to it is what the program adds. The reading of the code lists
+// at start is measured on its own as well.
 //
 // Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // for a ratio of starts taken in turn.
@@ -68,6 +72,11 @@ void BM_ArranqueVentanaMinima(benchmark::State& state) {
 }
 BENCHMARK(BM_ArranqueVentanaMinima)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ArranqueVentanasSinPrograma(benchmark::State& state) {
+    arrancar(state, QStringLiteral(PRAXA_SONDA_VENTANAS), {});
+}
+BENCHMARK(BM_ArranqueVentanasSinPrograma)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ArranqueHastaElGestor(benchmark::State& state) {
     const CarpetaPrograma carpeta;
     if (!carpeta.ok()) {
@@ -108,6 +117,10 @@ int main(int argc, char** argv) {
     praxa::bench::ejecutar(
         argc, argv,
         {{"start to the manager / minimal QMainWindow + QMdiArea",
-          "BM_ArranqueHastaElGestor/real_time", "BM_ArranqueVentanaMinima/real_time"}});
+          "BM_ArranqueHastaElGestor/real_time", "BM_ArranqueVentanaMinima/real_time"},
+         {"same windows in plain Qt / minimal QMainWindow + QMdiArea",
+          "BM_ArranqueVentanasSinPrograma/real_time", "BM_ArranqueVentanaMinima/real_time"},
+         {"start to the manager / same windows in plain Qt", "BM_ArranqueHastaElGestor/real_time",
+          "BM_ArranqueVentanasSinPrograma/real_time"}});
     return 0;
 }
