@@ -9,7 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -1404,12 +1404,31 @@ void convertirTramo(Tramo& t, qreal dpi) {
     }
 }
 
-// The page files in at most `partes` runs of about the same size (their bytes).
+// What of a page file is laid out: the bytes of its HTML, not those of its fields
+// and pictures (the final's first page carries the whole application in a field);
+// all of them when it has none, none when it cannot be read.
+qint64 bytesDeHtml(const std::string& origen) {
+    QFile f(QString::fromStdString(origen));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray pagina = f.readAll().toLower();
+    for (const char* etiqueta : {"html", "body"}) {
+        const qsizetype a = pagina.indexOf(QByteArray("<") + etiqueta);
+        const qsizetype c = pagina.lastIndexOf(QByteArray("</") + etiqueta);
+        if (a >= 0 && c > a) {
+            return c - a;
+        }
+    }
+    return pagina.size();
+}
+
+// The page files in at most `partes` runs of about the same size (their HTML).
 std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, int partes) {
     std::vector<qint64> tam;
     qint64 total = 0;
     for (const std::string& o : origenes) {
-        tam.push_back(std::max<qint64>(1, QFileInfo(QString::fromStdString(o)).size()));
+        tam.push_back(std::max<qint64>(1, bytesDeHtml(o)));
         total += tam.back();
     }
     std::vector<Tramo> tramos(static_cast<std::size_t>(
