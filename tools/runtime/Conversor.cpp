@@ -164,7 +164,8 @@ QImage imagenRecurso(QByteArray datos) {
 // ends above it (clipped away, but its text stays in the PDF): a paragraph running
 // over a page break would read twice there. Such a paragraph is cut in two where
 // the page breaks, with no space put between the halves, so nothing moves.
-void partirEnSaltosDePagina(QTextDocument& doc) {
+// One cut after another, each cut laying out again all that follows it:
+void partirUnoAUno(QTextDocument& doc) {
     const qreal alto = doc.pageSize().height();
     auto pagina = [alto](qreal y) { return static_cast<int>(y / alto); };
     doc.documentLayout()->documentSize(); // lays the whole document out
@@ -190,6 +191,94 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
             cursor.insertBlock(segunda);
             break; // the second half is the next block, checked in its turn
         }
+    }
+}
+
+// The same in one change: as nothing moves, every cut is where the layout before
+// any cut puts it, and the document is laid out again once. Where its lines then
+// lie otherwise than foreseen, the change is undone and the cuts are made one by
+// one.
+void partirEnSaltosDePagina(QTextDocument& doc) {
+    const qreal alto = doc.pageSize().height();
+    auto pagina = [alto](qreal y) { return static_cast<int>(y / alto); };
+    doc.documentLayout()->documentSize(); // lays the whole document out
+    struct Parte {
+        int posicion;              // where it starts
+        bool nueva;                // a cut starts it
+        QTextBlockFormat formato;  // what it gets
+        std::vector<qreal> lineas; // where its lines lie
+        int estado;
+    };
+    std::vector<Parte> partes; // of the paragraphs cut, in the document's order
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (l == nullptr || l->lineCount() < 2) {
+            continue;
+        }
+        const qreal arriba = doc.documentLayout()->blockBoundingRect(b).top();
+        std::vector<Parte> estas{{b.position(), false, b.blockFormat(), {}, b.userState()}};
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const qreal y = arriba + l->lineAt(i).y();
+            if (!estas.back().lineas.empty() && pagina(y) != pagina(estas.back().lineas.front())) {
+                QTextBlockFormat segunda = estas.back().formato;
+                segunda.setTopMargin(0);
+                segunda.setTextIndent(0);
+                segunda.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                estas.back().formato.setBottomMargin(0);
+                estas.push_back({b.position() + l->lineAt(i).textStart(), true, segunda, {}, -1});
+            }
+            estas.back().lineas.push_back(y);
+        }
+        if (estas.size() > 1) {
+            partes.insert(partes.end(), estas.begin(), estas.end());
+        }
+    }
+    if (partes.empty() || !doc.isUndoRedoEnabled()) {
+        partirUnoAUno(doc);
+        return;
+    }
+    const QSizeF antes = doc.documentLayout()->documentSize();
+    const int pasos = doc.availableUndoSteps();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    // From the end, so that where the cuts go stays where it was; each new block
+    // takes the format of the character before it, as one cut at a time does.
+    for (auto p = partes.rbegin(); p != partes.rend(); ++p) {
+        if (p->nueva) {
+            cursor.setPosition(p->posicion);
+            cursor.insertBlock(p->formato);
+        }
+    }
+    int desplazadas = 0;
+    for (const Parte& p : partes) {
+        desplazadas += p.nueva ? 1 : 0;
+        cursor.setPosition(p.posicion + desplazadas);
+        cursor.setBlockFormat(p.formato);
+    }
+    cursor.endEditBlock();
+    bool igual = doc.documentLayout()->documentSize() == antes;
+    desplazadas = 0;
+    for (const Parte& p : partes) {
+        desplazadas += p.nueva ? 1 : 0;
+        const QTextBlock b = doc.findBlock(p.posicion + desplazadas);
+        const QTextLayout* l = b.layout();
+        const qreal arriba = doc.documentLayout()->blockBoundingRect(b).top();
+        igual = igual && b.position() == p.posicion + desplazadas &&
+                l->lineCount() == static_cast<int>(p.lineas.size());
+        for (int i = 0; igual && i < l->lineCount(); ++i) {
+            igual = arriba + l->lineAt(i).y() == p.lineas[static_cast<std::size_t>(i)];
+        }
+    }
+    if (!igual) {
+        while (doc.availableUndoSteps() > pasos) {
+            doc.undo();
+        }
+        for (const Parte& p : partes) {
+            if (!p.nueva) {
+                doc.findBlock(p.posicion).setUserState(p.estado);
+            }
+        }
+        partirUnoAUno(doc);
     }
 }
 
@@ -433,7 +522,7 @@ public:
             releer(tocada_);
         }
         if (ventana_ != nullptr) {
-            throw Rehacer{}; // rows still aside
+            extenderVentana(std::numeric_limits<int>::max());
         }
         while (resto_.devolver(doc_, std::numeric_limits<int>::max())) {
         }
@@ -555,13 +644,17 @@ private:
                     }
                     continue;
                 }
-                // Past a table whose last rows are aside lies nothing yet: the
-                // window was to be cut before its end.
+                // Past a table whose last rows are aside lies nothing yet: a push
+                // reads no further, reading brings more rows back and reads the
+                // longer table again.
                 if (ventana_ != nullptr && tabla_ == ventana_->tabla) {
                     if (empujando_) {
                         return false;
                     }
-                    throw Rehacer{};
+                    const int inicio = tabla_->firstPosition();
+                    extenderVentana(2 * ventana_->porHoja + kFilasDeMas);
+                    releer(inicio);
+                    continue;
                 }
                 leerDesde(tabla_->lastPosition() + 1);
                 continue;
@@ -805,6 +898,7 @@ private:
         QTextTable* tabla = nullptr; // in the document
         std::unique_ptr<QTextDocument> aparte;
         QTextTable* completa = nullptr; // there: the header rows, then those of `tabla` on
+        int porHoja = 0;                // rows a sheet holds, as last seen
     };
 
     // Rows more than twice a sheet's in a window.
@@ -937,7 +1031,75 @@ private:
             resto_.apartar(doc_, despues.position() + despues.length() - 1);
         }
         v->tabla = t;
+        v->porHoja = porHoja;
         ventana_ = std::move(v);
+    }
+
+    // The window gets `mas` more of the rows aside (all when fewer are left): its
+    // table gives way to a longer copy, in one change, and the paragraphs before
+    // and after it keep their formats and states. Reading reached its end with
+    // no cut (a cut did not go), or the pushes' bound came first.
+    void extenderVentana(int mas) {
+        Ventana& v = *ventana_;
+        QTextTable* const w = v.tabla;
+        const QTextTable* const completa = v.completa;
+        const int columnas = completa->columns();
+        const int filas = w->rows() + std::min(mas, completa->rows() - w->rows());
+        const int enAntes = doc_.findBlock(w->firstPosition() - 1).position();
+        const QTextBlock antes = doc_.findBlock(enAntes);
+        const QTextBlockFormat formatoAntes = antes.blockFormat();
+        const QTextFormat letraAntes = sinObjeto(antes.charFormat());
+        const int estadoAntes = antes.userState();
+        const QTextBlock despues = doc_.findBlock(w->lastPosition() + 1);
+        const QTextBlockFormat formatoDespues = despues.blockFormat();
+        const QTextFormat letraDespues = sinObjeto(despues.charFormat());
+        const int estadoDespues = despues.userState();
+        const QTextTableFormat formato = w->format();
+        const int fin = completa->cellAt(filas - 1, columnas - 1).lastPosition();
+        const std::vector<QTextBlock> aparte = seguidos(completa, fin);
+        QTextCursor celdas(completa->cellAt(0, 0).firstCursorPosition());
+        celdas.setPosition(
+            completa->cellAt(filas - 1, columnas - 1).lastCursorPosition().position(),
+            QTextCursor::KeepAnchor);
+        const QTextDocumentFragment copia(celdas);
+        const int en = w->lastPosition() + 1;
+        QTextCursor cursor(&doc_);
+        cursor.beginEditBlock();
+        cursor.setPosition(en);
+        cursor.insertFragment(copia);
+        auto* nueva =
+            qobject_cast<QTextTable*>(doc_.objectForFormat(doc_.findBlock(en + 1).charFormat()));
+        const std::vector<QTextBlock> copiados = nueva != nullptr && nueva != w &&
+                                                         nueva->firstPosition() == en + 1 &&
+                                                         nueva->rows() == filas
+                                                     ? seguidos(nueva)
+                                                     : std::vector<QTextBlock>{};
+        const std::vector<QTextBlock> viejos = seguidos(w);
+        if (copiados.size() != aparte.size() || viejos.size() > copiados.size()) {
+            throw Rehacer{};
+        }
+        for (std::size_t i = 0; i < copiados.size(); ++i) {
+            QTextBlock(copiados[i]).setUserState(aparte[i].userState());
+            if (i < viejos.size() && !mismoTexto(viejos[i], copiados[i])) {
+                throw Rehacer{};
+            }
+        }
+        nueva->setFormat(formato);
+        w->removeRows(0, w->rows());
+        QTextCursor(doc_.findBlock(enAntes)).setBlockFormat(formatoAntes);
+        doc_.findBlock(enAntes).setUserState(estadoAntes);
+        QTextCursor(doc_.findBlock(nueva->lastPosition() + 1)).setBlockFormat(formatoDespues);
+        doc_.findBlock(nueva->lastPosition() + 1).setUserState(estadoDespues);
+        if (nueva->firstPosition() != enAntes + doc_.findBlock(enAntes).length() ||
+            sinObjeto(doc_.findBlock(enAntes).charFormat()) != letraAntes ||
+            sinObjeto(doc_.findBlock(nueva->lastPosition() + 1).charFormat()) != letraDespues) {
+            throw Rehacer{};
+        }
+        cursor.endEditBlock();
+        v.tabla = nueva;
+        if (nueva->rows() == completa->rows()) {
+            ventana_.reset();
+        }
     }
 
     // The table is cut above the piece's row: that row and the ones below it go to
@@ -1141,8 +1303,11 @@ private:
         }
         copia_ = segunda;
         // The window goes on in the copy, or ends with the table.
-        if (ventana != nullptr && ventana->completa->rows() == segunda->rows()) {
-            ventana_.reset();
+        if (ventana != nullptr) {
+            ventana->porHoja = corte - cabecera;
+            if (ventana->completa->rows() == segunda->rows()) {
+                ventana_.reset();
+            }
         }
         return true;
     }
