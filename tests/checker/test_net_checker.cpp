@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 
 using praxa::test::LocalServer;
+using praxa::test::RawReply;
+using praxa::test::RawServer;
 
 namespace {
 
@@ -175,33 +177,67 @@ TEST(ComprobarURL, AddressResults) {
     EXPECT_EQ(entrada.codigo, "0");
 }
 
-TEST(TPeticionHTTP, AReplyThatNeverComesTimesOut) {
+// A reply that breaks off, wherever it does, is a failure with the transfer's
+// cause: never the status it began with, whose text is "ok".
+TEST(ComprobarURL, AReplyCutShortFailsWithTheTransfersCause) {
+    praxa::test::ScriptedUi ui;
     SystemProxy none("");
-    // The reply is held until the request is over (a minute at most).
-    std::atomic<bool> hold{true};
-    LocalServer service([&hold](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 6000 && hold; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        res.set_content("late", "text/plain");
-    });
-    tfConexion conexion;
-    conexion.servidor = "127.0.0.1";
-    conexion.port = service.portText();
-    conexion.ruta = "/slow";
-    conexion.metodo = "GET";
-    conexion.timeout = 1;
-    TPeticionHTTP peticion("cat");
-    peticion.set_conf_conexion(&conexion);
-    ASSERT_TRUE(peticion.iniciar());
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(peticion.Ejecutar());
-    hold = false;
-    EXPECT_LT(clock.elapsed(), 30000); // the 1 s limit, not the reply, ended it
-    EXPECT_EQ(conexion.codigo, "10060");
-    EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
-    EXPECT_FALSE(conexion.respuesta.has_value());
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK"},
+        {"after the status line", "HTTP/1.1 200 OK\r\n"},
+        {"inside the header block", "HTTP/1.1 200 OK\r\nContent-Le"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer service([&c](const std::string&) { return RawReply{c.bytes}; });
+        TURLObj entrada;
+        entrada.conexion.servidor = "127.0.0.1";
+        entrada.conexion.port = service.portText();
+        entrada.conexion.ruta = "/procesar";
+        entrada.conexion.metodo = "GET";
+        TProvalix prueba("cat");
+        prueba.ComprobarURL(nullptr, entrada);
+        EXPECT_EQ(service.hits, 1);
+        EXPECT_EQ(entrada.codigo, "12030");
+        EXPECT_EQ(entrada.texto, TextoError("12030", "", "cat"));
+        EXPECT_EQ(entrada.texto.rfind("Error transferint dades amb el servidor.", 0), 0u)
+            << entrada.texto;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(TPeticionHTTP, AReplyThatStopsComingTimesOut) {
+    SystemProxy none("");
+    const struct {
+        const char* name;
+        std::string bytes; // sent before the silence
+    } cases[] = {
+        {"nothing at all", ""},
+        {"silence after the status line", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer service([&c](const std::string&) { return RawReply{c.bytes, true}; });
+        tfConexion conexion;
+        conexion.servidor = "127.0.0.1";
+        conexion.port = service.portText();
+        conexion.ruta = "/slow";
+        conexion.metodo = "GET";
+        conexion.timeout = 1;
+        TPeticionHTTP peticion("cat");
+        peticion.set_conf_conexion(&conexion);
+        ASSERT_TRUE(peticion.iniciar());
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(peticion.Ejecutar());
+        EXPECT_LT(clock.elapsed(), 30000); // the 1 s limit, not the server, ended it
+        EXPECT_EQ(conexion.codigo, "10060");
+        EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
+        EXPECT_FALSE(conexion.respuesta.has_value());
+    }
 }
 
 } // namespace
