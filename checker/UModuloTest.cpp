@@ -116,7 +116,10 @@ bool TProvalix::ComprobarInternet(const std::string& proxyHost, const std::strin
             aplicacion.password = proxyPassword;
         }
     }
-    const ProxyDeSistema sistema = ProxyHttp();
+    // The system's proxy for the scheme the service is reached with, as the
+    // configuration took it: the https one when the service uses HTTPS.
+    const bool https = lista.size() > 1 && lista[1].conexion.ssl;
+    const ProxyDeSistema sistema = ProxyDeProtocolo(https ? "https" : "http");
     const bool es = Idioma == "es";
     // The port as the user wrote it, so a port that is not a number shows as typed.
     const std::string puertoApp = proxyPuerto.empty() ? "80" : proxyPuerto;

@@ -36,8 +36,9 @@ public:
     explicit TProvalix(const std::string& idioma = {}) : Idioma(idioma) {}
     ~TProvalix();
 
-    // True when the internet probe passed. A proxy mismatch between the
-    // application and the system cuts the list to the probe entry.
+    // True when the internet probe passed. The application's proxy is compared
+    // with the system's for the scheme of the first service address; a mismatch
+    // cuts the list to the probe entry.
     bool ComprobarInternet(const std::string& proxyHost, const std::string& proxyPuerto,
                            const std::string& proxyUsuario, const std::string& proxyPassword,
                            TListaURLObj& lista, IhttpGrafico* grafico);

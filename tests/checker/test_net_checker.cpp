@@ -16,10 +16,13 @@ namespace {
 
 class SystemProxy {
 public:
-    explicit SystemProxy(const std::string& value) {
+    explicit SystemProxy(const std::string& http, const std::string& https = {}) {
         clear();
-        if (!value.empty()) {
-            qputenv("http_proxy", QByteArray::fromStdString(value));
+        if (!http.empty()) {
+            qputenv("http_proxy", QByteArray::fromStdString(http));
+        }
+        if (!https.empty()) {
+            qputenv("https_proxy", QByteArray::fromStdString(https));
         }
     }
     ~SystemProxy() { clear(); }
@@ -31,13 +34,15 @@ public:
     }
 };
 
-TListaURLObj listaCon(int port, int direcciones) {
+// The probe and `direcciones` service addresses, over HTTPS when `ssl`.
+TListaURLObj listaCon(int port, int direcciones, bool ssl = false) {
     TListaURLObj lista(static_cast<size_t>(direcciones) + 1);
     for (auto& entrada : lista) {
         entrada.conexion.servidor = "127.0.0.1";
         entrada.conexion.port = std::to_string(port);
         entrada.conexion.ruta = "/ok";
         entrada.conexion.metodo = "GET";
+        entrada.conexion.ssl = ssl && &entrada != &lista[0];
     }
     return lista;
 }
@@ -54,6 +59,8 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
     LocalServer service(praxa::test::serviceReply);
     LocalServer proxy(praxa::test::serviceReply); // answers proxy-form requests itself
     const std::string p = proxy.portText();
+    // The system's proxy for a scheme nobody uses here.
+    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(praxa::test::closedPort());
     struct Case {
         const char* name;
         std::string system;  // http_proxy
@@ -65,6 +72,8 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         std::string textoStart;
         int proxyHits;
         int serviceHits;
+        std::string systemHttps = {}; // https_proxy
+        bool ssl = false;             // the service is reached over HTTPS
     };
     const Case cases[] = {
         {"no proxies", "", "", "", true, 3, "", "Correcte", 0, 1},
@@ -85,13 +94,22 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         // A passing probe clears the warning, but the addresses stay cut.
         {"application only", "", "localhost", p, true, 1, "", "Correcte", 1, 0},
         {"system only", "http://localhost:" + p, "", "", true, 1, "", "Correcte", -1, -1},
+        // Both sides take the proxy of the service's scheme.
+        {"https service, https proxy", elsewhere, "localhost", p, true, 3, "", "Correcte", 1, 0,
+         "http://localhost:" + p, true},
+        {"https service, http proxy", "http://localhost:" + p, "localhost", p, false, 1, "PROXY",
+         "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: " + p +
+             ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: 127.0.0.1",
+         0, 0, elsewhere, true},
+        {"http service, https proxy", "http://localhost:" + p, "localhost", p, true, 3, "",
+         "Correcte", 1, 0, elsewhere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemProxy system(c.system);
+        SystemProxy system(c.system, c.systemHttps);
         proxy.hits = 0;
         service.hits = 0;
-        TListaURLObj lista = listaCon(service.port(), 2);
+        TListaURLObj lista = listaCon(service.port(), 2, c.ssl);
         if (!c.appHost.empty()) {
             conProxy(lista, c.appHost, c.appPort);
         }
