@@ -57,8 +57,8 @@ private:
     std::unique_ptr<TPeticionHTTP> Peticion;
 };
 
-// The text with every occurrence of the proxy password masked: no message,
-// report line or log entry shows it.
+// The text with the proxy password masked where it stands as the password of an
+// address ("user:password@host"); the rest of the text is left as it is.
 std::string sinPassword(std::string texto, const std::string& password);
 
 // The probe host used when praxa.ini has no [checker] probe_host.
