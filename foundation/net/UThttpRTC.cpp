@@ -155,6 +155,8 @@ struct TransferOutcome {
     long status = 0;
     long connectStatus = 0;
     bool inactivityTimeout = false;
+    // The connection closed before the reply's header block had ended.
+    bool headerCut = false;
     bool cancelled = false;
     bool tooLarge = false;
     std::string body;
@@ -269,6 +271,7 @@ struct Transfer {
     std::function<void()> received;
     std::string body;
     std::int64_t headerBytes = 0;
+    bool headerEnded = false; // the current response's empty line has come
     std::int64_t limit = kDefaultReplyLimit;
     bool tooLarge = false;
 };
@@ -287,9 +290,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->headerBytes += static_cast<std::int64_t>(size * count);
-    return size * count;
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    t->headerBytes += static_cast<std::int64_t>(line.size());
+    // libcurl takes a close inside the header block for the reply's end.
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->headerEnded = false; // a status line: a response (after a proxy's) begins
+    } else if (line == "\r\n" || line == "\n") {
+        t->headerEnded = true;
+    }
+    return line.size();
 }
 
 // Only the sizes of what went out are used; nothing of it is kept or logged.
@@ -420,6 +431,7 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
     outcome.osErrno = static_cast<int>(osErrno);
     outcome.tooLarge = t.tooLarge || outcome.curlCode == CURLE_FILESIZE_EXCEEDED;
+    outcome.headerCut = outcome.curlCode == CURLE_OK && !t.headerEnded;
     curl.multi_remove_handle(multi, easy);
     curl.easy_cleanup(easy);
     curl.slist_free_all(headers);
@@ -611,7 +623,7 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         }
         return;
     }
-    if (!outcome.inactivityTimeout && outcome.curlCode == CURLE_OK) {
+    if (!outcome.inactivityTimeout && !outcome.headerCut && outcome.curlCode == CURLE_OK) {
         respuesta_ = outcome.body;
         if (outcome.status != 200) {
             codigo_ = std::to_string(outcome.status);
@@ -637,20 +649,24 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
     const praxa::WindowsFailure failure =
         outcome.inactivityTimeout
             ? praxa::WindowsFailure{praxa::kInactivityTimeoutCode, praxa::FailureKind::Abort}
+        : outcome.headerCut
+            ? praxa::WindowsFailure{praxa::kCutShortReplyCode, praxa::FailureKind::Abort}
             : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
     if (failure.kind == praxa::FailureKind::Abort) {
         if (outcome.inactivityTimeout) {
             // The cause, for a text that says it: the code alone ("0" or the status
             // that came before the silence) would not.
             fallo_ = failure.code;
-        } else if (outcome.status > 0) {
+        } else if (outcome.status > 0 || outcome.headerCut) {
             // The reply broke off after its status line: a "200" would read as
             // success. Told as a connection cut short.
             fallo_ = praxa::kCutShortReplyCode;
         }
-        codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
-                  : everyFailure     ? std::string(failure.code)
-                                     : std::string("0");
+        // The checker's client gives the cause as the code: the status that came
+        // before the break ("200") reads as a result.
+        codigo_ = everyFailure         ? (fallo_.empty() ? std::string(failure.code) : fallo_)
+                  : outcome.status > 0 ? std::to_string(outcome.status)
+                                       : std::string("0");
         return;
     }
     fallo_ = failure.code;

@@ -67,8 +67,8 @@ inline constexpr const char* kInactivityTimeoutCode = "10060";
 // The code of a reply that went past the limit of what a reply may bring (an
 // invalid server response).
 inline constexpr const char* kOversizedReplyCode = "12152";
-// The code of a reply that broke off after its status line (the connection with
-// the server was aborted).
+// The code of a reply that broke off after its status line or inside its header
+// block (the connection with the server was aborted).
 inline constexpr const char* kCutShortReplyCode = "12030";
 
 } // namespace praxa
@@ -78,7 +78,8 @@ public:
     // StatusOnly: the main program's client; `codigo` carries an HTTP status, or
     // "0" for a reply cut short, and stays empty after a failure to connect.
     // EveryFailure: the checker's client; every failure leaves a code (the HTTP
-    // status, else the Winsock/WinINet number of the failure).
+    // status of a complete reply, else the Winsock/WinINet number of the failure,
+    // also for a reply that broke off after its status).
     enum class FailureCodes { StatusOnly, EveryFailure };
 
     explicit ThttpRTC(FailureCodes codes = FailureCodes::StatusOnly, QObject* parent = nullptr);

@@ -136,13 +136,16 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
              c.hang();
          },
-         false, "", "200", "200", "10060", 1},
+         false, "", "200", "10060", "10060", 1},
         {"reset after the status line", Plain,
          [](Connection& c, const HttpRequest&) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
              c.reset();
          },
-         false, "", "200", "200", "12030"},
+         false, "", "200", "12030", "12030"},
+        {"closed inside the header block", Plain,
+         [](Connection& c, const HttpRequest&) { c.send("HTTP/1.1 200 OK\r\nContent-Le"); }, false,
+         "", "200", "12030", "12030"},
         {"reply past the limit", Plain, streamHugeReply, false, "", "0", "12152", "12152"},
         {"declared past the limit", Plain,
          [](Connection& c, const HttpRequest&) {
