@@ -331,11 +331,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         MostrarCodigoSinBarras(this, codigo);
     } else {
         BorrarCodigo(this);
-        DesactivarDatosEmpresa();
-        if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
-            Componente<TCheckBoxEx>("pj1")->isChecked()) {
-            ActivarDatosEmpresa();
-        }
+        seccionesEmpresa();
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
     recordarApertura();
@@ -573,8 +569,15 @@ void TFVDRKCoop::DesbloquearFormulario() {
             static_cast<QWidget*>(o)->setEnabled(true);
         }
     }
-    DesactivarDatosEmpresa();
-    ActivarDatosEmpresa();
+    seccionesEmpresa();
+}
+
+void TFVDRKCoop::seccionesEmpresa() {
+    DesactivarDatosEmpresa(ValoresSecciones::Conservar);
+    if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
+        Componente<TCheckBoxEx>("pj1")->isChecked()) {
+        ActivarDatosEmpresa();
+    }
 }
 
 void TFVDRKCoop::BteditarClick() {

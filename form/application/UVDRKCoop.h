@@ -49,8 +49,11 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
-    // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
-    virtual void DesactivarDatosEmpresa();
+    // The company sections by applicant type (UVDRKCoopEmpresa.cpp). Only the
+    // user's own untick empties the sections it closes; opening and unlocking
+    // disable them and keep every stored value.
+    enum class ValoresSecciones { Vaciar, Conservar };
+    virtual void DesactivarDatosEmpresa(ValoresSecciones valores);
     virtual void ActivarDatosEmpresa();
     // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
     // UVDRKCoopReglas.cpp).
@@ -106,6 +109,9 @@ private:
     // number fields holding no number; true when it named number fields.
     bool comprobarValoresAbiertos();
     void ponerEncabezadosGrids();
+    // The company sections as pj1 and pj2 have them, every value kept (opening
+    // and unlocking).
+    void seccionesEmpresa();
     void ocultarSelectoresDeCamposOcultos();
     void conectarReglas();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
