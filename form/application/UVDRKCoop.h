@@ -35,9 +35,9 @@ public:
     bool ConfirmarEdicion() override;
     bool SinCambios() override;
 
-    // Editable again: every field that is not computed, filled by the program or
-    // dependent on an empty or unticked master; then the company sections by the
-    // applicant type.
+    // Editable again: every action the lock closed, every field that is not
+    // computed, filled by the program or dependent on an empty or unticked master;
+    // then the company sections by the applicant type.
     void DesbloquearFormulario();
     // Back to editing: code and state leave the stored file, the form reopens.
     void BteditarClick();
@@ -141,6 +141,8 @@ TFVDRKCoop* FormularioActual();
 void MostrarCodigo(TFSolicitud* Formulario, const QString& Codigo);
 void MostrarCodigoSinBarras(TFSolicitud* Formulario, const QString& Codigo);
 void BorrarCodigo(TFSolicitud* Formulario);
+// Disables every control, button, grid and tool bar; what was enabled is marked
+// for the unlock to give back.
 void BloquearFormulario(TFSolicitud* Formulario);
 
 // Draws the Code 128 A barcode of a text (installed by the barcode module).

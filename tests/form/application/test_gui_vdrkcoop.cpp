@@ -20,6 +20,7 @@
 #include "tests/support/ScriptedUi.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -208,6 +210,26 @@ void guardarCaso(TFVDRKCoop& f, const CasoApertura& k) {
         f.Estado = QString::fromLatin1(k.estado);
     }
     f.Guardar();
+}
+
+// Whether each action of a form can be used: its buttons and grids, and the
+// buttons of the grids' tool bars by their actions' names.
+std::map<std::string, bool> acciones(const TFVDRKCoop& f) {
+    std::map<std::string, bool> out;
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (auto* bar = qobject_cast<QToolBar*>(w)) {
+            for (QAction* a : bar->actions()) {
+                out[(name + '/' + a->objectName()).toStdString()] =
+                    bar->widgetForAction(a)->isEnabled();
+            }
+        } else if (((qobject_cast<QAbstractButton*>(w) && !qobject_cast<TCheckBoxEx*>(w)) ||
+                    qobject_cast<praxa::StringGrid*>(w)) &&
+                   !name.isEmpty() && !name.startsWith("qt_")) {
+            out[name.toStdString()] = w->isEnabled();
+        }
+    }
+    return out;
 }
 
 class VDRKCoop : public ::testing::Test {
@@ -632,6 +654,43 @@ TEST_F(VDRKCoop, OpeningAndEditKeepEveryStoredValue) {
             EXPECT_EQ(diferencias(guardado, valoresGuardados(fichero("app")), codigo),
                       std::vector<std::string>{});
         }
+    }
+}
+
+TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
+    const auto bloquear = [this] {
+        form->Solicitud.Get_cabecera().Set_codigoMELVA("77");
+        MostrarCodigo(form.get(), "77");
+        BloquearFormulario(form.get());
+        form->Estado = "Presentada";
+        form->Guardar();
+    };
+    for (const char* personalitat : {"", "pj1", "pj2"}) {
+        SCOPED_TRACE(personalitat);
+        FicheroDatos::createApplicationFile(fichero("app"));
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        if (*personalitat) {
+            c<TCheckBoxEx>(personalitat)->setChecked(true);
+        }
+        const auto abans = acciones(*form);
+        ASSERT_TRUE(abans.at("M_minimis/editarminimis"));
+        ASSERT_EQ(abans.at("btnCapitalAfegir"), *personalitat != '\0');
+
+        // Locked in the open window, as the sender does.
+        bloquear();
+        for (const auto& [nombre, activa] : acciones(*form)) {
+            EXPECT_EQ(activa, nombre == "Bteditar") << nombre;
+        }
+        form->BteditarClick();
+        EXPECT_EQ(acciones(*form), abans);
+
+        // Locked by reopening a presented application.
+        bloquear();
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        form->BteditarClick();
+        EXPECT_EQ(acciones(*form), abans);
     }
 }
 
