@@ -83,6 +83,10 @@ void ponerCodigo(TFSolicitud* form, const QString& codigo) {
     praxa::principal().HabilitarEditar(true);
 }
 
+// Marks what the lock disabled that was enabled: the unlock gives it back, also
+// what the form's description does not name (the grids' tool bars).
+const char kAbiertoAntesDelBloqueo[] = "praxaAbiertoAntesDelBloqueo";
+
 bool esBotonBloqueable(const QObject* o) {
     // Only the form's own components: Qt's inner buttons carry no name.
     const QString name = o->objectName();
@@ -331,11 +335,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         MostrarCodigoSinBarras(this, codigo);
     } else {
         BorrarCodigo(this);
-        DesactivarDatosEmpresa();
-        if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
-            Componente<TCheckBoxEx>("pj1")->isChecked()) {
-            ActivarDatosEmpresa();
-        }
+        seccionesEmpresa();
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
     recordarApertura();
@@ -545,6 +545,13 @@ void TFVDRKCoop::comprobarRuta(praxa::IErrores& errores) {
 }
 
 void TFVDRKCoop::DesbloquearFormulario() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property(kAbiertoAntesDelBloqueo).toBool()) {
+            w->setEnabled(true);
+            w->setProperty(kAbiertoAntesDelBloqueo, QVariant());
+        }
+    }
+    // Then the rules of the described components and of the company sections.
     for (const ComponenteConstruido& c : componentes_.componentes) {
         const DescripcionComponente& d = *c.descripcion;
         QObject* o = c.objeto;
@@ -573,8 +580,15 @@ void TFVDRKCoop::DesbloquearFormulario() {
             static_cast<QWidget*>(o)->setEnabled(true);
         }
     }
-    DesactivarDatosEmpresa();
-    ActivarDatosEmpresa();
+    seccionesEmpresa();
+}
+
+void TFVDRKCoop::seccionesEmpresa() {
+    DesactivarDatosEmpresa(ValoresSecciones::Conservar);
+    if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
+        Componente<TCheckBoxEx>("pj1")->isChecked()) {
+        ActivarDatosEmpresa();
+    }
 }
 
 void TFVDRKCoop::BteditarClick() {
@@ -639,7 +653,13 @@ void BloquearFormulario(TFSolicitud* Formulario) {
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, false, praxa::kColorWhite);
         } else if (esBotonBloqueable(o)) {
-            static_cast<QWidget*>(o)->setEnabled(false);
+            auto* w = static_cast<QWidget*>(o);
+            // Disabled by a rule of its own (not merely inside a disabled parent),
+            // it stays disabled after the unlock.
+            if (!w->testAttribute(Qt::WA_ForceDisabled)) {
+                w->setProperty(kAbiertoAntesDelBloqueo, true);
+            }
+            w->setEnabled(false);
         }
     }
 }

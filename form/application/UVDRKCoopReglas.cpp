@@ -587,7 +587,9 @@ void TFVDRKCoop::conectarReglasCampos() {
             if (box->isChecked()) {
                 ActivarDatosEmpresa();
             } else {
-                DesactivarDatosEmpresa();
+                // Only the user's untick empties; a file being read keeps its values.
+                DesactivarDatosEmpresa(Abriendo ? ValoresSecciones::Conservar
+                                                : ValoresSecciones::Vaciar);
             }
         };
     }
