@@ -54,6 +54,11 @@ public:
     // no row for, a text that names them; else the general transfer text. Never
     // the table's success text that a number holding "200" would find.
     static std::string TextoFallo(const std::string& fallo, const std::string& idioma);
+    // The whole text of a run that brought no reply to judge, as the callers
+    // report it: the cause, then its number in brackets. Never an empty cause: a
+    // cancel says the user cancelled, a redirect names the address it points to,
+    // a status without a text of its own is an unexpected reply.
+    static std::string TextoFalloConexion(const tfConexion& conexion, const std::string& idioma);
 
     void recibirDatos(std::int64_t bytes) override;
     void enviarDatos(std::int64_t bytes) override;

@@ -8,6 +8,7 @@
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
+#include "foundation/text/UCadenas.h"
 #include "output/print/UUtilXMLComApp.h"
 
 #include <QString>
@@ -178,14 +179,16 @@ void GenerarPDF(const std::vector<std::string>& paginas, const std::string& Ruta
                                              d + "/temporals/" + carpeta.name(), t})));
 
         // The templates with the code, in the run's folder too; the tool reads them
-        // by names relative to the tools folder.
+        // by names relative to the tools folder. They are XML: the code goes in as
+        // text, whatever characters it holds.
         const std::string relativa = "temporals/" + carpeta.name() + "/";
         const std::pair<const char*, const char*> plantillas[] = {
             {"xml_p_ini_codigo.xtf", "ini_t.xtf"},
             {"xml_p_par_codigo.xtf", "par_t.xtf"},
             {"xml_p_imp_codigo.xtf", "imp_t.xtf"}};
         for (const auto& [origen, destino] : plantillas) {
-            CopiarReemplazando(DirApp + origen, temporals + destino, "#codigoMELVA#", Codigo);
+            CopiarReemplazando(DirApp + origen, temporals + destino, "#codigoMELVA#",
+                               UCadenas::EscaparXML(Codigo));
         }
 
         const auto estampado = ejecutarHerramienta(

@@ -239,6 +239,17 @@ TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
     EXPECT_EQ(textoBorrador.find("PRAXA"), std::string::npos);
 }
 
+// A service code may hold any printable character; the page templates are XML.
+TEST(PipelinePdf, ACodeWithMarkupCharactersIsStampedAsWritten) {
+    CarpetaHerramientas tools;
+    const std::string pdf = (tools.raiz / "Sol.licitud.pdf").string();
+    GenerarPDF({pagina(1)}, std::string(PRAXA_PROGRAM_DIR) + "/jre/bin/java", tools.raiz.string(),
+               pdf, "PRAXA 2018-a&b<c>\"d'");
+    const std::string texto = salida("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(texto.find("PRAXA 2018-a&b<c>\"d'"), std::string::npos) << texto;
+    EXPECT_EQ(tools.restos(), std::vector<std::string>{});
+}
+
 TEST(PipelinePdf, CommandLinesOfTheThreeRuns) {
     HerramientasFalsas tools;
     const fs::path& java = tools.java;
