@@ -318,10 +318,13 @@ void TFSolicitud::recordarGuardado(const std::string& hash,
         Documento = std::move(leido);
     }
     Solicitud = root;
-    fichero_ = praxa::fileStamp(RutaArchivo());
+    const std::filesystem::path file = RutaArchivo();
+    fichero_ = praxa::fileStamp(file);
     Hash = hash;
     // What the opening showed is no longer what the file holds.
     hashApertura_ = hash;
+    // Reports attached before the files were kept private are tightened now.
+    praxa::makeTreePrivate(file.parent_path() / utf8(Nombre));
 }
 
 bool TFSolicitud::SinCambios() {

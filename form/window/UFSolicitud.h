@@ -138,7 +138,8 @@ protected:
     pugi::xml_document& documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
                                              FicheroDatos::TXMLSolicitudType& root);
     // After a save wrote `root`: the stored hash is the one to compare with, and
-    // a document read again for it becomes the one in memory.
+    // a document read again for it becomes the one in memory. The companion
+    // folder and its report are left to the owner alone, as the file is.
     void recordarGuardado(const std::string& hash, std::unique_ptr<pugi::xml_document> leido,
                           FicheroDatos::TXMLSolicitudType root);
 

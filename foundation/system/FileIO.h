@@ -43,6 +43,11 @@ struct FileStamp {
 // The stamp of the file a path names (links followed); nullopt when it is not there.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
+// Leaves a folder and everything in it to this user alone: folders 0700, files
+// 0600. Links are neither followed nor changed, nor is what is not this user's;
+// what cannot be changed stays as it is.
+void makeTreePrivate(const std::filesystem::path& folder);
+
 // Writes all of `bytes` to an open file descriptor, going on after interruptions.
 // False on the first failed write, errno telling why.
 bool writeAllTo(int fd, std::string_view bytes);

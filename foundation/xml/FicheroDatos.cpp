@@ -100,9 +100,9 @@ void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::
     const std::string plain = praxa::saveXml(doc);
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        crypto.EscribirArchivoCifrado(file, plain);
+        praxa::writePrivateFileAtomic(file, crypto.CifrarStream(plain));
     } else {
-        praxa::writeFileAtomic(file, plain);
+        praxa::writePrivateFileAtomic(file, plain);
     }
 }
 

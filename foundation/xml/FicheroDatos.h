@@ -167,7 +167,8 @@ private:
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // Writes the document as the stored file, atomically: a failure keeps the
-// previous file. The hash is left as it stands in the document.
+// previous file. The hash is left as it stands in the document. The file is
+// readable by its owner only, whatever it was before.
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The hash rule: empties `hash`, then SHA-256 of the root's XML text (no

@@ -182,6 +182,8 @@ void SolicitudFolder::crear(const QString& nombre) const {
         throw PraxaError("No s'ha pogut crear la carpeta \"" + dir.string() +
                          "\": " + (ec ? ec.message() : std::string("File exists")));
     }
+    // The owner's alone, whatever the umask, as the application file is.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     try {
         FicheroDatos::createApplicationFile(file, principal());
     } catch (...) {
@@ -249,6 +251,8 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
 
 void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
     fs::create_directories(target);
+    // A report is its owner's alone wherever it is copied to.
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
     for (const auto& e : fs::directory_iterator(source)) {
         if (e.is_symlink()) {
             continue;
@@ -257,7 +261,7 @@ void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& sour
         if (e.is_directory()) {
             CopiarCarpeta(to, e.path());
         } else if (e.is_regular_file()) {
-            writeFileAtomic(to, readFileBytes(e.path()));
+            writePrivateFileAtomic(to, readFileBytes(e.path()));
         }
     }
 }
@@ -279,7 +283,7 @@ bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString
 QString SolicitudFolder::duplicar(const QString& nombre) const {
     const QString copia = nombreCopia(nombre);
     const fs::path target = archivo(copia);
-    writeFileAtomic(target, readFileBytes(archivo(nombre)));
+    writePrivateFileAtomic(target, readFileBytes(archivo(nombre)));
     FicheroDatos::modifyApplicationFile(target, [](FicheroDatos::TXMLSolicitudType s) {
         s.Get_cabecera().Set_codigoMELVA("");
         s.Get_cabecera().Set_estado("");
@@ -330,7 +334,7 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (fs::equivalent(source, target, ec)) {
         return;
     }
-    writeFileAtomic(target, readFileBytes(source));
+    writePrivateFileAtomic(target, readFileBytes(source));
     const fs::path companion = source.parent_path() / source.stem();
     const fs::path dir = carpeta(destino);
     if (fs::is_directory(fs::symlink_status(companion, ec)) &&
@@ -376,7 +380,7 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     if (!rechazo.isEmpty()) {
         throw PraxaError(rechazo.toStdString());
     }
-    writeFileAtomic(targetFile, readFileBytes(archivo(nombre)));
+    writePrivateFileAtomic(targetFile, readFileBytes(archivo(nombre)));
     std::error_code ec;
     const fs::path source = carpeta(nombre);
     if (fs::is_directory(fs::symlink_status(source, ec))) {

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using praxa::MsgButton;
 
@@ -305,6 +306,28 @@ TEST_F(FSolicitudTest, ASaveKeepsWhatAnotherOperationWroteToTheFileSinceTheOpeni
     EXPECT_EQ(f->Hash, root.Get_cabecera().Get_hash());
     std::unique_ptr<FormaPrueba> g(abrir("altre"));
     EXPECT_EQ(g->nom->text(), "segon");
+}
+
+TEST_F(FSolicitudTest, ASaveLeavesTheFileItsFolderAndReportToTheOwnerAlone) {
+    // An application stored by an earlier version, open to everyone.
+    crear("vella");
+    const std::filesystem::path carpeta =
+        (principal.ObtenerRutaSolicitudes() + "vella").toStdString();
+    std::filesystem::create_directory(carpeta);
+    praxa::writeFileAtomic(carpeta / "informe.pdf", "pdf", 0644);
+    ::chmod(fichero("vella").c_str(), 0644);
+    ::chmod(carpeta.c_str(), 0755);
+    std::unique_ptr<FormaPrueba> f(abrir("vella"));
+    f->nom->setText("x");
+    f->Guardar();
+    const auto modo = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modo(fichero("vella")), 0600u);
+    EXPECT_EQ(modo(carpeta), 0700u);
+    EXPECT_EQ(modo(carpeta / "informe.pdf"), 0600u);
 }
 
 TEST_F(FSolicitudTest, MandatoryCheck) {
