@@ -243,7 +243,8 @@ bool SolicitudFolder::eliminar(const QString& nombre) const {
 
 QString SolicitudFolder::nombreCopia(const QString& nombre) const {
     QString copia = QStringLiteral("Copia de ") + nombre;
-    for (int k = 2; existe(copia); ++k) {
+    // A folder of the name belongs to no copy: its files would pass for the copy's.
+    for (int k = 2; existe(copia) || carpetaOcupada(copia); ++k) {
         copia = QStringLiteral("Copia (%1) de %2").arg(k).arg(nombre);
     }
     return copia;
@@ -333,6 +334,11 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     // (replacing its companion folder would delete what is about to be copied).
     if (fs::equivalent(source, target, ec)) {
         return;
+    }
+    // Like a new application, an imported one never adopts a folder that is
+    // there, nor replaces it: its files are no application's.
+    if (!existe(destino) && carpetaOcupada(destino)) {
+        throw PraxaError(kCarpetaOcupada);
     }
     writePrivateFileAtomic(target, readFileBytes(source));
     const fs::path companion = source.parent_path() / source.stem();

@@ -447,6 +447,13 @@ int TUPanel::ImportarSolicitudes() {
                     break;
                 }
             }
+            // A folder of the name with no application is no one's to take over.
+            if (!saltar && !folder_.existe(t) && folder_.carpetaOcupada(t)) {
+                info(this, QStringLiteral("No s'ha importat '") + t +
+                               QStringLiteral("': ja existeix una carpeta amb aquest nom a la "
+                                              "carpeta de sol\u00b7licituds."));
+                saltar = true;
+            }
             if (!saltar) {
                 folder_.importar(fs::path(file.toStdString()), t);
             }

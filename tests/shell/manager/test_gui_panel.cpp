@@ -260,6 +260,22 @@ TEST_F(PanelTest, ImportTable) {
     EXPECT_EQ(readFileBytes(apps / "A.mlv"), oldA);
 }
 
+TEST_F(PanelTest, ImportRefusesANameWhoseFolderIsThere) {
+    fs::create_directories(program / "in");
+    writeFileAtomic(program / "in" / "Zeta.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    fs::create_directories(apps / "Zeta");
+    writeFileAtomic(apps / "Zeta" / "alie.pdf", "stray");
+    auto p = panel();
+    ui.fileAnswers = {QString::fromStdString((program / "in" / "Zeta.mlv").string())};
+    p->ImportarExecute();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("'Zeta'"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("carpeta")));
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "Zeta" / "alie.pdf"), "stray");
+}
+
 TEST_F(PanelTest, ImportTakesSeveralFilesAndABadOneStopsTheRun) {
     fs::create_directories(program / "in");
     auto source = [&](const std::string& name, const std::string& form) {

@@ -181,6 +181,37 @@ TEST_F(FolderTest, RenameOrNewNeverAdoptsAFolderThatIsThere) {
     EXPECT_FALSE(folder().carpetaOcupada(QStringLiteral("nova")));
 }
 
+TEST_F(FolderTest, ImportAndDuplicateNeverAdoptAFolderThatIsThere) {
+    // Stray folders of the target names; the sources have none of their own.
+    fs::create_directories(program / "in");
+    writeFileAtomic(program / "in" / "Zeta.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    fs::create_directories(apps / "Zeta");
+    writeFileAtomic(apps / "Zeta" / "alie.pdf", "stray");
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "Copia de A");
+    writeFileAtomic(apps / "Copia de A" / "alie.pdf", "stray");
+
+    EXPECT_THROW(folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta")),
+                 PraxaError);
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    // Nor is it replaced by a source folder of the name.
+    fs::create_directories(program / "in" / "Zeta");
+    writeFileAtomic(program / "in" / "Zeta" / "propi.pdf", "own");
+    EXPECT_THROW(folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta")),
+                 PraxaError);
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "Zeta" / "alie.pdf"), "stray");
+    EXPECT_FALSE(fs::exists(apps / "Zeta" / "propi.pdf"));
+
+    // A copy's name is free of file and folder alike.
+    EXPECT_EQ(folder().nombreCopia(QStringLiteral("A")), QStringLiteral("Copia (2) de A"));
+    EXPECT_EQ(folder().duplicar(QStringLiteral("A")), QStringLiteral("Copia (2) de A"));
+    EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "Copia (2) de A"));
+    EXPECT_EQ(readFileBytes(apps / "Copia de A" / "alie.pdf"), "stray");
+}
+
 TEST_F(FolderTest, StoredApplicationsFoldersAndReportsAreTheOwnersAlone) {
     // Whatever the umask: the most open one.
     const mode_t umaskAbans = ::umask(0);
