@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -363,6 +364,85 @@ TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
     p->cuadroColumnClick(1);
     EXPECT_TRUE(p->OrdenAscendente);
     EXPECT_EQ(p->ColumnaOrden(), 1);
+}
+
+// The manager shown and active, its list focused.
+void activar(TUPanel& p) {
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.cuadro->setFocus();
+}
+
+TEST_F(PanelTest, EnterOpensTheSelectedApplicationAndDeleteAsksToDeleteIt) {
+    stored("A");
+    stored("B");
+    stored("C");
+    auto p = panel();
+    activar(*p);
+    p->Seleccionar({QStringLiteral("B")});
+    QTest::keyClick(p->cuadro, Qt::Key_Return);
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0]->handle->nombre, QStringLiteral("B"));
+    EXPECT_EQ(p->result(), QDialog::Accepted);
+    // With none selected, the row the keyboard stands on.
+    auto o = panel();
+    activar(*o);
+    o->cuadro->selectionModel()->setCurrentIndex(o->cuadro->model()->index(2, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(o->NumSeleccionadas(), 0);
+    QTest::keyClick(o->cuadro, Qt::Key_Enter);
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(forms[1]->handle->nombre, QStringLiteral("C"));
+
+    auto q = panel();
+    activar(*q);
+    q->Seleccionar({QStringLiteral("A")});
+    ui.answers = {MsgButton::Yes};
+    QTest::keyClick(q->cuadro, Qt::Key_Delete);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Est\u00e0 segur que vol eliminar les "
+                                            "sol\u00b7licituds seleccionades?"));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "B.mlv"));
+}
+
+TEST_F(PanelTest, EveryOperationIsReachedByTabAndByAShortcutItsTooltipShows) {
+    stored("A");
+    auto p = panel();
+    activar(*p);
+    ASSERT_EQ(QApplication::focusWidget(), p->cuadro);
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* b = qobject_cast<QToolButton*>(QApplication::focusWidget());
+            b && b->defaultAction()) {
+            reached << b->defaultAction()->objectName();
+        }
+    }
+    for (const char* name :
+         {"Nova", "Obrir", "Eliminar", "Importar", "Exportar", "Renombrar", "Duplicar", "Salir"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << reached.join(',').toStdString();
+        auto* a = p->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        ASSERT_FALSE(a->shortcut().isEmpty());
+        EXPECT_TRUE(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)))
+            << a->toolTip().toStdString();
+    }
+    // Space on a reached button runs it: Obrir on the selected row.
+    p->Seleccionar({QStringLiteral("A")});
+    const auto enObrir = [] {
+        auto* b = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        return b && b->defaultAction() &&
+               b->defaultAction()->objectName() == QStringLiteral("Obrir");
+    };
+    for (int i = 0; i < 12 && !enObrir(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_TRUE(enObrir());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(forms.size(), 1u);
 }
 
 // WCAG contrast ratio of two colours (1 to 21).
