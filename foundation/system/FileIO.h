@@ -39,6 +39,12 @@ struct FileStamp {
     long long modifiedNs = 0;
     long long changedNs = 0;
     bool operator==(const FileStamp&) const = default;
+    // The same file with the same contents: only its change time may differ (a
+    // rename or a change of mode changes it).
+    bool sameContents(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
+    }
 };
 // The stamp of the file a path names (links followed); nullopt when it is not there.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);

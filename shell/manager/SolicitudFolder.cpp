@@ -2,6 +2,7 @@
 
 #include "foundation/app/Principal.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileLock.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
 
@@ -84,6 +85,11 @@ bool SolicitudFolder::carpetaOcupada(const QString& nombre) const {
 
 QString SolicitudFolder::textoCarpetaOcupada() {
     return QString::fromUtf8(kCarpetaOcupada);
+}
+
+bool SolicitudFolder::abiertaEnOtroPrograma(const QString& nombre) const {
+    return nombreValido(nombre) && FileLock::ocupadoPorOtro(FicheroDatos::applicationLockFile(
+                                       folder_, nombre.toStdString()));
 }
 
 void SolicitudFolder::BuscarArchivos(const fs::path& carpeta, const QString& mascara,
@@ -205,6 +211,7 @@ bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
 
 void SolicitudFolder::borrarTemporales() const {
     removeWriteTemporaries(folder_, extension().toStdString());
+    removeStaleLocks(folder_, ".lock");
 }
 
 bool SolicitudFolder::BorrarCarpeta(const fs::path& path) const {

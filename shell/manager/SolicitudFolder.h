@@ -37,6 +37,8 @@ public:
     // all refuse it.
     bool carpetaOcupada(const QString& nombre) const;
     static QString textoCarpetaOcupada();
+    // True when another running program has the application open.
+    bool abiertaEnOtroPrograma(const QString& nombre) const;
 
     // Adds to `lista` the full path of every file (not folder, hidden ones included)
     // of `carpeta` whose name matches the wildcard `mascara` (letter case aside);
@@ -96,7 +98,8 @@ public:
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
-    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX").
+    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX"),
+    // and the lock files of programs that were killed.
     void borrarTemporales() const;
 
     // Copies N's companion folder, when there is one, as M's (an existing folder of

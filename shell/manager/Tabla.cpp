@@ -386,6 +386,9 @@ void TUPanel::ObrirExecute() {
             if (abierta(nombre)) {
                 continue;
             }
+            if (folder_.abiertaEnOtroPrograma(nombre)) {
+                throw FicheroDatos::SolicitudOcupada(nombre.toStdString());
+            }
             ultima = ComprobarVersion(nombre);
             if (!versionCorrecta(*ultima, false)) {
                 break; // the reload cleared the selection
@@ -401,6 +404,9 @@ void TUPanel::ObrirExecute() {
         } else if (ok) {
             accept();
         }
+    } catch (const FicheroDatos::SolicitudOcupada& e) {
+        // Open in another program: saying so is all; the manager stays.
+        info(this, praxa::textoError(e));
     } catch (const FicheroDatos::ErrorLectura& e) {
         // A file that is there but damaged says what is wrong with it.
         info(this, e.motivo() == FicheroDatos::ErrorLectura::Motivo::Lectura
@@ -433,7 +439,7 @@ void TUPanel::EliminarExecute() {
 int TUPanel::EliminarSeleccionadas() {
     bool fallo = false;
     for (const QString& nombre : Seleccionadas()) {
-        if (abierta(nombre)) {
+        if (abierta(nombre) || folder_.abiertaEnOtroPrograma(nombre)) {
             info(this, QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui "
                                       "oberta."));
             return 1;
@@ -484,7 +490,7 @@ int TUPanel::ImportarSolicitudes() {
                                              QStringLiteral("'. Desitja "
                                                             "sobreescriure-la?"),
                                          this)) {
-                    if (abierta(t)) {
+                    if (abierta(t) || folder_.abiertaEnOtroPrograma(t)) {
                         info(this, QStringLiteral("No es pot sobreescriure una sol\u00b7licitud "
                                                   "mentre estigui oberta."));
                         saltar = true;
@@ -601,6 +607,12 @@ void TUPanel::RenombrarExecute() {
         for (const QString& nombre : Seleccionadas()) {
             if (!versionCorrecta(ComprobarVersion(nombre), true)) {
                 break;
+            }
+            // Its window there would save it again under the old name.
+            if (!abierta(nombre) && folder_.abiertaEnOtroPrograma(nombre)) {
+                info(this, QStringLiteral("No es pot renombrar la sol\u00b7licitud \"") + nombre +
+                               QStringLiteral("\" mentre estigui oberta en un altre programa."));
+                continue;
             }
             TFRenombre dialogo(nullptr);
             dialogo.NombreAnterior = nombre;

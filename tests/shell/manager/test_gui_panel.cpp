@@ -1,3 +1,4 @@
+#include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UFPedirnombre.h"
@@ -6,6 +7,7 @@
 #include "shell/manager/USelDir.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,6 +198,42 @@ TEST_F(PanelTest, RenamingAnOpenApplicationRenamesItsWindow) {
     EXPECT_TRUE(fs::is_directory(apps / "B"));
     EXPECT_FALSE(fs::exists(apps / "A.mlv"));
     EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(PanelTest, AnApplicationOpenInAnotherProgramIsNotOpenedDeletedOrRenamedHere) {
+    stored("A");
+    const fs::path lock = FicheroDatos::applicationLockFile(apps, "A");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    {
+        praxa::test::OtherProgram other(lock);
+        ASSERT_TRUE(other.holds());
+        auto p = panel();
+        p->Seleccionar({QStringLiteral("A")});
+        p->ObrirExecute();
+        EXPECT_TRUE(forms.empty());
+        EXPECT_NE(p->result(), QDialog::Accepted);
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"A\" ja est\u00e0 oberta en un altre "
+                                                          "programa")))
+            << ui.lastText().toStdString();
+
+        p->Seleccionar({QStringLiteral("A")});
+        ui.answers = {MsgButton::Yes};
+        p->EliminarExecute();
+        EXPECT_EQ(ui.lastText(),
+                  QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui oberta."));
+        p->Seleccionar({QStringLiteral("A")});
+        p->RenombrarExecute();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("altre programa")));
+        EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+        EXPECT_TRUE(dialogs.empty()); // no new name was asked for
+    }
+    // A program killed while it had the application open blocks nothing.
+    ASSERT_TRUE(praxa::test::killedHolder(lock));
+    EXPECT_TRUE(fs::exists(lock));
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    p->ObrirExecute();
+    EXPECT_EQ(forms.size(), 1u);
 }
 
 TEST_F(PanelTest, DeleteStopsAtAnOpenApplication) {
