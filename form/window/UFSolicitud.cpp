@@ -98,6 +98,28 @@ std::filesystem::path TFSolicitud::RutaArchivo() const {
                                          utf8(Nombre));
 }
 
+void TFSolicitud::Renombrar(const QString& nombre) {
+    Nombre = nombre;
+    try {
+        bloqueo_ = tomarBloqueo();
+    } catch (const std::exception&) {
+        bloqueo_.reset(); // the old name's hold is no longer this window's
+    }
+}
+
+std::shared_ptr<praxa::FileLock> TFSolicitud::tomarBloqueo() const {
+    const std::filesystem::path file = RutaArchivo();
+    praxa::FileLock::Estado estado = praxa::FileLock::Estado::Sin;
+    std::shared_ptr<praxa::FileLock> bloqueo = praxa::FileLock::tomar(
+        FicheroDatos::applicationLockFile(file.parent_path(), utf8(Nombre)), &estado);
+    if (estado == praxa::FileLock::Estado::Ocupado) {
+        throw FicheroDatos::SolicitudOcupada(utf8(Nombre));
+    }
+    // Without a lock file (a folder this user may not write to) no save can
+    // overwrite anything either.
+    return bloqueo;
+}
+
 void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
     Campos.Clear();
     for (QObject* o : ComponentesEnOrden()) {
@@ -250,9 +272,11 @@ void TFSolicitud::abrirDatos(const QString& nombre) {
     setWindowTitle((Idioma == 1 || Idioma == 2 ? QStringLiteral("Sol\u00b7licitud: ")
                                                : QStringLiteral("Expediente: ")) +
                    Nombre);
+    std::shared_ptr<praxa::FileLock> bloqueo = tomarBloqueo();
     auto doc = std::make_unique<pugi::xml_document>();
     FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, RutaArchivo());
     fichero_ = praxa::fileStamp(RutaArchivo());
+    bloqueo_ = std::move(bloqueo);
     Documento = std::move(doc);
     Solicitud = root;
     FicheroDatos::TXMLDatosType datos = Solicitud.Get_datos();
@@ -289,7 +313,16 @@ void TFSolicitud::Guardar() {
 pugi::xml_document& TFSolicitud::documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
                                                       FicheroDatos::TXMLSolicitudType& root) {
     const std::filesystem::path file = RutaArchivo();
-    if (Documento && fichero_ && praxa::fileStamp(file) == fichero_) {
+    const std::optional<praxa::FileStamp> ahora = praxa::fileStamp(file);
+    deNuevo_ = false;
+    if (Documento && fichero_ && ahora == fichero_) {
+        root = Solicitud;
+        return *Documento;
+    }
+    const bool propio =
+        ahora && ((fichero_ && ahora->sameContents(*fichero_)) || FicheroDatos::writtenHere(file));
+    if (Documento && !propio) {
+        deNuevo_ = true;
         root = Solicitud;
         return *Documento;
     }
@@ -318,10 +351,23 @@ void TFSolicitud::recordarGuardado(const std::string& hash,
         Documento = std::move(leido);
     }
     Solicitud = root;
-    fichero_ = praxa::fileStamp(RutaArchivo());
+    const std::filesystem::path file = RutaArchivo();
+    fichero_ = praxa::fileStamp(file);
     Hash = hash;
     // What the opening showed is no longer what the file holds.
     hashApertura_ = hash;
+    // Reports attached before the files were kept private are tightened now.
+    praxa::makeTreePrivate(file.parent_path() / utf8(Nombre));
+    if (deNuevo_) {
+        deNuevo_ = false;
+        praxa::ui().messageBox(
+            windowTitle(),
+            QStringLiteral("La sol\u00b7licitud \"") + Nombre +
+                QStringLiteral("\" s'ha eliminat o substitu\u00eft fora d'aquest programa "
+                               "mentre era oberta: s'ha desat de nou amb les dades d'aquesta "
+                               "finestra."),
+            praxa::MsgIcon::Information, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, this);
+    }
 }
 
 bool TFSolicitud::SinCambios() {

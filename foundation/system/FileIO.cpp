@@ -210,6 +210,30 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path) {
                      ns(st.st_mtim), ns(st.st_ctim)};
 }
 
+void makeTreePrivate(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return;
+    }
+    if ((st.st_mode & 07777) != 0700) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path entry = it->path();
+        struct stat e {};
+        if (::lstat(entry.c_str(), &e) != 0 || e.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (S_ISDIR(e.st_mode)) {
+            makeTreePrivate(entry);
+        } else if (S_ISREG(e.st_mode) && (e.st_mode & 07777) != 0600) {
+            ::chmod(entry.c_str(), 0600);
+        }
+    }
+}
+
 bool writeAllTo(int fd, std::string_view bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -39,9 +39,20 @@ struct FileStamp {
     long long modifiedNs = 0;
     long long changedNs = 0;
     bool operator==(const FileStamp&) const = default;
+    // The same file with the same contents: only its change time may differ (a
+    // rename or a change of mode changes it).
+    bool sameContents(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
+    }
 };
 // The stamp of the file a path names (links followed); nullopt when it is not there.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
+
+// Leaves a folder and everything in it to this user alone: folders 0700, files
+// 0600. Links are neither followed nor changed, nor is what is not this user's;
+// what cannot be changed stays as it is.
+void makeTreePrivate(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to an open file descriptor, going on after interruptions.
 // False on the first failed write, errno telling why.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 namespace FicheroDatos {
@@ -96,14 +98,47 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     return GetSolicitud(doc);
 }
 
+SolicitudOcupada::SolicitudOcupada(const std::string& name)
+    : praxa::PraxaError("La sol\u00b7licitud \"" + name +
+                        "\" ja est\u00e0 oberta en un altre programa. Una sol\u00b7licitud "
+                        "nom\u00e9s es pot obrir en un programa alhora: tanqui-la en aquell "
+                        "programa per obrir-la aqu\u00ed.") {}
+
+namespace {
+
+// The files this program wrote last, to tell its own writes from another
+// program's.
+std::mutex gWrittenMutex;
+std::deque<praxa::FileStamp> gWritten;
+constexpr std::size_t kWrittenKept = 256;
+
+} // namespace
+
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
     const std::string plain = praxa::saveXml(doc);
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        crypto.EscribirArchivoCifrado(file, plain);
+        praxa::writePrivateFileAtomic(file, crypto.CifrarStream(plain));
     } else {
-        praxa::writeFileAtomic(file, plain);
+        praxa::writePrivateFileAtomic(file, plain);
     }
+    if (const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file)) {
+        const std::lock_guard<std::mutex> guard(gWrittenMutex);
+        gWritten.push_back(*stamp);
+        if (gWritten.size() > kWrittenKept) {
+            gWritten.pop_front();
+        }
+    }
+}
+
+bool writtenHere(const std::filesystem::path& file) {
+    const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file);
+    if (!stamp) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(gWrittenMutex);
+    return std::any_of(gWritten.begin(), gWritten.end(),
+                       [&](const praxa::FileStamp& s) { return s.sameContents(*stamp); });
 }
 
 namespace {
@@ -210,6 +245,13 @@ std::filesystem::path applicationFile(const std::filesystem::path& folder,
         }
     }
     return found ? folder / *found : exact;
+}
+
+std::filesystem::path applicationLockFile(const std::filesystem::path& folder,
+                                          const std::string& name) {
+    // Hidden and not ending in the extension: no list or search of applications
+    // ever takes it for one.
+    return folder / ("." + name + ".lock");
 }
 
 void modifyApplicationFile(const std::filesystem::path& file,

@@ -62,6 +62,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter on the list opens the selected applications, as a double click does
+    // (with none selected, the row the keyboard stands on).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Fila {
@@ -77,6 +80,7 @@ private:
     bool versionCorrecta(praxa::VersionCheck v, bool conPunto);
 
     TFPrincipal* principal_;
+    QAction* obrir_ = nullptr;
     praxa::SolicitudFolder folder_;
     int columnaOrden_ = 0;
 };

@@ -15,7 +15,7 @@ QString FormularioHandle::Nombre() const {
 }
 
 void FormularioHandle::Renombrar(const QString& nombre) {
-    form_->Nombre = nombre;
+    form_->Renombrar(nombre);
     form_->setWindowTitle(QStringLiteral("Sol\u00b7licitud-") + nombre);
 }
 
