@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace praxa {
 
@@ -158,6 +161,78 @@ bool QtUiServices::openWithDesktop(const QString& pathOrUrl) {
 
 int QtUiServices::execDialog(QDialog& dialog) {
     return dialog.exec();
+}
+
+namespace {
+
+// The notice under a field: a label of the field's own window, not a tool tip,
+// which goes at the first focus change or mouse move anywhere (as when the menu
+// that pasted closes). It lets clicks through, and goes after a while or when
+// the user moves on to another field, which it might cover.
+class AvisoCampo : public QLabel {
+public:
+    explicit AvisoCampo(QWidget* window) : QLabel(window) {
+        setObjectName(QStringLiteral("avisoCampo"));
+        setWordWrap(true);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFrameShape(QFrame::Box);
+        setMargin(3);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        tiempo_.setSingleShot(true);
+        connect(&tiempo_, &QTimer::timeout, this, &QWidget::hide);
+    }
+
+    void mostrar(QWidget* field, const QString& text) {
+        if (campo_) {
+            campo_->removeEventFilter(this);
+        }
+        campo_ = field;
+        field->installEventFilter(this);
+        QWidget* window = parentWidget();
+        const QPoint below = field->mapTo(window, QPoint(0, field->height() + 2));
+        const int width = std::max(200, std::min(720, window->width() - below.x() - 8));
+        setText(text);
+        setFixedWidth(width);
+        adjustSize();
+        const int x = std::clamp(below.x(), 0, std::max(0, window->width() - width));
+        const int y = below.y() + height() <= window->height()
+                          ? below.y()
+                          : std::max(0, below.y() - field->height() - height() - 4);
+        move(x, y);
+        raise();
+        show();
+        tiempo_.start(8000 + 40 * static_cast<int>(text.size()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == campo_ && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                hide();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> campo_;
+    QTimer tiempo_;
+};
+
+} // namespace
+
+void QtUiServices::fieldNotice(QWidget* field, const QString& text) {
+    QWidget* window = field->window();
+    auto* aviso = dynamic_cast<AvisoCampo*>(
+        window->findChild<QLabel*>(QStringLiteral("avisoCampo"), Qt::FindDirectChildrenOnly));
+    if (aviso == nullptr) {
+        aviso = new AvisoCampo(window);
+    }
+    aviso->mostrar(field, text);
 }
 
 } // namespace praxa

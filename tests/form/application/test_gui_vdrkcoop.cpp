@@ -968,4 +968,40 @@ TEST_F(VDRKCoop, ObservationMemosKeepFiveLines) {
     EXPECT_TRUE(longLine.startsWith(memo->Text()));
 }
 
+// A full memo keeps what it holds: a sixth line typed into the QUIREL
+// observations is refused key by key, never taking words out of the middle; a
+// summary pasted longer than its fifteen lines keeps its beginning; both say so.
+TEST_F(VDRKCoop, AFullMemoKeepsItsTextAndSaysWhatItRefused) {
+    const auto aviso = [this] { return ui.lastNotice(); };
+    auto* memo = c<TMemoEx>("memris");
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "Indicador 1: 12 llocs de treball.\nIndicador 2: 3 patents.\nIndicador 3: 40 t de "
+        "CO2 menys.\nIndicador 4: 2 centres.\nIndicador 5: reciclatge de les serradures."));
+    memo->paste();
+    ASSERT_EQ(memo->Lineas().size(), 5);
+    QTest::keyClick(memo, Qt::Key_Return);
+    const QString sisena = QString::fromUtf8(" Aquesta sisena l\u00ednia hauria de quedar fora.");
+    for (const QChar ch : sisena) {
+        const QString before = memo->Text();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(memo, &press);
+        ASSERT_TRUE(memo->Text() == before || memo->Text() == before + ch)
+            << memo->Text().toStdString();
+    }
+    EXPECT_TRUE(memo->Text().startsWith(QString::fromUtf8(
+        "Indicador 1: 12 llocs de treball.\r\nIndicador 2: 3 patents.\r\nIndicador 3: 40 t de "
+        "CO2 menys.\r\nIndicador 4: 2 centres.\r\nIndicador 5: reciclatge de les serradures.")));
+    EXPECT_TRUE(
+        aviso().startsWith(QString::fromUtf8("El camp admet com a m\u00e0xim 5 l\u00ednies")));
+
+    auto* resum = c<TMemoEx>("dadgmem");
+    const QString pegat = prosa(4100);
+    QApplication::clipboard()->setText(pegat);
+    resum->paste();
+    EXPECT_TRUE(pegat.startsWith(resum->Text()));
+    EXPECT_EQ(resum->Lineas().size(), 15);
+    EXPECT_EQ(aviso(), QString::fromUtf8("El camp admet com a m\u00e0xim 15 l\u00ednies: el text "
+                                         "afegit s'ha retallat pel final."));
+}
+
 } // namespace

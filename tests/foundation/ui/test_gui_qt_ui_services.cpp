@@ -1,11 +1,16 @@
-// The desktop's message boxes: what a box closed without pressing a button answers.
+// The desktop's message boxes: what a box closed without pressing a button answers;
+// a field's notice.
 #include "foundation/ui/QtUiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,6 +63,37 @@ TEST(QtUiServices, TheButtonPressedIsTheAnswer) {
         });
         EXPECT_EQ(answer, pressed);
     }
+}
+
+// A field's notice stands under the field, in its window; it stays while a
+// menu takes the focus (the one that pasted, closing) and goes when the user
+// moves on to another field; the next notice takes its place.
+TEST(QtUiServices, AFieldNoticeStaysUnderTheFieldUntilTheUserMovesOn) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    praxa::QtUiServices ui;
+    ui.fieldNotice(field, QStringLiteral("primer"));
+    ui.fieldNotice(field, QStringLiteral("segon"));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    QLabel* notice = labels.front();
+    EXPECT_EQ(notice->text(), "segon");
+    EXPECT_GE(notice->y(), field->geometry().bottom());
+    EXPECT_EQ(notice->x(), field->x());
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(field, &toMenu);
+    EXPECT_TRUE(notice->isVisible());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 } // namespace
