@@ -17,6 +17,7 @@ namespace praxa {
 namespace {
 
 std::atomic<int> gFailWrites{0};
+std::atomic<int> gFailWritesError{EIO};
 
 // mkstemp fills the last six characters of its template.
 constexpr std::size_t kTemporarySuffix = 6;
@@ -112,7 +113,7 @@ void writeAtomic(const std::filesystem::path& given, std::string_view bytes, uns
     }
     if (gFailWrites.load() > 0) {
         --gFailWrites;
-        fail(EIO);
+        fail(gFailWritesError.load());
     }
     if (::close(fd) != 0) {
         const int err = errno;
@@ -138,7 +139,8 @@ void writeAtomic(const std::filesystem::path& given, std::string_view bytes, uns
 
 } // namespace
 
-void failNextWritesForTesting(int count) {
+void failNextWritesForTesting(int count, int error) {
+    gFailWritesError = error;
     gFailWrites = count;
 }
 
