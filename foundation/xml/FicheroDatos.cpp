@@ -70,7 +70,7 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     if (cifrado) {
         try {
             TCrypto crypto;
-            bytes = crypto.DescifrarStream(bytes);
+            crypto.DescifrarEnSitio(bytes); // no second copy of a large file
         } catch (const std::exception&) {
             // Too short to hold even the salt and the vector (24 bytes).
             corto = bytes.size() < 24;
@@ -109,12 +109,15 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
 }
 
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
-    const std::string plain = praxa::saveXml(doc);
+    // Serialised, enciphered and written in pieces: a save holds no copy of the
+    // whole file, so it costs the same per row however many rows the grids have.
+    const auto xml = [&doc](const praxa::WritePiece& write) { praxa::saveXmlInPieces(doc, write); };
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        crypto.EscribirArchivoCifrado(file, plain);
+        praxa::writeFileAtomicInPieces(
+            file, [&](const praxa::WritePiece& write) { crypto.CifrarPorPartes(xml, write); });
     } else {
-        praxa::writeFileAtomic(file, plain);
+        praxa::writeFileAtomicInPieces(file, xml);
     }
 }
 
