@@ -106,7 +106,8 @@ protected:
 
 private:
     // Reports typed fields holding more than their field takes (kept whole) and
-    // number fields holding no number; true when it named number fields.
+    // number fields holding no number, or one beyond the form's range; true when
+    // it named number fields.
     bool comprobarValoresAbiertos();
     void ponerEncabezadosGrids();
     // The company sections as pj1 and pj2 have them, every value kept (opening
@@ -127,6 +128,9 @@ private:
     QString carpetaSolicitud() const;
     // Reports a report file named in `ruta` that the companion folder lacks.
     void comprobarRuta(praxa::IErrores& errores);
+    // Names every number field holding no number, or one beyond the form's range
+    // (a damaged file); the rules that read them count them as empty.
+    void comprobarNumeros(praxa::IErrores& errores);
     FieldTexts campos() const;
 
     FormularioConstruido componentes_;

@@ -125,6 +125,58 @@ std::string TCrypto::CifrarStream(std::string_view plain) {
     }
 }
 
+void TCrypto::CifrarPorPartes(const std::function<void(const praxa::WritePiece&)>& produce,
+                              const praxa::WritePiece& write) {
+    try {
+        BurnGuard guard{cifrador};
+        const Salt salt = randomBytes<8>();
+        const InitVector iv = randomBytes<16>();
+        unsigned char key[32];
+        deriveKey(hash, salt.data(), clave, key);
+        cifrador.Init(key, 256, iv.data());
+        OPENSSL_cleanse(key, sizeof key);
+        cifrador.CipherMode = cmCBC;
+        std::string cabecera(reinterpret_cast<const char*>(salt.data()), salt.size());
+        cabecera.append(reinterpret_cast<const char*>(iv.data()), iv.size());
+        write(cabecera);
+        // Whole blocks go out as they gather; the last bytes, a partial block
+        // among them, at the end (the chain is the same as in one piece).
+        std::string pendiente;
+        std::string cifrado;
+        const auto cifrar = [&](std::size_t n) {
+            cifrado.resize(n);
+            cifrador.EncryptCBC(pendiente.data(), cifrado.data(), n);
+            write(cifrado);
+            pendiente.erase(0, n);
+        };
+        produce([&](std::string_view piece) {
+            pendiente.append(piece);
+            if (pendiente.size() >= kDcpChunkSize) {
+                cifrar(pendiente.size() / kBlockSize * kBlockSize);
+            }
+        });
+        cifrar(pendiente.size());
+    } catch (const std::exception& e) {
+        throw praxa::PraxaError(e.what());
+    }
+}
+
+void TCrypto::DescifrarEnSitio(std::string& stored) {
+    if (stored.size() < kHeaderSize) {
+        throw praxa::PraxaError("Stream read error");
+    }
+    BurnGuard guard{cifrador};
+    unsigned char key[32];
+    deriveKey(hash, reinterpret_cast<const unsigned char*>(stored.data()), clave, key);
+    cifrador.Init(key, 256, stored.data() + 8);
+    OPENSSL_cleanse(key, sizeof key);
+    cifrador.CipherMode = cmCBC;
+    // Each plain block lands 24 bytes before its cipher block, which has been read
+    // by then (the cipher reads a run of blocks before it writes it).
+    cifrador.DecryptCBC(stored.data() + kHeaderSize, stored.data(), stored.size() - kHeaderSize);
+    stored.resize(stored.size() - kHeaderSize);
+}
+
 std::string TCrypto::CifrarConSalYVector(std::string_view plain, const Salt& salt,
                                          const InitVector& iv) {
     return cipherWith(plain, salt, iv, cifrador, hash);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,21 @@ std::string readFileBytes(const std::filesystem::path& path);
 // file left beside it are removed.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      unsigned mode = 0644);
+
+// Takes the next piece of a file's bytes.
+using WritePiece = std::function<void(std::string_view)>;
+// writeFileAtomic for bytes made in pieces: `produce` gets a WritePiece that adds
+// to the file (raising, with the file and the reason, on a failed write). No
+// copy of the whole file is held; the file is replaced only once all of it is
+// written, and any failure, `produce`'s own exceptions included, keeps the old one.
+void writeFileAtomicInPieces(const std::filesystem::path& path,
+                             const std::function<void(const WritePiece&)>& produce,
+                             unsigned mode = 0644);
 // The same for a file that holds secrets: it is 0600 after every write, whatever
 // it was before.
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+void writePrivateFileAtomicInPieces(const std::filesystem::path& path,
+                                    const std::function<void(const WritePiece&)>& produce);
 // Atomic too (a reader sees the whole file or none), readable by this user only,
 // but not forced to the disk: for the working files of a run, which a crash makes
 // worthless anyway.

@@ -68,21 +68,33 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
         throw ErrorLectura(M::Lectura, e.what());
     }
     const bool cifrado = praxa::principal().ArchivosCifrados();
+    bool corto = false;
     if (cifrado) {
         try {
             TCrypto crypto;
-            bytes = crypto.DescifrarStream(bytes);
+            crypto.DescifrarEnSitio(bytes); // no second copy of a large file
         } catch (const std::exception&) {
-            bytes.clear(); // too short to hold even the cipher's header
+            // Too short to hold even the salt and the vector (24 bytes).
+            corto = bytes.size() < 24;
+            bytes.clear();
         }
     }
     try {
         praxa::loadXml(doc, bytes, file.string());
     } catch (const std::exception&) {
-        if (cifrado && !pareceXml(bytes)) {
+        if (corto) {
             throw ErrorLectura(M::Desxifrat,
-                               inicio + "no s'ha pogut desxifrar. El fitxer est\u00e0 malm\u00e8s "
-                                        "o no l'ha desat aquest programa.");
+                               inicio + "no s'ha pogut desxifrar: \u00e9s massa curt per ser un "
+                                        "fitxer xifrat. El fitxer est\u00e0 malm\u00e8s o no "
+                                        "l'ha desat aquest programa.");
+        }
+        if (cifrado && !pareceXml(bytes)) {
+            // The conf.bd and the lists say it the same way: the pass phrase is the
+            // first thing to check when every file of a folder reads as noise.
+            throw ErrorLectura(M::Desxifrat,
+                               inicio + "no s'ha pogut desxifrar amb la frase de pas de "
+                                        "praxa.ini: s'ha xifrat amb una altra frase de pas, "
+                                        "est\u00e0 malm\u00e8s o no l'ha desat aquest programa.");
         }
         throw ErrorLectura(M::XML, inicio +
                                        "el seu contingut no \u00e9s un document XML v\u00e0lid. "
@@ -115,12 +127,15 @@ constexpr std::size_t kWrittenKept = 256;
 } // namespace
 
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
-    const std::string plain = praxa::saveXml(doc);
+    // Serialised, enciphered and written in pieces: a save holds no copy of the
+    // whole file, so it costs the same per row however many rows the grids have.
+    const auto xml = [&doc](const praxa::WritePiece& write) { praxa::saveXmlInPieces(doc, write); };
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        praxa::writePrivateFileAtomic(file, crypto.CifrarStream(plain));
+        praxa::writePrivateFileAtomicInPieces(
+            file, [&](const praxa::WritePiece& write) { crypto.CifrarPorPartes(xml, write); });
     } else {
-        praxa::writePrivateFileAtomic(file, plain);
+        praxa::writePrivateFileAtomicInPieces(file, xml);
     }
     if (const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file)) {
         const std::lock_guard<std::mutex> guard(gWrittenMutex);

@@ -528,12 +528,15 @@ void TUPanel::ExportarExecute() {
         info(this, QStringLiteral("Ha de seleccionar almenys un document."));
         return;
     }
-    if (ExportarSolicitudes() != 1) {
-        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents."));
+    // The cause (a full disk, a folder without access) goes with the text.
+    QString motivo;
+    if (ExportarSolicitudes(&motivo) != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents.") +
+                       (motivo.isEmpty() ? QString() : QChar('\n') + motivo));
     }
 }
 
-int TUPanel::ExportarSolicitudes() {
+int TUPanel::ExportarSolicitudes(QString* motivo) {
     try {
         TSelDir picker(nullptr);
         praxa::ui().execDialog(picker);
@@ -582,7 +585,10 @@ int TUPanel::ExportarSolicitudes() {
             }
         }
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (motivo) {
+            *motivo = QString::fromUtf8(e.what());
+        }
         return -1;
     }
 }

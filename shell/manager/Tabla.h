@@ -56,7 +56,8 @@ public:
     void ImportarExecute();
     int ImportarSolicitudes();
     void ExportarExecute();
-    int ExportarSolicitudes();
+    // 1 when done; otherwise `motivo` (when given) says what failed.
+    int ExportarSolicitudes(QString* motivo = nullptr);
     void DuplicarExecute();
     void RenombrarExecute();
 

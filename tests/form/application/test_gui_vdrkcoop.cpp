@@ -875,6 +875,63 @@ TEST_F(VDRKCoop, ValidationRows) {
     EXPECT_TRUE(rowsOn("ruta").isEmpty());
 }
 
+// A number field of a damaged file holding no number, or a number the form cannot
+// hold: named on opening, named by validation, which still makes every other row.
+TEST_F(VDRKCoop, DamagedNumbersAreNamedOnOpeningAndByAValidationThatGoesOn) {
+    const std::string enorme = "99999999999999999"; // 17 digits
+    const std::pair<const char*, std::string> valores[] = {{"despesatotalanys", "abc"},
+                                                           {"total_costsubv", "5,00"},
+                                                           {"ind32017", enorme},
+                                                           {"sol2", "S"},
+                                                           {"ruta", "informe.pdf"}};
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const auto& [nombre, valor] : valores) {
+            auto campo = campos.Add();
+            campo.Set_nombre(nombre);
+            campo.Set_valor(valor);
+        }
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    auto* total = c<TPBEditEx>("despesatotalanys");
+    auto* ind3 = c<TPBEditEx>("ind32017");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    for (const QString& part : {QStringLiteral("\"%1\" (\"abc\")").arg(total->NombreCampo()),
+                                QStringLiteral("\"%1\" (\"%2\")")
+                                    .arg(ind3->NombreCampo(), QString::fromStdString(enorme))}) {
+        EXPECT_TRUE(ui.shown[0].text.contains(part)) << part.toStdString() << "\n"
+                                                     << ui.shown[0].text.toStdString();
+    }
+
+    principal.errores.LimpiarErrores();
+    ui.shown.clear();
+    EXPECT_NO_THROW(form->Validar());
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text.toStdString();
+    const auto files = [&](QWidget* control) {
+        QStringList out;
+        for (const auto& row : principal.errores.rows) {
+            if (row.control == control) {
+                out << row.mensaje;
+            }
+        }
+        return out;
+    };
+    for (TPBEditEx* e : {total, ind3}) {
+        ASSERT_EQ(files(e).size(), 1) << e->objectName().toStdString();
+        EXPECT_TRUE(files(e)[0].contains(QChar('"') + e->NombreCampo() + QChar('"')))
+            << files(e)[0].toStdString();
+        EXPECT_TRUE(files(e)[0].contains(e->text())) << files(e)[0].toStdString();
+    }
+    // The rows after the totals' check are all there.
+    EXPECT_EQ(files(c<praxa::StringGrid>("mem2_5")).size(), 1);
+    EXPECT_EQ(files(c<TPBEditEx>("ruta")).size(), 1);
+
+    // The running values are not made of it: they never wrap round to a negative
+    // amount.
+    EXPECT_THROW(c<TPBEditEx>("ind52017")->OnExit(), praxa::MessageNumberError);
+    EXPECT_FALSE(c<TPBEditEx>("acumind32017")->text().startsWith(QChar('-')));
+}
+
 TEST_F(VDRKCoop, OpeningReportsAMissingReport) {
     ASSERT_TRUE(form->Abrir("app"));
     c<TPBEditEx>("ruta")->setText("informe.pdf");

@@ -6,6 +6,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/IniFile.h"
 #include "foundation/text/Errors.h"
 
 #include <QTemporaryDir>
@@ -169,6 +170,30 @@ TEST_F(FicheroDatosTest, BadFilesSayWhyTheyCannotBeReadNamingTheFile) {
     } catch (const PraxaError& e) {
         EXPECT_NE(std::string(e.what()).find("solicitud"), std::string::npos);
     }
+}
+
+TEST_F(FicheroDatosTest, AnApplicationOfAnotherPassPhraseSaysSo) {
+    const auto f = path("Altra.mlv");
+    createApplicationFile(f);
+    // The same file read by a program folder whose praxa.ini holds another phrase.
+    QTemporaryDir altra;
+    const std::filesystem::path ini = altra.filePath("praxa.ini").toStdString();
+    praxa::writeFileAtomic(ini, "[cipher]\npassphrase=una altra frase de pas\n");
+    praxa::AppPaths::setProgramDir(altra.path().toStdString());
+    praxa::Settings::reload();
+    std::string motivo;
+    try {
+        pugi::xml_document doc;
+        readApplicationFile(doc, f);
+    } catch (const ErrorLectura& e) {
+        EXPECT_EQ(e.motivo(), ErrorLectura::Motivo::Desxifrat);
+        motivo = e.what();
+    }
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    praxa::Settings::reload();
+    EXPECT_EQ(motivo, "No s'ha pogut obrir el fitxer \"Altra.mlv\": no s'ha pogut desxifrar amb "
+                      "la frase de pas de praxa.ini: s'ha xifrat amb una altra frase de pas, "
+                      "est\u00e0 malm\u00e8s o no l'ha desat aquest programa.");
 }
 
 TEST_F(FicheroDatosTest, FailedWriteKeepsThePreviousFile) {

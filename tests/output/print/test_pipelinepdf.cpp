@@ -1,4 +1,5 @@
 #include "foundation/app/AppPaths.h"
+#include "foundation/encoding/Cp1252.h"
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/WorkFolder.h"
 #include "output/print/UAcrobat.h"
@@ -18,7 +19,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -108,7 +112,10 @@ for i in "${!args[@]}"; do
       elif [ -z "$PRAXA_FAKE_NOPDF" ]; then echo '%PDF' > "$out"; fi;;
   esac
 done
-if [ "$PRAXA_FAKE_FAIL" = "$clase" ]; then exit 3; fi
+if [ "$PRAXA_FAKE_FAIL" = "$clase" ]; then
+  if [ -n "$PRAXA_FAKE_STDERR" ]; then printf '%s\n' "$PRAXA_FAKE_STDERR" >&2; fi
+  exit 3
+fi
 )SH";
 
 // The tools folder with the recording stand-in as its java.
@@ -157,6 +164,46 @@ TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
     }
     EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
     EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
+
+// A tool that cannot write its PDF says why, in the desktop's language: in its
+// error file when it can write that (no "file in use" for every failure), else on
+// stderr, which the pipeline shows (a full disk takes both).
+TEST(PipelinePdf, AToolThatCannotWriteSaysWhyInTheDesktopsLanguage) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    escribir(entrada, pdftest::construir(pdftest::documento(1)));
+    const fs::path carpeta = tools.raiz / "carpeta.pdf"; // a folder where the PDF should go
+    fs::create_directories(carpeta / "dins");
+    const fs::path enCap = tools.raiz / "no-hi-es" / "S.pdf";
+    const locale_t catala =
+        newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ca_ES.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(catala, static_cast<locale_t>(0));
+    const auto motiu = [catala](const fs::path& pdf, int error) {
+        return "No es pot desar el fitxer \"" + pdf.string() + "\": " + strerror_l(error, catala);
+    };
+    const auto executar = [&](const fs::path& sortida) {
+        QProcess java;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", "ca_ES.UTF-8");
+        env.insert("LANG", "ca_ES.UTF-8");
+        java.setProcessEnvironment(env);
+        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
+                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
+                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
+                    QString::fromStdString(entrada.string()),
+                    QString::fromStdString(sortida.string())});
+        EXPECT_TRUE(java.waitForFinished(60000));
+        EXPECT_EQ(java.exitCode(), 1);
+        return java.readAllStandardError().toStdString();
+    };
+    executar(carpeta);
+    EXPECT_EQ(praxa::Cp1252::decode(leer(carpeta.string() + ".txt")), motiu(carpeta, EISDIR));
+    const std::string errors = executar(enCap);
+    EXPECT_NE(errors.find(motiu(enCap, ENOENT)), std::string::npos) << errors;
+    freelocale(catala);
 }
 
 // A header and a footer with the code page's letters read back as written, each
@@ -314,6 +361,7 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         bool sinPdf;                      // the last tool writes no PDF
         std::optional<std::string> error; // the failure's text; none: success
         std::string avis;                 // information box text
+        std::string stderrText = {};      // what the failing tool writes on stderr
     } casos[] = {
         {"<comApp><response><state>1</state><error><code>0</code><description>Avis</description>"
          "</error></response></comApp>",
@@ -341,6 +389,11 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
                "3).",
          ""},
         {bien, "", "", true, "No s'ha generat el fitxer PDF '" + pdf + "'.", ""},
+        // What the tool said last before failing is the cause (a full disk).
+        {bien, "", "PdfMerge", false,
+         pas + "unió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3): "
+               "No es pot desar el fitxer \"t.pdf\": No resta espai al dispositiu.",
+         "", "Avís de l'eina\n\nNo es pot desar el fitxer \"t.pdf\": No resta espai al dispositiu"},
     };
     for (const auto& c : casos) {
         praxa::test::ScriptedUi ui;
@@ -348,6 +401,7 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         qputenv("PRAXA_FAKE_TXT", QByteArray::fromStdString(c.txt));
         qputenv("PRAXA_FAKE_FAIL", c.falla);
         qputenv("PRAXA_FAKE_NOPDF", c.sinPdf ? "1" : "");
+        qputenv("PRAXA_FAKE_STDERR", QByteArray::fromStdString(c.stderrText));
         // The PDF and error file of an earlier print never pass for this one's.
         escribir(pdf, "%PDF antic");
         escribir(pdf + ".txt", "error antic");
@@ -367,7 +421,8 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         EXPECT_FALSE(fs::exists(pdf + ".txt"));
         EXPECT_EQ(tools.restos(), std::vector<std::string>{});
     }
-    for (const char* v : {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF"}) {
+    for (const char* v :
+         {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF", "PRAXA_FAKE_STDERR"}) {
         qunsetenv(v);
     }
 }

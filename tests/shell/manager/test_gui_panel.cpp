@@ -1,3 +1,4 @@
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -360,6 +362,21 @@ TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     p->ExportarExecute();
     EXPECT_EQ(readFileBytes(program / "out" / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
+}
+
+TEST_F(PanelTest, AnExportOntoAFullDiskSaysWhy) {
+    stored("A");
+    fs::create_directories(program / "out");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    chooseFolder(program / "out");
+    failNextWritesForTesting(1, ENOSPC);
+    p->ExportarExecute();
+    EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error exportant els documents.\n"
+                                           "No es pot desar el fitxer \"" +
+                                               (program / "out" / "A.MLV").string() +
+                                               "\": " + std::strerror(ENOSPC));
+    EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
 }
 
 TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
