@@ -453,12 +453,15 @@ int TUPanel::EliminarSeleccionadas() {
 }
 
 void TUPanel::ImportarExecute() {
-    if (ImportarSolicitudes() != 1) {
-        info(this, QStringLiteral("Ha succe\u00eft un error important els documents."));
+    // The cause (a damaged file, a full disk) goes with the text.
+    QString motivo;
+    if (ImportarSolicitudes(&motivo) != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error important els documents.") +
+                       (motivo.isEmpty() ? QString() : QChar('\n') + motivo));
     }
 }
 
-int TUPanel::ImportarSolicitudes() {
+int TUPanel::ImportarSolicitudes(QString* motivo) {
     try {
         // Several files may be chosen: one run per file, in order.
         const QStringList files = praxa::ui().openFileNames(
@@ -518,7 +521,10 @@ int TUPanel::ImportarSolicitudes() {
         }
         CargarLista();
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (motivo) {
+            *motivo = praxa::textoError(e);
+        }
         return -1;
     }
 }

@@ -54,7 +54,7 @@ public:
     void EliminarExecute();
     int EliminarSeleccionadas();
     void ImportarExecute();
-    int ImportarSolicitudes();
+    int ImportarSolicitudes(QString* motivo = nullptr);
     void ExportarExecute();
     // 1 when done; otherwise `motivo` (when given) says what failed.
     int ExportarSolicitudes(QString* motivo = nullptr);

@@ -282,7 +282,9 @@ TEST_F(PanelTest, ImportTable) {
 
     ui.fileAnswers = {damaged};
     p->ImportarExecute();
-    EXPECT_EQ(ui.lastText(), QStringLiteral("Ha succe\u00eft un error important els documents."));
+    EXPECT_TRUE(ui.lastText().startsWith(
+        QStringLiteral("Ha succe\u00eft un error important els documents.\n")))
+        << ui.lastText().toStdString();
 
     // The name is taken: No asks for another name; the old file stays as it was.
     ui.fileAnswers = {clash};
@@ -364,9 +366,12 @@ TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
 }
 
-TEST_F(PanelTest, AnExportOntoAFullDiskSaysWhy) {
+TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
     stored("A");
     fs::create_directories(program / "out");
+    const QString source = QString::fromStdString((program / "out" / "B.mlv").string());
+    writeFileAtomic(program / "out" / "B.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
     auto p = panel();
     p->Seleccionar({QStringLiteral("A")});
     chooseFolder(program / "out");
@@ -377,6 +382,15 @@ TEST_F(PanelTest, AnExportOntoAFullDiskSaysWhy) {
                                                (program / "out" / "A.MLV").string() +
                                                "\": " + std::strerror(ENOSPC));
     EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
+
+    ui.fileAnswers = {source};
+    failNextWritesForTesting(1, ENOSPC);
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error important els documents.\n"
+                                           "No es pot desar el fitxer \"" +
+                                               (apps / "B.mlv").string() +
+                                               "\": " + std::strerror(ENOSPC));
+    EXPECT_FALSE(fs::exists(apps / "B.mlv"));
 }
 
 TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
