@@ -74,6 +74,9 @@ public:
     static std::string HashMD5(std::string_view bytes);
 
 private:
+    // Keys the cipher from the pass phrase and the salt, in CBC mode from the vector.
+    void keyCipher(TDCP_rijndael& cifrador, TDCP_sha256& hash, const unsigned char* salt,
+                   const void* iv);
     std::string cipherWith(std::string_view plain, const Salt& salt, const InitVector& iv,
                            TDCP_rijndael& cifrador, TDCP_sha256& hash);
     std::string decipherWith(std::string_view stored, TDCP_rijndael& cifrador, TDCP_sha256& hash);
