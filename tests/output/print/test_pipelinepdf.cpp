@@ -67,6 +67,23 @@ struct CarpetaHerramientas {
             }
         }
     }
+    // Runs the stamping tool on `entrada` with the shipped draft templates, on a
+    // desktop of the given locale; the process has ended (or timed out) on return.
+    void estampar(QProcess& java, const char* locale, const fs::path& entrada,
+                  const fs::path& sortida) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        java.setProcessEnvironment(env);
+        java.setWorkingDirectory(QString::fromStdString(raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
+                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
+                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
+                    QString::fromStdString(entrada.string()),
+                    QString::fromStdString(sortida.string())});
+        java.waitForFinished(60000);
+    }
     std::vector<std::string> restos() const {
         std::vector<std::string> r;
         for (const auto& e : fs::directory_iterator(raiz / "temporals")) {
@@ -147,18 +164,8 @@ TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
         SCOPED_TRACE(locale);
         const fs::path sortida = tools.raiz / (std::string(locale) + ".pdf");
         QProcess java;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", locale);
-        env.insert("LANG", locale);
-        java.setProcessEnvironment(env);
-        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
-        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
-                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
-                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
-                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
-                    QString::fromStdString(entrada.string()),
-                    QString::fromStdString(sortida.string())});
-        ASSERT_TRUE(java.waitForFinished(60000));
+        tools.estampar(java, locale, entrada, sortida);
+        ASSERT_EQ(java.state(), QProcess::NotRunning);
         EXPECT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
         cajas[locale] = salida("LC_ALL=C pdftotext -bbox '" + sortida.string() + "' -");
     }
@@ -184,18 +191,8 @@ TEST(PipelinePdf, AToolThatCannotWriteSaysWhyInTheDesktopsLanguage) {
     };
     const auto executar = [&](const fs::path& sortida) {
         QProcess java;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", "ca_ES.UTF-8");
-        env.insert("LANG", "ca_ES.UTF-8");
-        java.setProcessEnvironment(env);
-        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
-        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
-                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
-                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
-                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
-                    QString::fromStdString(entrada.string()),
-                    QString::fromStdString(sortida.string())});
-        EXPECT_TRUE(java.waitForFinished(60000));
+        tools.estampar(java, "ca_ES.UTF-8", entrada, sortida);
+        EXPECT_EQ(java.state(), QProcess::NotRunning);
         EXPECT_EQ(java.exitCode(), 1);
         return java.readAllStandardError().toStdString();
     };
