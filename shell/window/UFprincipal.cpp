@@ -362,6 +362,11 @@ void TFPrincipal::actualizarAcciones() {
     for (const char* w : {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1"}) {
         accion(QString::fromLatin1(w))->setEnabled(hijos);
     }
+    // Each application window sets Editar when it becomes active; without one
+    // there is nothing to edit.
+    if (!hijos) {
+        accion(QStringLiteral("Editar"))->setEnabled(false);
+    }
     QWidget* focus = QApplication::focusWidget();
     const bool edit = esEdicion(focus);
     bool readOnly = true;
@@ -438,6 +443,12 @@ void TFPrincipal::OcultarEspera() {
 
 QString TFPrincipal::BuscarJava() const {
     return TFJava::BuscarJava();
+}
+
+void TFPrincipal::OcultarErrores() {
+    if (errores_) {
+        errores_->hide();
+    }
 }
 
 void TFPrincipal::MostrarEstado(const QString& texto) {

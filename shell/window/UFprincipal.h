@@ -34,6 +34,7 @@ public:
     void HabilitarVentana(bool enabled) override;
     praxa::IErrores& Errores() override;
     void AcoplarErrores() override;
+    void OcultarErrores() override;
     QWidget* Ventana() override { return this; }
     bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
     void MostrarEspera(const QString& texto) override;

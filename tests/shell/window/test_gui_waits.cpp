@@ -214,4 +214,19 @@ TEST_F(WaitsTest, QuittingWhileAnActionWaitsWaitsForIt) {
     }
 }
 
+TEST_F(WaitsTest, ClosingTheLastApplicationHidesItsErrorsAndDisablesEditar) {
+    TFPrincipal w;
+    TFVDRKCoop* form = abrir(w, QStringLiteral("Empresa"));
+    ASSERT_NE(form, nullptr);
+    w.ValidarExecute(); // a new application lacks every mandatory field
+    ASSERT_TRUE(w.FErrores()->HayErrores());
+    ASSERT_TRUE(w.FErrores()->isVisible());
+    w.HabilitarEditar(true); // as an application showing its code leaves it
+    w.CerrarSolicitudes();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(w.FErrores()->isVisible());
+    EXPECT_FALSE(w.accion(QStringLiteral("Editar"))->isEnabled());
+}
+
 } // namespace
