@@ -18,9 +18,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -81,9 +83,54 @@ TFSolicitud::TFSolicitud(QWidget* parent)
     : QWidget(parent), dispatcher_(new praxa::FocusDispatcher(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 450);
+    connect(dispatcher_, &praxa::FocusDispatcher::terminado, this, [this] { alTerminar(); });
 }
 
 TFSolicitud::~TFSolicitud() = default;
+
+TFSolicitud::EnCurso::EnCurso(TFSolicitud& ventana, std::function<void()> cancelar)
+    : ventana_(&ventana), cancelar_(std::move(cancelar)) {
+    ventana.operaciones_.push_back(this);
+}
+
+TFSolicitud::EnCurso::~EnCurso() {
+    if (ventana_) {
+        std::erase(ventana_->operaciones_, this);
+        ventana_->alTerminar();
+    }
+}
+
+bool TFSolicitud::Ocupada() const {
+    return !operaciones_.empty() || dispatcher_->despachando();
+}
+
+void TFSolicitud::CancelarOperaciones() {
+    for (EnCurso* op : std::vector<EnCurso*>(operaciones_)) {
+        if (op->cancelar_) {
+            op->cancelar_();
+        }
+    }
+}
+
+void TFSolicitud::alTerminar() {
+    if (Ocupada()) {
+        return;
+    }
+    emit Libre();
+    if (std::exchange(cierrePendiente_, false)) {
+        // Not from inside the code that has just ended: from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (cerrada_) {
+                return;
+            }
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+                sub->close();
+            } else {
+                close();
+            }
+        });
+    }
+}
 
 QList<QObject*> TFSolicitud::ComponentesEnOrden() const {
     QList<QObject*> all = findChildren<QObject*>();
@@ -631,6 +678,14 @@ TFSolicitud::Cierre TFSolicitud::FormClose() {
 }
 
 void TFSolicitud::closeEvent(QCloseEvent* event) {
+    if (Ocupada()) {
+        // One of its rules or operations waits in a nested event loop, and goes on
+        // with this window when the wait ends: cancel it, and close afterwards.
+        event->ignore();
+        cierrePendiente_ = true;
+        CancelarOperaciones();
+        return;
+    }
     praxa::IPrincipal& p = praxa::principal();
     Cierre result = Cierre::Mantener;
     // A save that failed keeps the window and its data, and the program open.
@@ -641,6 +696,7 @@ void TFSolicitud::closeEvent(QCloseEvent* event) {
     case Cierre::Cerrar:
         p.setCancelarSalida(false);
         dispatcher_->olvidar();
+        cerrada_ = true;
         event->accept();
         break;
     case Cierre::Mantener:

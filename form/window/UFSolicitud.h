@@ -15,10 +15,12 @@
 #include "foundation/system/FileLock.h"
 #include "foundation/xml/FicheroDatos.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +114,31 @@ public:
 
     praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
 
+    // An operation on this window that may wait in a nested event loop (the
+    // company lookup, an action of the main window). While one lasts the window
+    // is not destroyed: a close asked meanwhile runs `cancelar`, when given, and
+    // is carried out once the operation has ended.
+    class EnCurso {
+    public:
+        explicit EnCurso(TFSolicitud& ventana, std::function<void()> cancelar = {});
+        ~EnCurso();
+        EnCurso(const EnCurso&) = delete;
+        EnCurso& operator=(const EnCurso&) = delete;
+
+    private:
+        friend class TFSolicitud;
+        QPointer<TFSolicitud> ventana_;
+        std::function<void()> cancelar_;
+    };
+    // True while a field rule or an operation of the window runs.
+    bool Ocupada() const;
+    // Cancels what the running operations let cancel.
+    void CancelarOperaciones();
+
+signals:
+    // Its rules and operations have ended (Ocupada is false).
+    void Libre();
+
 protected:
     // The named components in component order, the order fields and grids are
     // stored in. Here the child tree as it stands; a form whose page control
@@ -165,6 +192,14 @@ private:
     // The hold on the application against other programs (null where the folder
     // takes no lock file). Raises FicheroDatos::SolicitudOcupada.
     std::shared_ptr<praxa::FileLock> tomarBloqueo() const;
+
+    // A rule or operation ended: the close asked meanwhile goes on.
+    void alTerminar();
+
+    std::vector<EnCurso*> operaciones_;
+    // Closed while busy: closed again once free.
+    bool cierrePendiente_ = false;
+    bool cerrada_ = false;
 
     praxa::FocusDispatcher* dispatcher_;
     QStringList avisos_;

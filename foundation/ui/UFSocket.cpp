@@ -558,9 +558,16 @@ void MostrarConexion(tfConexion& conexion, int /*estilo*/, const std::string& id
     praxa::ui().execDialog(window);
 }
 
-void EjecutarConexion(tfConexion& conexion, int /*estilo*/, const std::string& idioma) {
+void EjecutarConexion(tfConexion& conexion, int /*estilo*/, const std::string& idioma,
+                      std::function<void()>* cancelar) {
     TFSocket window;
     window.setIdioma(idioma);
     window.conexion = &conexion;
+    if (cancelar) {
+        *cancelar = [&window] { window.BCancelarClick(); };
+    }
     window.Ejecutar();
+    if (cancelar) {
+        *cancelar = nullptr;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,5 +106,7 @@ private:
 // Runs the request in the modal connection window; returns when it has closed.
 // `estilo` is the callers' window style (the look is the platform's).
 void MostrarConexion(tfConexion& conexion, int estilo, const std::string& idioma);
-// Runs the request in a connection window that is never shown.
-void EjecutarConexion(tfConexion& conexion, int estilo, const std::string& idioma);
+// Runs the request in a connection window that is never shown. While it runs,
+// `cancelar` (when given) holds what ends it; it is emptied afterwards.
+void EjecutarConexion(tfConexion& conexion, int estilo, const std::string& idioma,
+                      std::function<void()>* cancelar = nullptr);

@@ -316,14 +316,17 @@ void EnviarSolicitud(TFVDRKCoop* activa) {
     }
 }
 
-std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
+std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif,
+                                                    std::function<void()>* cancelar) {
     try {
         tfConexion c = nuevaConexion("datosempresa");
         c.parametros.push_back("cif=" + Cif);
-        c.timeout = kTimeoutEnvio;
-        EjecutarConexion(c, kEstiloVentana, "cat");
+        // The field's exit waits for it: the code request's limits, not the
+        // send's half hour.
+        EjecutarConexion(c, kEstiloVentana, "cat", cancelar);
         std::string r;
-        if (!leerRespuesta(c, r)) {
+        // A cancelled request ends with neither a reply nor a code: nothing to read.
+        if (!leerRespuesta(c, r) || !c.respuesta) {
             return std::nullopt;
         }
         if (r == "version") {

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -455,6 +456,26 @@ TEST_F(Sender, CompanyReplyInUtf16IsRead) {
     const std::optional<RespuestaEmpreses> empresa = CargarDatosEmpresa("B11111111");
     ASSERT_TRUE(empresa.has_value()) << UltimoError();
     EXPECT_EQ(empresa->Raiz.Get_empresa().Get_nom(), "Cooperativa L'Olivera");
+}
+
+TEST_F(Sender, TheCompanyLookupEndsWhenCancelledAndWaitsNoLongerThanTheCodeRequest) {
+    // The NIF field's exit waits for it: a cancel (Esc, the window closing) ends it
+    // at once, and a slow agency no later than the code request's time-out.
+    auto a = agency({"--delay-ms", "30000", "--fault-on", "datosempresa"});
+    std::function<void()> cancelar;
+    QTimer::singleShot(200, [&] {
+        ASSERT_TRUE(cancelar);
+        cancelar();
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(CargarDatosEmpresa("B00000000", &cancelar).has_value());
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_FALSE(cancelar);
+
+    reloj.restart();
+    EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
+    EXPECT_LT(reloj.elapsed(), 29000);
 }
 
 TEST_F(Sender, CompanyLookupRefusals) {
