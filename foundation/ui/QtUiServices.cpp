@@ -5,10 +5,14 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -79,6 +83,38 @@ QWidget* parentOrActive(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 
+// A text taller than most of the screen (a report of many fields) scrolls inside
+// the box, so that the box and its buttons stay on the screen.
+void scrollLongText(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen();
+    if (!label || !grid || !screen) {
+        return;
+    }
+    const int limit = screen->availableGeometry().height() * 3 / 5;
+    label->setWordWrap(true);
+    const int width = std::min(label->sizeHint().width(), screen->availableGeometry().width() / 2);
+    if (label->heightForWidth(width) <= limit) {
+        return;
+    }
+    const int index = grid->indexOf(label);
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("praxa_msgbox_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(label);
+    area->setFixedSize(width + area->verticalScrollBar()->sizeHint().width(), limit);
+    grid->addWidget(area, row, column, rows, columns);
+}
+
 } // namespace
 
 MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
@@ -114,6 +150,7 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
             box.setEscapeButton(b);
         }
     }
+    scrollLongText(box);
     box.exec();
     if (auto* clicked = box.clickedButton()) {
         return static_cast<MsgButton>(clicked->property("praxaId").toInt());

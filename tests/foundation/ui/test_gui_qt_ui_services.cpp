@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +64,35 @@ TEST(QtUiServices, TheButtonPressedIsTheAnswer) {
         });
         EXPECT_EQ(answer, pressed);
     }
+}
+
+// A text taller than the screen (an opening report of many damaged fields)
+// scrolls inside the box: the box and its button stay on the screen.
+TEST(QtUiServices, ABoxWithALongTextKeepsItsButtonOnTheScreen) {
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("El camp \"Observacions %1\" t\u00e9 m\u00e9s car\u00e0cters dels "
+                                "que admet.")
+                     .arg(i);
+    }
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        QAbstractButton* ok = box->buttons().value(0);
+        ASSERT_NE(ok, nullptr);
+        const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(button)) << button.y() << " " << screen.height();
+        checked = true;
+        ok->click();
+    });
+    praxa::QtUiServices ui;
+    EXPECT_EQ(ui.messageBox(QStringLiteral("Praxa"), lines.join(QChar('\n')),
+                            praxa::MsgIcon::Warning, MsgButtons::Ok, MsgButton::Ok),
+              MsgButton::Ok);
+    EXPECT_TRUE(checked);
 }
 
 // A field's notice stands under the field, in its window; it stays while a
