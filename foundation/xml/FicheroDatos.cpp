@@ -52,7 +52,16 @@ bool pareceXml(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
     const auto first = bytes.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && bytes[first] == '<';
+    if (first == std::string_view::npos || bytes[first] != '<') {
+        return false;
+    }
+    // Noise begins with '<' once in about 250 files, but then soon holds a
+    // control character, which no text of ours has.
+    const std::string_view start = bytes.substr(first, 64);
+    return std::none_of(start.begin(), start.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
+    });
 }
 
 } // namespace
