@@ -48,9 +48,13 @@ std::string sinPassword(std::string texto, const std::string& password) {
     if (password.empty()) {
         return texto;
     }
-    for (auto pos = texto.find(password); pos != std::string::npos;
-         pos = texto.find(password, pos + 5)) {
-        texto.replace(pos, password.size(), "*****");
+    // Only where the text shows the password as the password of an address's
+    // credentials ("user:password@host"): the same letters anywhere else are the
+    // text's own, and masking them would also tell which letters the password has.
+    const std::string credencial = ":" + password + "@";
+    for (auto pos = texto.find(credencial); pos != std::string::npos;
+         pos = texto.find(credencial, pos + 7)) {
+        texto.replace(pos + 1, password.size(), "*****");
     }
     return texto;
 }
@@ -116,7 +120,10 @@ bool TProvalix::ComprobarInternet(const std::string& proxyHost, const std::strin
             aplicacion.password = proxyPassword;
         }
     }
-    const ProxyDeSistema sistema = ProxyHttp();
+    // The system's proxy for the scheme the service is reached with, as the
+    // configuration took it: the https one when the service uses HTTPS.
+    const bool https = lista.size() > 1 && lista[1].conexion.ssl;
+    const ProxyDeSistema sistema = ProxyDeProtocolo(https ? "https" : "http");
     const bool es = Idioma == "es";
     // The port as the user wrote it, so a port that is not a number shows as typed.
     const std::string puertoApp = proxyPuerto.empty() ? "80" : proxyPuerto;

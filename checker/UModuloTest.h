@@ -36,8 +36,9 @@ public:
     explicit TProvalix(const std::string& idioma = {}) : Idioma(idioma) {}
     ~TProvalix();
 
-    // True when the internet probe passed. A proxy mismatch between the
-    // application and the system cuts the list to the probe entry.
+    // True when the internet probe passed. The application's proxy is compared
+    // with the system's for the scheme of the first service address; a mismatch
+    // cuts the list to the probe entry.
     bool ComprobarInternet(const std::string& proxyHost, const std::string& proxyPuerto,
                            const std::string& proxyUsuario, const std::string& proxyPassword,
                            TListaURLObj& lista, IhttpGrafico* grafico);
@@ -56,8 +57,8 @@ private:
     std::unique_ptr<TPeticionHTTP> Peticion;
 };
 
-// The text with every occurrence of the proxy password masked: no message,
-// report line or log entry shows it.
+// The text with the proxy password masked where it stands as the password of an
+// address ("user:password@host"); the rest of the text is left as it is.
 std::string sinPassword(std::string texto, const std::string& password);
 
 // The probe host used when praxa.ini has no [checker] probe_host.

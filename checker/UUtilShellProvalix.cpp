@@ -12,9 +12,30 @@
 #include <QStandardPaths>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 using praxa::RegistryRoot;
+
+namespace {
+
+// Every entry begins with its date and time as extendLogText writes them, so a
+// log of ours begins so; what another pass phrase deciphers does not.
+bool empiezaComoUnLog(const std::string& texto) {
+    static constexpr std::string_view kForma = "00/00/0000 00:00:00: ";
+    if (texto.size() < kForma.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kForma.size(); ++i) {
+        const char c = texto[i];
+        if (kForma[i] == '0' ? (c < '0' || c > '9') : c != kForma[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool LeerCadenaRegistro(RegistryRoot raiz, const std::string& clave, const std::string& nombre,
                         std::string& valor) {
@@ -169,7 +190,12 @@ bool EscribirLog(const std::string& texto, const std::string& fichero) {
             if (fs::file_size(nombre) < 24) {
                 fs::rename(nombre, fs::path(nombre).concat(".bad"));
             } else {
-                anterior = crypto.LeerArchivoCifrado(nombre);
+                // A log that does not decipher (another pass phrase, damage) is
+                // left as it is: nothing is written, rather than noise and a line.
+                anterior = crypto.LeerTextoCifrado(nombre);
+                if (!anterior.empty() && !empiezaComoUnLog(anterior)) {
+                    return false;
+                }
             }
         }
         const std::string nuevo =

@@ -28,7 +28,8 @@ std::string ObtenerRutaJava(std::string& version);
 std::string ObtenerRutaAcrobat(std::string& version);
 
 // Appends "date time: texto" to the log `fichero` of the program's log folder.
-// Returns false when nothing could be written.
+// Returns false, and writes nothing, when the log there cannot be read or
+// deciphered (another pass phrase) or cannot be written.
 bool EscribirLog(const std::string& texto, const std::string& fichero);
 
 namespace praxa {

@@ -5,8 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
+
+// The form's range: 16 whole digits. Typed amounts have at most 15, and the few
+// that the form sums (a total of five years, seven running years) stay inside
+// it; in cents any nine of them add up inside an int64_t.
+constexpr std::size_t kDigitosEnteros = 16;
+constexpr double kLimite = 1e16;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -162,7 +169,11 @@ double TextoANumero(std::string_view texto) {
     return parts.negative ? -value : value;
 }
 
-std::int64_t TextoACentimos(std::string_view texto) {
+namespace {
+
+// The amount in cents; nothing when it is beyond the form's range. Raises "1001"
+// for text that is no number.
+std::optional<std::int64_t> centimosEnRango(std::string_view texto) {
     if (texto.empty()) {
         return 0;
     }
@@ -171,9 +182,16 @@ std::int64_t TextoACentimos(std::string_view texto) {
     const auto firstDigit = parts.whole.find_first_not_of('0');
     const std::string_view whole =
         firstDigit == std::string_view::npos ? std::string_view() : parts.whole.substr(firstDigit);
-    if (!parts.exponent.empty() || whole.size() > 15) {
+    if (!parts.exponent.empty()) {
         // Rare forms: go through the double and round.
-        return std::llround(TextoANumero(texto) * 100.0);
+        const double valor = TextoANumero(texto);
+        if (!(std::fabs(valor) < kLimite)) {
+            return std::nullopt;
+        }
+        return std::llround(valor * 100.0);
+    }
+    if (whole.size() > kDigitosEnteros) {
+        return std::nullopt;
     }
     std::int64_t cents = 0;
     for (char c : whole) {
@@ -186,6 +204,24 @@ std::int64_t TextoACentimos(std::string_view texto) {
         ++cents;
     }
     return parts.negative ? -cents : cents;
+}
+
+} // namespace
+
+std::int64_t TextoACentimos(std::string_view texto) {
+    const std::optional<std::int64_t> cents = centimosEnRango(texto);
+    if (!cents) {
+        notANumber();
+    }
+    return *cents;
+}
+
+ValorNumerico ClasificarNumero(std::string_view texto) {
+    try {
+        return centimosEnRango(texto) ? ValorNumerico::Numero : ValorNumerico::FueraDeRango;
+    } catch (const praxa::MessageNumberError&) {
+        return ValorNumerico::NoNumero;
+    }
 }
 
 std::string CentimosATexto(std::int64_t centimos) {

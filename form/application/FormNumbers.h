@@ -22,7 +22,15 @@ std::string SuprimirDecimalesCero(std::string_view texto);
 std::string NormalizarNumero(std::string_view texto);
 
 // The same value as TextoANumero, rounded to whole cents (half away from zero).
+// A value beyond the form's range (ClasificarNumero) raises "1001" too: an amount
+// is never wrapped round.
 std::int64_t TextoACentimos(std::string_view texto);
+
+// What a number text is to the form: a number it holds, no number at all, or a
+// number beyond its range, more than 16 whole digits (a damaged file: typed
+// amounts have at most 15). Empty text is a number (0).
+enum class ValorNumerico { Numero, NoNumero, FueraDeRango };
+ValorNumerico ClasificarNumero(std::string_view texto);
 // NumeroATexto of an amount held in cents.
 std::string CentimosATexto(std::int64_t centimos);
 

@@ -83,6 +83,10 @@ void ponerCodigo(TFSolicitud* form, const QString& codigo) {
     praxa::principal().HabilitarEditar(true);
 }
 
+// Marks what the lock disabled that was enabled: the unlock gives it back, also
+// what the form's description does not name (the grids' tool bars).
+const char kAbiertoAntesDelBloqueo[] = "praxaAbiertoAntesDelBloqueo";
+
 bool esBotonBloqueable(const QObject* o) {
     // Only the form's own components: Qt's inner buttons carry no name.
     const QString name = o->objectName();
@@ -109,13 +113,12 @@ bool maestroActivo(const QWidget* master) {
 }
 
 // A number text of the form ("1.234,50"); the rules read these fields as numbers.
+ValorNumerico valorNumerico(const QString& texto) {
+    return ClasificarNumero(texto.toStdString());
+}
+
 bool esNumero(const QString& texto) {
-    try {
-        TextoACentimos(texto.toStdString());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return valorNumerico(texto) == ValorNumerico::Numero;
 }
 
 void ponerEstado(QWidget* w, praxa::ColorFocoEx& colour, bool enabled, int bgr) {
@@ -331,11 +334,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         MostrarCodigoSinBarras(this, codigo);
     } else {
         BorrarCodigo(this);
-        DesactivarDatosEmpresa();
-        if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
-            Componente<TCheckBoxEx>("pj1")->isChecked()) {
-            ActivarDatosEmpresa();
-        }
+        seccionesEmpresa();
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
     recordarApertura();
@@ -350,6 +349,7 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
 
 bool TFVDRKCoop::comprobarValoresAbiertos() {
     QStringList numeros;
+    QStringList grans;
     for (const ComponenteConstruido& c : componentes_.componentes) {
         const DescripcionComponente& d = *c.descripcion;
         QString texto;
@@ -376,8 +376,10 @@ bool TFVDRKCoop::comprobarValoresAbiertos() {
                                .arg(texto.size())
                                .arg(maximo));
         }
-        if (d.derecha && !texto.isEmpty() && !esNumero(texto)) {
-            numeros
+        const ValorNumerico valor =
+            d.derecha && !texto.isEmpty() ? valorNumerico(texto) : ValorNumerico::Numero;
+        if (valor != ValorNumerico::Numero) {
+            (valor == ValorNumerico::NoNumero ? numeros : grans)
                 << QStringLiteral("\"%1\" (\"%2\")").arg(NombreDeCampo(c.objeto), Extracto(texto));
         }
     }
@@ -386,7 +388,12 @@ bool TFVDRKCoop::comprobarValoresAbiertos() {
                                       "un nombre: ") +
                        numeros.join(QStringLiteral(", ")) + QChar('.'));
     }
-    return !numeros.isEmpty();
+    if (!grans.isEmpty()) {
+        avisarApertura(QStringLiteral("Aquests camps num\u00e8rics tenen un valor m\u00e9s gran "
+                                      "del que admet el formulari (16 xifres enteres): ") +
+                       grans.join(QStringLiteral(", ")) + QChar('.'));
+    }
+    return !numeros.isEmpty() || !grans.isEmpty();
 }
 
 QString TFVDRKCoop::carpetaSolicitud() const {
@@ -495,7 +502,9 @@ void TFVDRKCoop::Validar() {
     }
     auto* total = Componente<TPBEditEx>("despesatotalanys");
     auto* costsubv = Componente<TPBEditEx>("total_costsubv");
-    if (!total->text().isEmpty() && !costsubv->text().isEmpty() &&
+    // A field that holds no number is named below, not compared.
+    if (!total->text().isEmpty() && !costsubv->text().isEmpty() && esNumero(total->text()) &&
+        esNumero(costsubv->text()) &&
         TextoACentimos(total->text().toStdString()) !=
             TextoACentimos(costsubv->text().toStdString())) {
         errores.AnadirError(
@@ -531,6 +540,30 @@ void TFVDRKCoop::Validar() {
         }
     }
     comprobarRuta(errores);
+    comprobarNumeros(errores);
+}
+
+void TFVDRKCoop::comprobarNumeros(praxa::IErrores& errores) {
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        auto* e = qobject_cast<TPBEditEx*>(c.objeto);
+        if (!e || !c.descripcion->derecha || e->text().isEmpty()) {
+            continue;
+        }
+        const ValorNumerico valor = valorNumerico(e->text());
+        if (valor == ValorNumerico::NoNumero) {
+            errores.AnadirError(Nombre,
+                                QStringLiteral("El camp \"%1\" no cont\u00e9 un nombre: \"%2\".")
+                                    .arg(NombreDeCampo(e), Extracto(e->text())),
+                                e);
+        } else if (valor == ValorNumerico::FueraDeRango) {
+            errores.AnadirError(Nombre,
+                                QStringLiteral("El camp \"%1\" t\u00e9 un valor m\u00e9s gran del "
+                                               "que admet el formulari (16 xifres enteres): "
+                                               "\"%2\".")
+                                    .arg(NombreDeCampo(e), Extracto(e->text())),
+                                e);
+        }
+    }
 }
 
 void TFVDRKCoop::comprobarRuta(praxa::IErrores& errores) {
@@ -545,6 +578,13 @@ void TFVDRKCoop::comprobarRuta(praxa::IErrores& errores) {
 }
 
 void TFVDRKCoop::DesbloquearFormulario() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property(kAbiertoAntesDelBloqueo).toBool()) {
+            w->setEnabled(true);
+            w->setProperty(kAbiertoAntesDelBloqueo, QVariant());
+        }
+    }
+    // Then the rules of the described components and of the company sections.
     for (const ComponenteConstruido& c : componentes_.componentes) {
         const DescripcionComponente& d = *c.descripcion;
         QObject* o = c.objeto;
@@ -573,8 +613,15 @@ void TFVDRKCoop::DesbloquearFormulario() {
             static_cast<QWidget*>(o)->setEnabled(true);
         }
     }
-    DesactivarDatosEmpresa();
-    ActivarDatosEmpresa();
+    seccionesEmpresa();
+}
+
+void TFVDRKCoop::seccionesEmpresa() {
+    DesactivarDatosEmpresa(ValoresSecciones::Conservar);
+    if (Componente<TCheckBoxEx>("pj2")->isChecked() ||
+        Componente<TCheckBoxEx>("pj1")->isChecked()) {
+        ActivarDatosEmpresa();
+    }
 }
 
 void TFVDRKCoop::BteditarClick() {
@@ -639,7 +686,13 @@ void BloquearFormulario(TFSolicitud* Formulario) {
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, false, praxa::kColorWhite);
         } else if (esBotonBloqueable(o)) {
-            static_cast<QWidget*>(o)->setEnabled(false);
+            auto* w = static_cast<QWidget*>(o);
+            // Disabled by a rule of its own (not merely inside a disabled parent),
+            // it stays disabled after the unlock.
+            if (!w->testAttribute(Qt::WA_ForceDisabled)) {
+                w->setProperty(kAbiertoAntesDelBloqueo, true);
+            }
+            w->setEnabled(false);
         }
     }
 }

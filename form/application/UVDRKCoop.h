@@ -35,9 +35,9 @@ public:
     bool ConfirmarEdicion() override;
     bool SinCambios() override;
 
-    // Editable again: every field that is not computed, filled by the program or
-    // dependent on an empty or unticked master; then the company sections by the
-    // applicant type.
+    // Editable again: every action the lock closed, every field that is not
+    // computed, filled by the program or dependent on an empty or unticked master;
+    // then the company sections by the applicant type.
     void DesbloquearFormulario();
     // Back to editing: code and state leave the stored file, the form reopens.
     void BteditarClick();
@@ -49,8 +49,11 @@ public:
 
     // Report-file check of the companion folder (reports a missing file).
     virtual void ComprobarAdjunto();
-    // The company sections by applicant type (UVDRKCoopEmpresa.cpp).
-    virtual void DesactivarDatosEmpresa();
+    // The company sections by applicant type (UVDRKCoopEmpresa.cpp). Only the
+    // user's own untick empties the sections it closes; opening and unlocking
+    // disable them and keep every stored value.
+    enum class ValoresSecciones { Vaciar, Conservar };
+    virtual void DesactivarDatosEmpresa(ValoresSecciones valores);
     virtual void ActivarDatosEmpresa();
     // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
     // UVDRKCoopReglas.cpp).
@@ -103,9 +106,13 @@ protected:
 
 private:
     // Reports typed fields holding more than their field takes (kept whole) and
-    // number fields holding no number; true when it named number fields.
+    // number fields holding no number, or one beyond the form's range; true when
+    // it named number fields.
     bool comprobarValoresAbiertos();
     void ponerEncabezadosGrids();
+    // The company sections as pj1 and pj2 have them, every value kept (opening
+    // and unlocking).
+    void seccionesEmpresa();
     void ocultarSelectoresDeCamposOcultos();
     void conectarReglas();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
@@ -121,6 +128,9 @@ private:
     QString carpetaSolicitud() const;
     // Reports a report file named in `ruta` that the companion folder lacks.
     void comprobarRuta(praxa::IErrores& errores);
+    // Names every number field holding no number, or one beyond the form's range
+    // (a damaged file); the rules that read them count them as empty.
+    void comprobarNumeros(praxa::IErrores& errores);
     FieldTexts campos() const;
 
     FormularioConstruido componentes_;
@@ -135,6 +145,8 @@ TFVDRKCoop* FormularioActual();
 void MostrarCodigo(TFSolicitud* Formulario, const QString& Codigo);
 void MostrarCodigoSinBarras(TFSolicitud* Formulario, const QString& Codigo);
 void BorrarCodigo(TFSolicitud* Formulario);
+// Disables every control, button, grid and tool bar; what was enabled is marked
+// for the unlock to give back.
 void BloquearFormulario(TFSolicitud* Formulario);
 
 // Draws the Code 128 A barcode of a text (installed by the barcode module).

@@ -203,6 +203,8 @@ void TFVDRKCoop::bt_rutaClick() {
         OcultarEspera();
         throw praxa::PraxaError("No s'ha pogut crear la carpeta " + carpeta.toStdString() + ".");
     }
+    // The report is its owner's alone, as the application file is.
+    praxa::makeTreePrivate(carpeta.toStdString());
     if (!fichero.contains(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         OcultarEspera();
         informar(this, "El fitxer que desitja adjuntar no és un fitxer PDF.");
@@ -247,7 +249,7 @@ void TFVDRKCoop::bt_rutaClick() {
         return;
     }
     try {
-        praxa::writeFileAtomic(destino.toStdString(), bytes);
+        praxa::writePrivateFileAtomic(destino.toStdString(), bytes);
     } catch (const std::exception& e) {
         qWarning("%s", e.what());
         informar(this, "No s'ha pogut afegir el fitxer.");

@@ -216,12 +216,13 @@ void TFVDRKCoop::ActivarDatosEmpresa() {
     Componente<praxa::StringGrid>("GridCapital")->setEnabled(true);
 }
 
-void TFVDRKCoop::DesactivarDatosEmpresa() {
+void TFVDRKCoop::DesactivarDatosEmpresa(ValoresSecciones valores) {
     const bool pj1 = Componente<TCheckBoxEx>("pj1")->isChecked();
     const bool pj2 = Componente<TCheckBoxEx>("pj2")->isChecked();
+    const bool vaciar = valores == ValoresSecciones::Vaciar;
     // One pass over the components of the given sections; `todo` also unticks the
     // boxes and makes their groups optional (the company section as a whole).
-    const auto desactivar = [this](std::initializer_list<int> tags, bool todo) {
+    const auto desactivar = [this, vaciar](std::initializer_list<int> tags, bool todo) {
         for (const ComponenteConstruido& c : Componentes().componentes) {
             QObject* o = c.objeto;
             const int tag = tagSeccion(o->objectName());
@@ -230,11 +231,15 @@ void TFVDRKCoop::DesactivarDatosEmpresa() {
             }
             if (auto* e = qobject_cast<TPBEditEx*>(o)) {
                 ponerColor(e, false, praxa::kColorDisabled);
-                e->clear();
+                if (vaciar) {
+                    e->clear();
+                }
             } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
                 ponerColor(box, false, praxa::kColorWhite);
                 if (todo) {
-                    box->setChecked(false);
+                    if (vaciar) {
+                        box->setChecked(false);
+                    }
                     if (box->Grupo()) {
                         box->Grupo()->Obligado = false;
                     }
@@ -247,7 +252,9 @@ void TFVDRKCoop::DesactivarDatosEmpresa() {
     if (!pj1 && !pj2) {
         desactivar({kTagEmpresa, kTagCentre, kTagRealitzacio}, true);
         auto* grid = Componente<praxa::StringGrid>("GridCapital");
-        VaciarGrid(grid);
+        if (vaciar) {
+            VaciarGrid(grid);
+        }
         grid->setEnabled(false);
     }
     if (!pj2) {

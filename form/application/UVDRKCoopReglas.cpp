@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
@@ -172,6 +173,74 @@ const char* const kGruposRadio[] = {
     "sol22", "sol23",        "sol25",       "sol26",    "solsancionat1", "solsancionat2",
     "lopd",  "pj1",          "pj2",         "lucre_si", "lucre_no",      "ep1",
     "ep2",   "innovacio_si", "innovacio_no"};
+
+// While the company lookup waits for the agency: the wait cursor and the status
+// bar say so, and the window's fields and buttons take no input (a field typed
+// into meanwhile would skip its rules, a button would start another wait); Esc
+// cancels the lookup, and so do closing the window and the program's exit.
+class ConsultaEmpresa : public QObject {
+public:
+    ConsultaEmpresa(TFVDRKCoop& form, const QString& nif)
+        : form_(form), enCurso_(form, [this] { cancelar(); }) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        praxa::principal().MostrarEstado(
+            QStringLiteral("Consultant les dades de l'empresa amb NIF ") + nif +
+            QStringLiteral("... (Esc per cancel\u00b7lar)"));
+        qApp->installEventFilter(this);
+    }
+    ~ConsultaEmpresa() override {
+        qApp->removeEventFilter(this);
+        praxa::principal().MostrarEstado({});
+        QApplication::restoreOverrideCursor();
+    }
+    ConsultaEmpresa(const ConsultaEmpresa&) = delete;
+    ConsultaEmpresa& operator=(const ConsultaEmpresa&) = delete;
+
+    // What ends the request; the lookup sets it while it runs.
+    std::function<void()> cancelarPeticion;
+    // The reply, if one comes, is no longer wanted.
+    bool Cancelada() const { return cancelada_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+            break;
+        default:
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || (widget != &form_ && !form_.isAncestorOf(widget))) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancelar();
+        }
+        // Taken, so that no shortcut acts on the window's fields either.
+        event->accept();
+        return true;
+    }
+
+private:
+    void cancelar() {
+        cancelada_ = true;
+        if (cancelarPeticion) {
+            cancelarPeticion();
+        }
+    }
+
+    TFVDRKCoop& form_;
+    bool cancelada_ = false;
+    TFSolicitud::EnCurso enCurso_;
+};
 
 } // namespace
 
@@ -411,7 +480,18 @@ void TFVDRKCoop::conectarReglasCampos() {
         // Company data of another NIF, offered once per change.
         const ServiciosReglas& s = serviciosReglas();
         const QString nif = solnif->text();
-        if (s.cargarDatosEmpresa && s.cargarDatosEmpresa(nif) &&
+        if (!s.cargarDatosEmpresa) {
+            return;
+        }
+        bool hayDatos = false;
+        {
+            ConsultaEmpresa consulta(*this, nif);
+            hayDatos = s.cargarDatosEmpresa(nif, consulta.cancelarPeticion);
+            if (consulta.Cancelada()) {
+                return; // a late reply is dropped
+            }
+        }
+        if (hayDatos &&
             praxa::ui().askYesNo(QString(),
                                  QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") +
                                      nif + QChar('?'),
@@ -587,7 +667,9 @@ void TFVDRKCoop::conectarReglasCampos() {
             if (box->isChecked()) {
                 ActivarDatosEmpresa();
             } else {
-                DesactivarDatosEmpresa();
+                // Only the user's untick empties; a file being read keeps its values.
+                DesactivarDatosEmpresa(Abriendo ? ValoresSecciones::Conservar
+                                                : ValoresSecciones::Vaciar);
             }
         };
     }

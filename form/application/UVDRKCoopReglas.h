@@ -47,8 +47,8 @@ struct ServiciosReglas {
     // Postal-code lookup; with several towns the towns window asks the user.
     std::function<MunicipioEncontrado(QWidget* parent, const QString& codigoPostal)> municipio;
     // Company lookup by NIF over a hidden connection: true when the reply holds a
-    // company list.
-    std::function<bool(const QString& nif)> cargarDatosEmpresa;
+    // company list. While the request runs, `cancelar` holds what ends it.
+    std::function<bool(const QString& nif, std::function<void()>& cancelar)> cargarDatosEmpresa;
     // Fills the form from the last company reply.
     std::function<void(TFVDRKCoop& form)> rellenarDatosEmpresa;
 };

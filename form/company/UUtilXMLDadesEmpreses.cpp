@@ -36,6 +36,45 @@ std::string codificacionDeclarada(std::string_view b) {
     return nodo.type() == pugi::node_declaration ? nodo.attribute("encoding").as_string() : "";
 }
 
+// Well-formed UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool esUtf8(std::string_view b) {
+    for (size_t i = 0; i < b.size();) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        size_t siguen = 0;
+        unsigned char minimo = 0x80;
+        unsigned char maximo = 0xBF;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            siguen = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            siguen = 2;
+            minimo = c == 0xE0 ? 0xA0 : 0x80;
+            maximo = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            siguen = 3;
+            minimo = c == 0xF0 ? 0x90 : 0x80;
+            maximo = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (b.size() - i <= siguen) {
+            return false;
+        }
+        for (size_t k = 1; k <= siguen; ++k) {
+            const auto d = static_cast<unsigned char>(b[i + k]);
+            if (d < (k == 1 ? minimo : 0x80) || d > (k == 1 ? maximo : 0xBF)) {
+                return false;
+            }
+        }
+        i += siguen + 1;
+    }
+    return true;
+}
+
 // A name from the reply, short enough for a message.
 std::string nombreCorto(const std::string& nombre) {
     return nombre.size() <= 40 ? nombre : nombre.substr(0, 40) + "...";
@@ -49,6 +88,17 @@ std::optional<std::string> aUtf8(std::string_view bytes, std::string& motivo) {
     const std::string nombre = codificacionDeclarada(bytes);
     const std::string clave = minusculas(nombre);
     if (clave.empty() || clave == "utf-8" || clave == "utf8") {
+        // Bytes of another code page in a reply that says (or, saying nothing,
+        // means) UTF-8 would be read as replacement characters: refused instead.
+        if (!esUtf8(bytes)) {
+            motivo = "La resposta del servei de dades d'empresa no \u00e9s text v\u00e0lid " +
+                     (clave.empty() ? std::string("UTF-8, la codificaci\u00f3 d'un document que "
+                                                  "no en declara cap")
+                                    : "en la codificaci\u00f3 que declara (\"" +
+                                          nombreCorto(nombre) + "\")") +
+                     "; no s'ha llegit.";
+            return std::nullopt;
+        }
         return std::string(bytes);
     }
     if (clave == "windows-1252" || clave == "cp1252" || clave == "iso-8859-1" ||

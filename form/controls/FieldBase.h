@@ -3,10 +3,13 @@
 // on. The controls derive from a Qt widget and from one of these plain bases.
 #pragma once
 
+#include "foundation/encoding/Cp1252.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
 class TCodPuntos;
@@ -104,10 +107,30 @@ private:
 // a disabled control keeps it too).
 void applyBackground(QWidget* widget, int bgr);
 
+// What of a text the user types or pastes goes into a field.
+struct Insercion {
+    enum Limite { Ninguno, Longitud, Lineas };
+    QString texto; // characters Windows-1252 cannot hold already stood in for
+    std::vector<Cp1252::Replacement> sustituidos; // those stand-ins, once each
+    Limite recortada = Ninguno;                   // the limit that cut it (or refused it whole)
+};
+
 // The part of an insertion that may go into a field holding `rest` other
-// characters: characters Windows-1252 cannot hold are dropped, and only as many
-// are kept as fit within maxLength (0 = unlimited).
-QString textoInsertable(const QString& inserted, qsizetype rest, int maxLength);
+// characters: characters Windows-1252 cannot hold become their stand-ins, and
+// only as many characters (as read, a stand-in never split) are kept as fit
+// within maxLength (0 = unlimited) and, when given, as `cabe` accepts (a
+// longer beginning of the insertion never fits where a shorter one does not).
+Insercion textoInsertable(const QString& inserted, qsizetype rest, int maxLength,
+                          const std::function<bool(const QString&)>& cabe = {});
+
+// What the field says about an insertion it changed: the stand-ins, and the
+// limit that cut it (maxLength characters or maxLineas lines). Empty when it
+// went in whole as typed.
+QString avisoInsercion(const Insercion& insercion, int maxLength, int maxLineas = 0);
+
+// Shows a short notice at the field (UiServices::fieldNotice), without taking
+// the focus or waiting.
+void avisarCampo(QWidget* campo, const QString& aviso);
 
 // Runs a handler when set, behind the exception guard.
 void runHandler(const Handler& handler, QWidget* parent);

@@ -62,15 +62,22 @@ void FocusDispatcher::cambio(QWidget* old, QWidget* now) {
         retenido->setFocus(Qt::OtherFocusReason);
         despachando_ = false;
         deseleccionar(now);
+        emit terminado();
         return;
     }
     if (now == actual_) {
         return;
     }
     despachando_ = true;
+    // The window is kept while its rules run; should it go all the same, nothing
+    // of it is touched afterwards.
+    const QPointer<FocusDispatcher> vivo(this);
     QWidget* leaving = actual_;
     if (ControlFoco* c = controlFoco(leaving)) {
         guarded([c] { c->salir(); }, window_);
+        if (!vivo) {
+            return;
+        }
     }
     // The exit rule may have sent the focus elsewhere (back to its own field).
     QWidget* focused = window_->focusWidget();
@@ -84,14 +91,19 @@ void FocusDispatcher::cambio(QWidget* old, QWidget* now) {
     }
     if (ControlFoco* c = controlFoco(target)) {
         guarded([c] { c->entrar(); }, window_);
+        if (!vivo) {
+            return;
+        }
     }
     despachando_ = false;
+    emit terminado();
 }
 
 void FocusDispatcher::enfocar(QWidget* widget) {
+    const QPointer<FocusDispatcher> vivo(this);
     widget->setFocus(Qt::OtherFocusReason);
     // An inactive window gets no focus change from Qt: dispatch it here.
-    if (!despachando_ && owner(window_->focusWidget()) != actual_) {
+    if (vivo && !despachando_ && owner(window_->focusWidget()) != actual_) {
         cambio(window_, window_->focusWidget());
     }
 }

@@ -28,6 +28,14 @@ public:
     // Forgets the current control without running its exit (the window closes).
     void olvidar() { actual_ = nullptr; }
 
+    // True while an exit or enter rule runs. A rule may wait in a nested event
+    // loop (a box, a request): the window must not be destroyed meanwhile.
+    bool despachando() const { return despachando_; }
+
+signals:
+    // The rules of a focus change have ended.
+    void terminado();
+
 private:
     void cambio(QWidget* old, QWidget* now);
     bool dentro(const QWidget* widget) const;

@@ -36,28 +36,6 @@ QStringList lineasMostradas(const QString& text, const QFont& font, qreal width)
     return lines;
 }
 
-QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas) {
-    QString plain = texto;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    const QStringList paragraphs = plain.split(QChar('\n'));
-    QStringList kept;
-    int lines = 0;
-    for (const QString& paragraph : paragraphs) {
-        const QStringList shown = lineasMostradas(paragraph, font, width);
-        if (lines + shown.size() <= maxLineas) {
-            kept << paragraph;
-            lines += static_cast<int>(shown.size());
-            continue;
-        }
-        // Displayed lines are consecutive pieces of their paragraph.
-        if (lines < maxLineas) {
-            kept << shown.mid(0, maxLineas - lines).join(QString());
-        }
-        return kept.join(QChar('\n'));
-    }
-    return texto;
-}
-
 } // namespace praxa
 
 TMemoEx::TMemoEx(QWidget* parent) : QPlainTextEdit(parent) {
@@ -68,17 +46,39 @@ TMemoEx::TMemoEx(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TMemoEx::textoCambiado() {
-    if (!porPrograma_ && maxLineas_ > 0 && Lineas().size() > maxLineas_) {
-        // Only the surplus goes, through the cursor, so the edit stays undoable.
-        const QString kept = praxa::primerasLineas(toPlainText(), font(), anchoTexto(), maxLineas_);
-        const QScopedValueRollback<bool> programa(porPrograma_, true);
-        QTextCursor cursor(document());
-        cursor.setPosition(static_cast<int>(kept.size()));
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        moveCursor(QTextCursor::End);
+    const QString actual = toPlainText();
+    if (!porPrograma_ && hasFocus() && actual != textoPrevio_ && maxLineas_ > 0 &&
+        lineasDe(actual) > std::max(maxLineas_, lineasDe(textoPrevio_))) {
+        // A user's edit that came round the checks of typing and pasting (a
+        // deletion that wraps a word anew, an undo) is taken back whole.
+        restaurar(actual);
+        praxa::Insercion rechazada;
+        rechazada.recortada = praxa::Insercion::Lineas;
+        praxa::avisarCampo(this, praxa::avisoInsercion(rechazada, maxLength_, maxLineas_));
+        return;
     }
+    textoPrevio_ = actual;
     praxa::runHandler(OnChange, this);
+}
+
+void TMemoEx::restaurar(const QString& actual) {
+    // Only what differs is put back, through the cursor, so undo keeps working.
+    const qsizetype shorter = std::min(actual.size(), textoPrevio_.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && actual[prefix] == textoPrevio_[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           actual[actual.size() - 1 - suffix] == textoPrevio_[textoPrevio_.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const QScopedValueRollback<bool> programa(porPrograma_, true);
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(prefix));
+    cursor.setPosition(static_cast<int>(actual.size() - suffix), QTextCursor::KeepAnchor);
+    cursor.insertText(textoPrevio_.mid(prefix, textoPrevio_.size() - prefix - suffix));
+    setTextCursor(cursor);
 }
 
 QString TMemoEx::Text() const {
@@ -117,14 +117,39 @@ QStringList TMemoEx::Lineas() const {
     return praxa::lineasMostradas(toPlainText(), font(), anchoTexto());
 }
 
+int TMemoEx::lineasDe(const QString& text) const {
+    return static_cast<int>(praxa::lineasMostradas(text, font(), anchoTexto()).size());
+}
+
+praxa::Insercion TMemoEx::limitar(const QString& text, int desde, int hasta) const {
+    QString entrada = text;
+    entrada.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QChar salto :
+         {QChar('\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)}) {
+        entrada.replace(salto, QChar('\n'));
+    }
+    const QString actual = toPlainText();
+    std::function<bool(const QString&)> cabe;
+    if (maxLineas_ > 0) {
+        // A longer text the program set may be edited, never lengthened.
+        const int tope = std::max(maxLineas_, lineasDe(actual));
+        cabe = [this, tope, antes = actual.left(desde), despues = actual.mid(hasta)](
+                   const QString& parte) { return lineasDe(antes + parte + despues) <= tope; };
+    }
+    return praxa::textoInsertable(entrada, actual.size() - (hasta - desde), maxLength_, cabe);
+}
+
 void TMemoEx::insertarLimitado(const QString& text) {
     QTextCursor cursor = textCursor();
-    const int removed = cursor.selectionEnd() - cursor.selectionStart();
-    const QString kept = praxa::textoInsertable(text, toPlainText().size() - removed, maxLength_);
-    if (!kept.isEmpty() || removed > 0) {
-        cursor.insertText(kept);
-        setTextCursor(cursor);
+    const praxa::Insercion kept = limitar(text, cursor.selectionStart(), cursor.selectionEnd());
+    praxa::avisarCampo(this, praxa::avisoInsercion(kept, maxLength_, maxLineas_));
+    // What does not fit at all changes nothing, not even the selection.
+    if (kept.texto.isEmpty() &&
+        (kept.recortada != praxa::Insercion::Ninguno || !cursor.hasSelection())) {
+        return;
     }
+    cursor.insertText(kept.texto);
+    setTextCursor(cursor);
 }
 
 void TMemoEx::keyPressEvent(QKeyEvent* event) {
@@ -133,10 +158,6 @@ void TMemoEx::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         // With Ctrl the platform edit would type a tab; the memo never stores one.
         event->ignore();
-        return;
-    }
-    if (enter && maxLineas_ > 0 && Lineas().size() >= maxLineas_) {
-        event->accept();
         return;
     }
     if (typed.size() == 1 && (typed[0].isPrint() || enter)) {
@@ -171,21 +192,23 @@ void TMemoEx::inputMethodEvent(QInputMethodEvent* event) {
     // What the commit replaces (the selection, or the range the input method
     // names) leaves room for it.
     const QTextCursor cursor = textCursor();
-    const qsizetype replaced = cursor.hasSelection()
-                                   ? cursor.selectionEnd() - cursor.selectionStart()
-                                   : event->replacementLength();
-    const QString kept =
-        praxa::textoInsertable(event->commitString(), toPlainText().size() - replaced, maxLength_);
+    const int largo = static_cast<int>(toPlainText().size());
+    const int desde = cursor.hasSelection()
+                          ? cursor.selectionStart()
+                          : std::clamp(cursor.position() + event->replacementStart(), 0, largo);
+    const int hasta = cursor.hasSelection()
+                          ? cursor.selectionEnd()
+                          : std::clamp(desde + event->replacementLength(), desde, largo);
+    const praxa::Insercion kept = limitar(event->commitString(), desde, hasta);
+    praxa::avisarCampo(this, praxa::avisoInsercion(kept, maxLength_, maxLineas_));
     QInputMethodEvent limited(event->preeditString(), event->attributes());
-    limited.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    limited.setCommitString(kept.texto, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&limited);
     event->accept();
 }
 
 void TMemoEx::insertFromMimeData(const QMimeData* source) {
     if (source && source->hasText()) {
-        QString text = source->text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        insertarLimitado(text);
+        insertarLimitado(source->text());
     }
 }

@@ -22,10 +22,12 @@ public:
     void setMaxLength(int length) { maxLength_ = length; }
     // The displayed lines: paragraphs wrapped at the text width of the memo's size.
     QStringList Lineas() const;
-    // 0 = no limit. Like MaxLength it limits what the user types or pastes: lines
-    // beyond the last are removed and Enter adds none once the memo is full. Text
-    // set by the program (an application being opened) is kept whole.
-    // Such a memo, tall enough for its lines, shows no vertical scroll bar.
+    // 0 = no limit. Like MaxLength it limits what the user types or pastes, and
+    // never changes the text already there: a key that would add a line is
+    // refused, a paste is cut at its end, and the field says so. Text set by the
+    // program (an application being opened) is kept whole, and may be edited
+    // but not lengthened. Such a memo, tall enough for its lines, shows no
+    // vertical scroll bar.
     int MaxLineas() const { return maxLineas_; }
     void setMaxLineas(int lines);
 
@@ -41,19 +43,24 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    // Inserts typed or pasted text within MaxLength and Windows-1252.
+    // What of a typed or pasted text replacing the characters desde .. hasta
+    // goes in: stand-ins for what Windows-1252 cannot hold, within MaxLength and
+    // MaxLineas.
+    praxa::Insercion limitar(const QString& text, int desde, int hasta) const;
+    // Inserts typed or pasted text so limited, and says what changed.
     void insertarLimitado(const QString& text);
     void textoCambiado();
+    // Puts the last text that kept the limits back.
+    void restaurar(const QString& actual);
+    int lineasDe(const QString& text) const;
     qreal anchoTexto() const;
     int maxLength_ = 0;
     int maxLineas_ = 0;
     bool porPrograma_ = false;
+    QString textoPrevio_;
 };
 
 namespace praxa {
 // Paragraphs broken into the lines a text of that font shows at that width.
 QStringList lineasMostradas(const QString& text, const QFont& font, qreal width);
-// The first `maxLineas` lines of a text wrapped at `width` (paragraph breaks as
-// '\n'): a leading part of the text, or the text itself when it has no more lines.
-QString primerasLineas(const QString& texto, const QFont& font, qreal width, int maxLineas);
 } // namespace praxa

@@ -28,7 +28,8 @@ QString aplicarCaracteres(const QString& text, TTipoCaracter mode) {
     return out;
 }
 
-QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor) {
+QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor,
+                       QString* aviso) {
     // The inserted part is what lies between the common beginning and end.
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype prefix = 0;
@@ -40,13 +41,23 @@ QString limitarEdicion(const QString& before, const QString& after, int maxLengt
            before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
         ++suffix;
     }
-    const QString inserted = textoInsertable(after.mid(prefix, after.size() - prefix - suffix),
-                                             prefix + suffix, maxLength);
-    if (inserted.size() == after.size() - prefix - suffix) {
+    // Never half a character outside the basic plane.
+    if (prefix > 0 && after[prefix - 1].isHighSurrogate()) {
+        --prefix;
+    }
+    if (suffix > 0 && after[after.size() - suffix].isLowSurrogate()) {
+        --suffix;
+    }
+    const QString offered = after.mid(prefix, after.size() - prefix - suffix);
+    const Insercion inserted = textoInsertable(offered, prefix + suffix, maxLength);
+    if (aviso) {
+        *aviso = avisoInsercion(inserted, maxLength);
+    }
+    if (inserted.texto == offered) {
         return after;
     }
-    cursor = static_cast<int>(prefix + inserted.size());
-    return after.left(prefix) + inserted + after.right(suffix);
+    cursor = static_cast<int>(prefix + inserted.texto.size());
+    return after.left(prefix) + inserted.texto + after.right(suffix);
 }
 
 int posicionTextoDeshabilitado(int width, int textWidth, Qt::Alignment alignment, bool singleBorder,
@@ -101,7 +112,10 @@ public:
 
     State validate(QString& input, int& pos) const override {
         if (edit_->isModified()) {
-            input = praxa::limitarEdicion(edit_->textoAnterior_, input, edit_->maxLength_, pos);
+            QString aviso;
+            input =
+                praxa::limitarEdicion(edit_->textoAnterior_, input, edit_->maxLength_, pos, &aviso);
+            praxa::avisarCampo(edit_, aviso);
         }
         input = praxa::aplicarCaracteres(input, edit_->caracteres_);
         return Acceptable;

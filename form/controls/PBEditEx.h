@@ -2,8 +2,9 @@
 //
 // MaxLength limits typing and pasting only: text the program sets is kept whole
 // (a stored "Setembre " in an 8-character field must survive a save). Typed and
-// pasted characters outside Windows-1252 are dropped, so nothing is lost when the
-// file is written. Caracteres forces the letter case of every text, set or typed.
+// pasted characters outside Windows-1252 become readable stand-ins (">=" for the
+// sign), so what is shown is what is stored; the field says which, and says when
+// a paste was cut. Caracteres forces the letter case of every text, set or typed.
 #pragma once
 
 #include "form/controls/FieldBase.h"
@@ -69,10 +70,12 @@ namespace praxa {
 QString aplicarCaracteres(const QString& text, TTipoCaracter mode);
 
 // The result of a user edit that turned `before` into `after`: inserted characters
-// that Windows-1252 cannot hold are dropped, and of the rest only as many are kept
+// that Windows-1252 cannot hold become their stand-ins, and only as many are kept
 // as fit within maxLength (0 = unlimited); deletions always pass. `cursor` comes in
-// after the insertion and leaves after the kept characters.
-QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor);
+// after the insertion and leaves after the kept characters. `aviso` (when given)
+// receives what the field says about it (empty when the insertion went in whole).
+QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor,
+                       QString* aviso = nullptr);
 
 // Where a disabled edit draws its text (x of the text's left edge, top at y = 1);
 // `fits` tells whether the whole text fits (else textWidth is the shortened one's).

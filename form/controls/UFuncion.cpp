@@ -1,6 +1,7 @@
 #include "form/controls/UFuncion.h"
 
 #include "form/application/FormNumbers.h"
+#include "form/controls/MemoEx.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ QString textoDeControl(const QObject* control) {
 bool ponerTextoDeControl(QObject* control, const QString& texto) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(texto);
+    } else if (auto* own = qobject_cast<TMemoEx*>(control)) {
+        own->setText(texto); // program text, kept whole
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
         memo->setPlainText(texto);
     } else if (auto* memo = qobject_cast<QTextEdit*>(control)) {

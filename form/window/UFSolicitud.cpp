@@ -18,9 +18,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -81,9 +83,54 @@ TFSolicitud::TFSolicitud(QWidget* parent)
     : QWidget(parent), dispatcher_(new praxa::FocusDispatcher(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 450);
+    connect(dispatcher_, &praxa::FocusDispatcher::terminado, this, [this] { alTerminar(); });
 }
 
 TFSolicitud::~TFSolicitud() = default;
+
+TFSolicitud::EnCurso::EnCurso(TFSolicitud& ventana, std::function<void()> cancelar)
+    : ventana_(&ventana), cancelar_(std::move(cancelar)) {
+    ventana.operaciones_.push_back(this);
+}
+
+TFSolicitud::EnCurso::~EnCurso() {
+    if (ventana_) {
+        std::erase(ventana_->operaciones_, this);
+        ventana_->alTerminar();
+    }
+}
+
+bool TFSolicitud::Ocupada() const {
+    return !operaciones_.empty() || dispatcher_->despachando();
+}
+
+void TFSolicitud::CancelarOperaciones() {
+    for (EnCurso* op : std::vector<EnCurso*>(operaciones_)) {
+        if (op->cancelar_) {
+            op->cancelar_();
+        }
+    }
+}
+
+void TFSolicitud::alTerminar() {
+    if (Ocupada()) {
+        return;
+    }
+    emit Libre();
+    if (std::exchange(cierrePendiente_, false)) {
+        // Not from inside the code that has just ended: from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (cerrada_) {
+                return;
+            }
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+                sub->close();
+            } else {
+                close();
+            }
+        });
+    }
+}
 
 QList<QObject*> TFSolicitud::ComponentesEnOrden() const {
     QList<QObject*> all = findChildren<QObject*>();
@@ -96,6 +143,28 @@ std::filesystem::path TFSolicitud::RutaArchivo() const {
     // The application's real file: the extension may be in any letter case.
     return FicheroDatos::applicationFile(utf8(praxa::principal().ObtenerRutaSolicitudes()),
                                          utf8(Nombre));
+}
+
+void TFSolicitud::Renombrar(const QString& nombre) {
+    Nombre = nombre;
+    try {
+        bloqueo_ = tomarBloqueo();
+    } catch (const std::exception&) {
+        bloqueo_.reset(); // the old name's hold is no longer this window's
+    }
+}
+
+std::shared_ptr<praxa::FileLock> TFSolicitud::tomarBloqueo() const {
+    const std::filesystem::path file = RutaArchivo();
+    praxa::FileLock::Estado estado = praxa::FileLock::Estado::Sin;
+    std::shared_ptr<praxa::FileLock> bloqueo = praxa::FileLock::tomar(
+        FicheroDatos::applicationLockFile(file.parent_path(), utf8(Nombre)), &estado);
+    if (estado == praxa::FileLock::Estado::Ocupado) {
+        throw FicheroDatos::SolicitudOcupada(utf8(Nombre));
+    }
+    // Without a lock file (a folder this user may not write to) no save can
+    // overwrite anything either.
+    return bloqueo;
 }
 
 void TFSolicitud::EscribirCampos(FicheroDatos::TXMLCamposType Campos) {
@@ -250,9 +319,11 @@ void TFSolicitud::abrirDatos(const QString& nombre) {
     setWindowTitle((Idioma == 1 || Idioma == 2 ? QStringLiteral("Sol\u00b7licitud: ")
                                                : QStringLiteral("Expediente: ")) +
                    Nombre);
+    std::shared_ptr<praxa::FileLock> bloqueo = tomarBloqueo();
     auto doc = std::make_unique<pugi::xml_document>();
     FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, RutaArchivo());
     fichero_ = praxa::fileStamp(RutaArchivo());
+    bloqueo_ = std::move(bloqueo);
     Documento = std::move(doc);
     Solicitud = root;
     FicheroDatos::TXMLDatosType datos = Solicitud.Get_datos();
@@ -289,7 +360,16 @@ void TFSolicitud::Guardar() {
 pugi::xml_document& TFSolicitud::documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
                                                       FicheroDatos::TXMLSolicitudType& root) {
     const std::filesystem::path file = RutaArchivo();
-    if (Documento && fichero_ && praxa::fileStamp(file) == fichero_) {
+    const std::optional<praxa::FileStamp> ahora = praxa::fileStamp(file);
+    deNuevo_ = false;
+    if (Documento && fichero_ && ahora == fichero_) {
+        root = Solicitud;
+        return *Documento;
+    }
+    const bool propio =
+        ahora && ((fichero_ && ahora->sameContents(*fichero_)) || FicheroDatos::writtenHere(file));
+    if (Documento && !propio) {
+        deNuevo_ = true;
         root = Solicitud;
         return *Documento;
     }
@@ -318,10 +398,23 @@ void TFSolicitud::recordarGuardado(const std::string& hash,
         Documento = std::move(leido);
     }
     Solicitud = root;
-    fichero_ = praxa::fileStamp(RutaArchivo());
+    const std::filesystem::path file = RutaArchivo();
+    fichero_ = praxa::fileStamp(file);
     Hash = hash;
     // What the opening showed is no longer what the file holds.
     hashApertura_ = hash;
+    // Reports attached before the files were kept private are tightened now.
+    praxa::makeTreePrivate(file.parent_path() / utf8(Nombre));
+    if (deNuevo_) {
+        deNuevo_ = false;
+        praxa::ui().messageBox(
+            windowTitle(),
+            QStringLiteral("La sol\u00b7licitud \"") + Nombre +
+                QStringLiteral("\" s'ha eliminat o substitu\u00eft fora d'aquest programa "
+                               "mentre era oberta: s'ha desat de nou amb les dades d'aquesta "
+                               "finestra."),
+            praxa::MsgIcon::Information, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, this);
+    }
 }
 
 bool TFSolicitud::SinCambios() {
@@ -585,6 +678,14 @@ TFSolicitud::Cierre TFSolicitud::FormClose() {
 }
 
 void TFSolicitud::closeEvent(QCloseEvent* event) {
+    if (Ocupada()) {
+        // One of its rules or operations waits in a nested event loop, and goes on
+        // with this window when the wait ends: cancel it, and close afterwards.
+        event->ignore();
+        cierrePendiente_ = true;
+        CancelarOperaciones();
+        return;
+    }
     praxa::IPrincipal& p = praxa::principal();
     Cierre result = Cierre::Mantener;
     // A save that failed keeps the window and its data, and the program open.
@@ -595,6 +696,7 @@ void TFSolicitud::closeEvent(QCloseEvent* event) {
     case Cierre::Cerrar:
         p.setCancelarSalida(false);
         dispatcher_->olvidar();
+        cerrada_ = true;
         event->accept();
         break;
     case Cierre::Mantener:

@@ -12,12 +12,15 @@
 
 #include "form/controls/FocusDispatcher.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileLock.h"
 #include "foundation/xml/FicheroDatos.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +52,10 @@ public:
 
     // The application file: applications folder + Nombre + ".mlv".
     std::filesystem::path RutaArchivo() const;
+    // The application now has the name `nombre` (the manager moved its file): the
+    // window follows it, and so does its hold on the application against other
+    // programs.
+    void Renombrar(const QString& nombre);
 
     // Controls into the `campos` of the document (cleared first): every
     // TPBEditEx its text, every TMemoEx its text (CR LF), every check box "S"/"N",
@@ -56,11 +63,15 @@ public:
     virtual void EscribirCampos(FicheroDatos::TXMLCamposType Campos);
     // Opens the application file (deciphered in memory) and fills the controls
     // and the grids. A file that cannot be read raises FicheroDatos::ErrorLectura
-    // to the caller. Stored values the controls cannot show as they are (a list
+    // to the caller; an application another program has open raises
+    // FicheroDatos::SolicitudOcupada, and while this window has it open no other
+    // program opens it. Stored values the controls cannot show as they are (a list
     // value the list does not have) are reported together in one box at the end.
     virtual bool Abrir(const QString& nombre);
     // Rewrites the application file from the controls with a fresh hash. The
-    // file is replaced atomically: a failed save raises and leaves it intact.
+    // file is replaced atomically: a failed save raises and leaves it intact. A
+    // file deleted or replaced by another program since it was opened is written
+    // anew from this window, saying so.
     virtual void Guardar();
     virtual void Validar() {}
     // Moves the focus off the field being edited so its exit rules run; true
@@ -103,6 +114,31 @@ public:
 
     praxa::FocusDispatcher& Dispatcher() { return *dispatcher_; }
 
+    // An operation on this window that may wait in a nested event loop (the
+    // company lookup, an action of the main window). While one lasts the window
+    // is not destroyed: a close asked meanwhile runs `cancelar`, when given, and
+    // is carried out once the operation has ended.
+    class EnCurso {
+    public:
+        explicit EnCurso(TFSolicitud& ventana, std::function<void()> cancelar = {});
+        ~EnCurso();
+        EnCurso(const EnCurso&) = delete;
+        EnCurso& operator=(const EnCurso&) = delete;
+
+    private:
+        friend class TFSolicitud;
+        QPointer<TFSolicitud> ventana_;
+        std::function<void()> cancelar_;
+    };
+    // True while a field rule or an operation of the window runs.
+    bool Ocupada() const;
+    // Cancels what the running operations let cancel.
+    void CancelarOperaciones();
+
+signals:
+    // Its rules and operations have ended (Ocupada is false).
+    void Libre();
+
 protected:
     // The named components in component order, the order fields and grids are
     // stored in. Here the child tree as it stands; a form whose page control
@@ -132,13 +168,16 @@ protected:
     // stored fields yet). Called once, at the end of every opening.
     void recordarApertura();
     // The document a save writes into: the one in memory while the file is still
-    // the one it was read from or last written to; else the file read again into
-    // `leido`, so that header values other operations wrote since then stay as
-    // the file has them.
+    // the one it was read from or last written to; else, when this program wrote
+    // it since, the file read again into `leido`, so that header values other
+    // operations wrote stay as the file has them. A file that is gone, or that
+    // another program put in its place, gets the one in memory (the user is told
+    // once the save is done).
     pugi::xml_document& documentoParaGuardar(std::unique_ptr<pugi::xml_document>& leido,
                                              FicheroDatos::TXMLSolicitudType& root);
     // After a save wrote `root`: the stored hash is the one to compare with, and
-    // a document read again for it becomes the one in memory.
+    // a document read again for it becomes the one in memory. The companion
+    // folder and its report are left to the owner alone, as the file is.
     void recordarGuardado(const std::string& hash, std::unique_ptr<pugi::xml_document> leido,
                           FicheroDatos::TXMLSolicitudType root);
 
@@ -150,6 +189,17 @@ private:
 
     // Rebuilds the document's data from the controls and hashes it.
     std::string hashControles();
+    // The hold on the application against other programs (null where the folder
+    // takes no lock file). Raises FicheroDatos::SolicitudOcupada.
+    std::shared_ptr<praxa::FileLock> tomarBloqueo() const;
+
+    // A rule or operation ended: the close asked meanwhile goes on.
+    void alTerminar();
+
+    std::vector<EnCurso*> operaciones_;
+    // Closed while busy: closed again once free.
+    bool cierrePendiente_ = false;
+    bool cerrada_ = false;
 
     praxa::FocusDispatcher* dispatcher_;
     QStringList avisos_;
@@ -157,4 +207,7 @@ private:
     std::string hashApertura_;
     // The file as Documento was read from it or last written to it.
     std::optional<praxa::FileStamp> fichero_;
+    // The save under way writes the file anew (it was deleted or replaced).
+    bool deNuevo_ = false;
+    std::shared_ptr<praxa::FileLock> bloqueo_;
 };

@@ -72,6 +72,9 @@ public:
     // The wait window with its moving band, centred on the main window.
     virtual void MostrarEspera(const QString& /*texto*/) {}
     virtual void OcultarEspera() {}
+    // A text in the status bar while the program waits without the wait window
+    // (the company lookup); an empty text takes it away.
+    virtual void MostrarEstado(const QString& /*texto*/) {}
     // The window of the active application (the active MDI child), or null.
     virtual QWidget* SolicitudActiva() { return nullptr; }
 };

@@ -64,6 +64,11 @@ public:
     // modal dialog of the program goes through here, so tests can drive it.
     virtual int execDialog(QDialog& dialog) = 0;
 
+    // A short notice at a data-entry field (what became of the text just typed
+    // or pasted into it), shown without taking the focus and without waiting.
+    // Nothing by default.
+    virtual void fieldNotice(QWidget* /*field*/, const QString& /*text*/) {}
+
     // Shorthands.
     void information(const QString& title, const QString& text, QWidget* parent = nullptr) {
         messageBox(title, text, MsgIcon::Information, MsgButtons::Ok, MsgButton::Ok, parent);

@@ -78,14 +78,19 @@ TCrypto::~TCrypto() {
     OPENSSL_cleanse(clave.data(), clave.size());
 }
 
+void TCrypto::keyCipher(TDCP_rijndael& c, TDCP_sha256& h, const unsigned char* salt,
+                        const void* iv) {
+    unsigned char key[32];
+    deriveKey(h, salt, clave, key);
+    c.Init(key, 256, iv);
+    OPENSSL_cleanse(key, sizeof key);
+    c.CipherMode = cmCBC;
+}
+
 std::string TCrypto::cipherWith(std::string_view plain, const Salt& salt, const InitVector& iv,
                                 TDCP_rijndael& c, TDCP_sha256& h) {
     BurnGuard guard{c};
-    unsigned char key[32];
-    deriveKey(h, salt.data(), clave, key);
-    c.Init(key, 256, iv.data());
-    OPENSSL_cleanse(key, sizeof key);
-    c.CipherMode = cmCBC;
+    keyCipher(c, h, salt.data(), iv.data());
     std::string out;
     out.reserve(kHeaderSize + plain.size());
     out.append(reinterpret_cast<const char*>(salt.data()), salt.size());
@@ -100,11 +105,7 @@ std::string TCrypto::decipherWith(std::string_view stored, TDCP_rijndael& c, TDC
         throw praxa::PraxaError("Stream read error");
     }
     BurnGuard guard{c};
-    unsigned char key[32];
-    deriveKey(h, reinterpret_cast<const unsigned char*>(stored.data()), clave, key);
-    c.Init(key, 256, stored.data() + 8);
-    OPENSSL_cleanse(key, sizeof key);
-    c.CipherMode = cmCBC;
+    keyCipher(c, h, reinterpret_cast<const unsigned char*>(stored.data()), stored.data() + 8);
     std::string out;
     processInChunks(stored.substr(kHeaderSize), out,
                     [&](const char* in, char* o, std::size_t n) { c.DecryptCBC(in, o, n); });
@@ -123,6 +124,51 @@ std::string TCrypto::CifrarStream(std::string_view plain) {
     } catch (const std::exception& e) {
         throw praxa::PraxaError(e.what());
     }
+}
+
+void TCrypto::CifrarPorPartes(const std::function<void(const praxa::WritePiece&)>& produce,
+                              const praxa::WritePiece& write) {
+    try {
+        BurnGuard guard{cifrador};
+        const Salt salt = randomBytes<8>();
+        const InitVector iv = randomBytes<16>();
+        keyCipher(cifrador, hash, salt.data(), iv.data());
+        std::string cabecera(reinterpret_cast<const char*>(salt.data()), salt.size());
+        cabecera.append(reinterpret_cast<const char*>(iv.data()), iv.size());
+        write(cabecera);
+        // Whole blocks go out as they gather; the last bytes, a partial block
+        // among them, at the end (the chain is the same as in one piece).
+        std::string pendiente;
+        std::string cifrado;
+        const auto cifrar = [&](std::size_t n) {
+            cifrado.resize(n);
+            cifrador.EncryptCBC(pendiente.data(), cifrado.data(), n);
+            write(cifrado);
+            pendiente.erase(0, n);
+        };
+        produce([&](std::string_view piece) {
+            pendiente.append(piece);
+            if (pendiente.size() >= kDcpChunkSize) {
+                cifrar(pendiente.size() / kBlockSize * kBlockSize);
+            }
+        });
+        cifrar(pendiente.size());
+    } catch (const std::exception& e) {
+        throw praxa::PraxaError(e.what());
+    }
+}
+
+void TCrypto::DescifrarEnSitio(std::string& stored) {
+    if (stored.size() < kHeaderSize) {
+        throw praxa::PraxaError("Stream read error");
+    }
+    BurnGuard guard{cifrador};
+    keyCipher(cifrador, hash, reinterpret_cast<const unsigned char*>(stored.data()),
+              stored.data() + 8);
+    // Each plain block lands 24 bytes before its cipher block, which has been read
+    // by then (the cipher reads a run of blocks before it writes it).
+    cifrador.DecryptCBC(stored.data() + kHeaderSize, stored.data(), stored.size() - kHeaderSize);
+    stored.resize(stored.size() - kHeaderSize);
 }
 
 std::string TCrypto::CifrarConSalYVector(std::string_view plain, const Salt& salt,

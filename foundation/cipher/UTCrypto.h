@@ -9,6 +9,7 @@
 
 #include "foundation/cipher/DCPrijndael.h"
 #include "foundation/cipher/DCPsha256.h"
+#include "foundation/system/FileIO.h"
 
 #include <array>
 #include <filesystem>
@@ -32,6 +33,13 @@ public:
     std::string CifrarStream(std::string_view plain);
     // Stored form to plain bytes; fewer than 24 bytes raise "Stream read error".
     std::string DescifrarStream(std::string_view stored);
+    // The same two for a large file, without a second copy of it: the plain text
+    // that `produce` hands over in pieces becomes the stored form, handed to
+    // `write` in pieces (the bytes CifrarStream gives); and a stored form is
+    // deciphered in its own buffer, which ends holding the plain bytes.
+    void CifrarPorPartes(const std::function<void(const praxa::WritePiece&)>& produce,
+                         const praxa::WritePiece& write);
+    void DescifrarEnSitio(std::string& stored);
     // The stored form with the salt and vector given (known-answer checks and
     // reproducible fixtures).
     std::string CifrarConSalYVector(std::string_view plain, const Salt& salt, const InitVector& iv);
@@ -66,6 +74,9 @@ public:
     static std::string HashMD5(std::string_view bytes);
 
 private:
+    // Keys the cipher from the pass phrase and the salt, in CBC mode from the vector.
+    void keyCipher(TDCP_rijndael& cifrador, TDCP_sha256& hash, const unsigned char* salt,
+                   const void* iv);
     std::string cipherWith(std::string_view plain, const Salt& salt, const InitVector& iv,
                            TDCP_rijndael& cifrador, TDCP_sha256& hash);
     std::string decipherWith(std::string_view stored, TDCP_rijndael& cifrador, TDCP_sha256& hash);

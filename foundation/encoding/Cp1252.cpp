@@ -101,6 +101,53 @@ bool Cp1252::canEncode(char32_t cp) {
     return byteFor(cp) >= 0;
 }
 
+std::string_view Cp1252::standIn(char32_t cp) {
+    // What a pasted text most often brings from word processors, mail and
+    // keyboards (AltGr+I types an arrow on a Catalan layout). Kept short: any
+    // other character reads as "?".
+    struct Entry {
+        char32_t cp;
+        std::string_view text;
+    };
+    static constexpr Entry kTable[] = {
+        {0x013F, "L\u00b7"}, // Catalan ela geminada as one letter
+        {0x0140, "l\u00b7"}, //
+        {0x02BC, "'"},       // modifier-letter apostrophe
+        {0x2010, "-"},       // hyphens, figure dash and the minus sign
+        {0x2011, "-"},       //
+        {0x2012, "-"},       //
+        {0x2212, "-"},       //
+        {0x2027, "\u00b7"},  // hyphenation point, written for the middle dot
+        {0x2023, "\u2022"},  // bullets, also a symbol font's as word processors paste it
+        {0x25AA, "\u2022"},  //
+        {0x25CF, "\u2022"},  //
+        {0x25E6, "\u2022"},  //
+        {0xF0B7, "\u2022"},  //
+        {0x2190, "<-"},      // arrows
+        {0x2192, "->"},      //
+        {0x2194, "<->"},     //
+        {0x21D2, "=>"},      //
+        {0x2248, "~"},       // relations
+        {0x2260, "<>"},      //
+        {0x2264, "<="},      //
+        {0x2265, ">="},      //
+        {0x2713, "OK"},      // ticks and crosses
+        {0x2714, "OK"},      //
+        {0x2717, "X"},       //
+        {0x2718, "X"},       //
+    };
+    // Spaces of other widths are spaces.
+    if ((cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F || cp == 0x3000) {
+        return " ";
+    }
+    for (const Entry& e : kTable) {
+        if (e.cp == cp) {
+            return e.text;
+        }
+    }
+    return "?";
+}
+
 std::string Cp1252::encode(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -1,10 +1,12 @@
 // Windows-1252 codec. Every 8-bit text the program stores, posts or receives is
 // Windows-1252; in memory we hold UTF-8. A character the code page cannot hold
-// becomes '?'.
+// becomes '?' on the way out; what the user types or pastes gets a readable
+// stand-in first (withStandIns), so the meaning survives.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The QString forms are built with the rest of the foundation; the byte forms
 // need no Qt, for the tools that start without it.
@@ -30,6 +32,23 @@ public:
     static int byteFor(char32_t codePoint);
     // The character of a byte.
     static char32_t charFor(unsigned char byte);
+
+    // What stands for a character the code page cannot hold: ">=" for U+2265,
+    // "->" for U+2192 and the like, "?" for a character without a stand-in.
+    // The stand-ins are UTF-8 of characters the code page holds.
+    static std::string_view standIn(char32_t codePoint);
+    // A character as written (UTF-8) and what took its place.
+    struct Replacement {
+        std::string original;
+        std::string standIn;
+        bool operator==(const Replacement&) const = default;
+    };
+    // The text with every character the code page cannot hold replaced by its
+    // stand-in, taken as the reader sees it (a letter with its marks, an emoji
+    // with its modifiers: one stand-in). Invisible formatting characters go
+    // without one. `replaced` (when given) receives each replacement once, in
+    // the order of the text.
+    static QString withStandIns(const QString& text, std::vector<Replacement>* replaced = nullptr);
 };
 
 } // namespace praxa

@@ -55,6 +55,7 @@ constexpr FailureRow kFailures[] = {
     {CURLE_SEND_ERROR, ECONNRESET, "10054", FailureKind::Abort},
     {CURLE_SEND_ERROR, 0, "10053", FailureKind::Abort},
     {CURLE_PARTIAL_FILE, 0, "12030", FailureKind::Abort},
+    {CURLE_BAD_CONTENT_ENCODING, 0, "12175", FailureKind::Abort},
     {CURLE_ABORTED_BY_CALLBACK, 0, "12017", FailureKind::Cancelled},
 };
 
@@ -135,6 +136,7 @@ bool runRequest(ThttpRTC& http, tfConexion& conexion,
         if (http.error() || !http.respuesta()) {
             conexion.codigo = http.codigo();
             conexion.fallo = http.fallo();
+            conexion.redireccion = http.redireccion();
             if (!conexion.codigo.empty()) {
                 conexion.texto = textFor(conexion.codigo);
             }
@@ -142,6 +144,7 @@ bool runRequest(ThttpRTC& http, tfConexion& conexion,
             conexion.respuesta = *http.respuesta();
             conexion.codigo.clear();
             conexion.fallo.clear();
+            conexion.redireccion.clear();
         }
     }
     return ran;
@@ -154,9 +157,10 @@ struct TransferOutcome {
     int osErrno = 0;
     long status = 0;
     long connectStatus = 0;
-    bool inactivityTimeout = false;
+    bool timedOut = false;
     bool cancelled = false;
     bool tooLarge = false;
+    std::string redirect;
     std::string body;
 };
 
@@ -269,6 +273,8 @@ struct Transfer {
     std::function<void()> received;
     std::string body;
     std::int64_t headerBytes = 0;
+    // The header block of the last status line has ended (its blank line came).
+    bool headerEnded = false;
     std::int64_t limit = kDefaultReplyLimit;
     bool tooLarge = false;
 };
@@ -287,9 +293,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->headerBytes += static_cast<std::int64_t>(size * count);
-    return size * count;
+// libcurl hands over one whole header line at a time, the blank line that ends a
+// block included; every status line (a proxy's, an interim 1xx) starts a block.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    t->headerBytes += static_cast<std::int64_t>(line.size());
+    if (line.starts_with("HTTP/")) {
+        t->headerEnded = false;
+    } else if (line == "\r\n" || line == "\n") {
+        t->headerEnded = true;
+    }
+    return line.size();
 }
 
 // Only the sizes of what went out are used; nothing of it is kept or logged.
@@ -325,6 +340,9 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job.connectTimeout));
     curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Asks for the reply as it is; a server that encodes it anyway (gzip,
+    // deflate) has it decoded, and the size limit counts the decoded bytes.
+    curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "identity");
     if (job.post) {
         curl.easy_setopt(easy, CURLOPT_POST, 1L);
         curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -364,10 +382,9 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl.easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
     CURLM* multi = t.shared->multi;
+    const auto deadline = Clock::now() + std::chrono::seconds(job.receiveTimeout);
     curl.multi_add_handle(multi, easy);
-    bool connected = false;
     curl_off_t lastUp = -1;
-    std::int64_t lastDown = -1;
     auto lastActivity = Clock::now();
     for (;;) {
         int running = 0;
@@ -390,25 +407,26 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
             outcome.cancelled = true;
             break;
         }
-        // Send and receive limits are inactivity limits, counted once connected
-        // (the connect limit is libcurl's own).
+        // The time-out bounds the whole exchange, however the bytes trickle in;
+        // an upload that stalls ends sooner, at the send limit (counted once
+        // connected; the connect limit is libcurl's own).
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            outcome.timedOut = true;
+            break;
+        }
         curl_off_t pretransfer = 0;
         curl.easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-        if (pretransfer > 0) {
+        if (pretransfer > 0 && job.post) {
             curl_off_t up = 0;
             curl.easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &up);
-            const std::int64_t down = t.shared->received + t.headerBytes;
-            const auto now = Clock::now();
-            if (!connected || up != lastUp || down != lastDown) {
-                connected = true;
+            if (up != lastUp) {
                 lastUp = up;
-                lastDown = down;
                 lastActivity = now;
             }
-            const bool sending = job.post && up < static_cast<curl_off_t>(job.body.size());
-            const int limit = sending ? job.sendTimeout : job.receiveTimeout;
-            if (now - lastActivity > std::chrono::seconds(limit)) {
-                outcome.inactivityTimeout = true;
+            const bool sending = up < static_cast<curl_off_t>(job.body.size());
+            if (sending && now - lastActivity > std::chrono::seconds(job.sendTimeout)) {
+                outcome.timedOut = true;
                 break;
             }
         }
@@ -420,6 +438,17 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
     outcome.osErrno = static_cast<int>(osErrno);
     outcome.tooLarge = t.tooLarge || outcome.curlCode == CURLE_FILESIZE_EXCEEDED;
+    if (outcome.curlCode == CURLE_OK && !outcome.timedOut && !outcome.cancelled && !t.headerEnded) {
+        // libcurl takes a connection closed inside the header block for a whole
+        // reply without body: it is a reply cut short.
+        outcome.curlCode = CURLE_PARTIAL_FILE;
+    }
+    if (outcome.status >= 300 && outcome.status < 400) {
+        char* redirect = nullptr;
+        if (curl.easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) {
+            outcome.redirect = redirect;
+        }
+    }
     curl.multi_remove_handle(multi, easy);
     curl.easy_cleanup(easy);
     curl.slist_free_all(headers);
@@ -489,6 +518,7 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
     error_ = false;
     codigo_.clear();
     fallo_.clear();
+    redireccion_.clear();
     respuesta_.reset();
     Job job;
     try {
@@ -605,13 +635,17 @@ bool ThttpRTC::run(bool post, const std::string& servidor, const std::string& po
 void ThttpRTC::finish(const TransferOutcome& outcome) {
     const bool everyFailure = codes_ == FailureCodes::EveryFailure;
     if (outcome.cancelled) {
+        // No code in the main program's mode, but the cause, so that the user is
+        // told the request ended at their own word.
         error_ = true;
+        fallo_ = praxa::kCancelledCode;
         if (everyFailure) {
-            codigo_ = praxa::windowsFailureFor(CURLE_ABORTED_BY_CALLBACK, 0).code;
+            codigo_ = fallo_;
         }
         return;
     }
-    if (!outcome.inactivityTimeout && outcome.curlCode == CURLE_OK) {
+    redireccion_ = outcome.redirect;
+    if (!outcome.timedOut && outcome.curlCode == CURLE_OK) {
         respuesta_ = outcome.body;
         if (outcome.status != 200) {
             codigo_ = std::to_string(outcome.status);
@@ -623,9 +657,10 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         return;
     }
     error_ = true;
-    if (outcome.tooLarge) {
-        // Cut off at the limit: a broken transfer, whatever status came first.
-        fallo_ = praxa::kOversizedReplyCode;
+    if (outcome.tooLarge || outcome.curlCode == CURLE_BAD_CONTENT_ENCODING) {
+        // Cut off at the limit, or not readable: a broken transfer, whatever
+        // status came first.
+        fallo_ = outcome.tooLarge ? praxa::kOversizedReplyCode : praxa::kUndecodableReplyCode;
         codigo_ = everyFailure ? fallo_ : std::string("0");
         return;
     }
@@ -635,22 +670,23 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         return;
     }
     const praxa::WindowsFailure failure =
-        outcome.inactivityTimeout
-            ? praxa::WindowsFailure{praxa::kInactivityTimeoutCode, praxa::FailureKind::Abort}
-            : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
+        outcome.timedOut ? praxa::WindowsFailure{praxa::kTimeoutCode, praxa::FailureKind::Abort}
+                         : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
     if (failure.kind == praxa::FailureKind::Abort) {
-        if (outcome.inactivityTimeout) {
+        if (outcome.timedOut) {
             // The cause, for a text that says it: the code alone ("0" or the status
-            // that came before the silence) would not.
+            // that came before the time ran out) would not.
             fallo_ = failure.code;
         } else if (outcome.status > 0) {
             // The reply broke off after its status line: a "200" would read as
             // success. Told as a connection cut short.
             fallo_ = praxa::kCutShortReplyCode;
         }
-        codigo_ = outcome.status > 0 ? std::to_string(outcome.status)
-                  : everyFailure     ? std::string(failure.code)
-                                     : std::string("0");
+        // The checker's client gives the cause as the code: the status that came
+        // before the break ("200") reads as a result.
+        codigo_ = everyFailure         ? (fallo_.empty() ? std::string(failure.code) : fallo_)
+                  : outcome.status > 0 ? std::to_string(outcome.status)
+                                       : std::string("0");
         return;
     }
     fallo_ = failure.code;

@@ -35,11 +35,17 @@ public:
     std::optional<std::string> respuesta; // the reply body; present means success
     std::string codigo;
     std::string texto;
-    int timeout = 0; // receive time-out in seconds; 0 keeps the default
-    // The Winsock/WinINet number of a failure to connect, of an inactivity
-    // time-out or of a reply past the size limit. The main program's client
-    // leaves `codigo` empty or "0" then; this keeps the cause for its texts.
+    // Time-out in seconds: the whole exchange, from connecting to the last byte of
+    // the reply, ends within it. 0 keeps the default (20 s).
+    int timeout = 0;
+    // The Winsock/WinINet number of a failure to connect, of a time-out, of a
+    // reply cut short, past the size limit or in an unreadable coding, or of the
+    // user's cancel. The main program's client leaves `codigo` empty or "0" (or
+    // the status that came first) then; this keeps the cause for its texts.
     std::string fallo;
+    // The address a redirect (3xx) named, absolute; empty when it named none.
+    // Redirects are not followed.
+    std::string redireccion;
 };
 
 class IhttpGrafico {
@@ -62,14 +68,19 @@ struct WindowsFailure {
 // The one table from libcurl results (with the system's errno where it tells
 // more) to those codes. `curlCode` is a CURLcode.
 WindowsFailure windowsFailureFor(int curlCode, int osErrno);
-// The code of an inactivity time-out while sending or waiting for the reply.
-inline constexpr const char* kInactivityTimeoutCode = "10060";
+// The code of a time-out: the exchange went past its time-out, or an upload
+// stalled past the send limit.
+inline constexpr const char* kTimeoutCode = "10060";
 // The code of a reply that went past the limit of what a reply may bring (an
 // invalid server response).
 inline constexpr const char* kOversizedReplyCode = "12152";
-// The code of a reply that broke off after its status line (the connection with
-// the server was aborted).
+// The code of a reply that broke off after its status line, in its header block
+// or in its body (the connection with the server was aborted).
 inline constexpr const char* kCutShortReplyCode = "12030";
+// The code of a request the user cancelled.
+inline constexpr const char* kCancelledCode = "12017";
+// The code of a reply in a content coding that cannot be decoded.
+inline constexpr const char* kUndecodableReplyCode = "12175";
 
 } // namespace praxa
 
@@ -78,7 +89,8 @@ public:
     // StatusOnly: the main program's client; `codigo` carries an HTTP status, or
     // "0" for a reply cut short, and stays empty after a failure to connect.
     // EveryFailure: the checker's client; every failure leaves a code (the HTTP
-    // status, else the Winsock/WinINet number of the failure).
+    // status of a complete reply, else the Winsock/WinINet number of the failure,
+    // also for a reply that broke off after its status).
     enum class FailureCodes { StatusOnly, EveryFailure };
 
     explicit ThttpRTC(FailureCodes codes = FailureCodes::StatusOnly, QObject* parent = nullptr);
@@ -97,7 +109,7 @@ public:
     void ConfigurarProxy(const std::string& direccion, const std::string& usuario,
                          const std::string& password);
     void AsignarGrafico(IhttpGrafico* grafico) { grafico_ = grafico; }
-    // Receive time-out in seconds (an inactivity limit); ignored unless > 0.
+    // Time-out in seconds of the whole exchange; ignored unless > 0.
     void AsignarTimeout(int segundos);
     void setUseSSL(bool on) { useSSL_ = on; }
     bool useSSL() const { return useSSL_; }
@@ -109,14 +121,19 @@ public:
 
     bool error() const { return error_; }
     const std::string& codigo() const { return codigo_; }
-    // The Winsock/WinINet number of the last failure to connect, inactivity
-    // time-out or reply past the size limit ([network] max_reply_bytes, 4 MiB by
-    // default), in both modes; empty after any other outcome.
+    // The Winsock/WinINet number of the last failure to connect, time-out, cancel,
+    // reply cut short, reply past the size limit ([network] max_reply_bytes, 4 MiB
+    // by default) or undecodable reply, in both modes; empty after any other
+    // outcome (a reply with a status of its own, or one that closed before a status).
     const std::string& fallo() const { return fallo_; }
+    // The absolute address the last reply redirected to (3xx with a Location).
+    const std::string& redireccion() const { return redireccion_; }
     // The body of the last complete reply (whatever its status), or null.
     const std::string* respuesta() const { return respuesta_ ? &*respuesta_ : nullptr; }
 
-    // Limits in seconds; the defaults are 20 each.
+    // Limits in seconds; the defaults are 20 each. Connecting ends within the
+    // connect limit; a stalled upload within the send limit; the whole exchange
+    // within the receive limit, the time-out.
     int connectTimeout() const { return connectTimeout_; }
     int sendTimeout() const { return sendTimeout_; }
     int receiveTimeout() const { return receiveTimeout_; }
@@ -134,6 +151,7 @@ private:
     bool error_ = false;
     std::string codigo_;
     std::string fallo_;
+    std::string redireccion_;
     std::optional<std::string> respuesta_;
     std::string proxyAddress_;
     std::string proxyUser_;
@@ -158,14 +176,14 @@ std::string stripHttpPrefixes(std::string servidor);
 
 // What every runner of a `tfConexion` does before the request: the proxy (with
 // "http://" put in front unless the text holds it, port "80" when empty; both
-// written back into the record), TLS, and the receive time-out when set.
+// written back into the record), TLS, and the time-out when set.
 void prepareClient(ThttpRTC& http, tfConexion& conexion);
 
 // Runs the record's method ("POST" or "GET", exact) on a prepared client and
 // judges the outcome into the record: the reply on success, else the client's
-// code and, when there is one, `textFor(code)` as the text, and the number of a
-// failure to connect as `fallo`. Returns false when
-// the method is neither, and then leaves the record as it was.
+// code and, when there is one, `textFor(code)` as the text, the cause as `fallo`
+// and a redirect's address. Returns false when the method is neither, and then
+// leaves the record as it was.
 bool runRequest(ThttpRTC& http, tfConexion& conexion,
                 const std::function<std::string(const std::string&)>& textFor);
 

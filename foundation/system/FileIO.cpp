@@ -17,6 +17,7 @@ namespace praxa {
 namespace {
 
 std::atomic<int> gFailWrites{0};
+std::atomic<int> gFailWritesError{EIO};
 
 // mkstemp fills the last six characters of its template.
 constexpr std::size_t kTemporarySuffix = 6;
@@ -86,8 +87,12 @@ std::filesystem::path linkTarget(std::filesystem::path path) {
     return path;
 }
 
-void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
-                 bool forceMode, bool durable = true) {
+// Pieces gathered up to this size go to the disk in one write.
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+
+void writeAtomicWith(const std::filesystem::path& given,
+                     const std::function<void(const WritePiece&)>& produce, unsigned mode,
+                     bool forceMode, bool durable = true) {
     const std::filesystem::path path = linkTarget(given);
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -99,30 +104,52 @@ void writeAtomic(const std::filesystem::path& given, std::string_view bytes, uns
     const mode_t wanted =
         !forceMode && ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode;
     fchmod(fd, wanted);
-    auto fail = [&](int err) {
+    const auto failed = [&path](int err) {
+        return PraxaError(describe(path, "No es pot desar el fitxer", err));
+    };
+    try {
+        std::string buffer;
+        buffer.reserve(kWriteBuffer);
+        const auto flush = [&] {
+            if (!writeAllTo(fd, buffer)) {
+                throw failed(errno);
+            }
+            buffer.clear();
+        };
+        produce([&](std::string_view piece) {
+            if (buffer.size() + piece.size() > kWriteBuffer) {
+                flush();
+            }
+            if (piece.size() >= kWriteBuffer) {
+                if (!writeAllTo(fd, piece)) {
+                    throw failed(errno);
+                }
+            } else {
+                buffer.append(piece);
+            }
+        });
+        flush();
+        if (durable && ::fsync(fd) != 0) {
+            throw failed(errno);
+        }
+        if (gFailWrites.load() > 0) {
+            --gFailWrites;
+            throw failed(gFailWritesError.load());
+        }
+    } catch (...) {
         ::close(fd);
         ::unlink(tmpl.c_str());
-        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
-    };
-    if (!writeAllTo(fd, bytes)) {
-        fail(errno);
-    }
-    if (durable && ::fsync(fd) != 0) {
-        fail(errno);
-    }
-    if (gFailWrites.load() > 0) {
-        --gFailWrites;
-        fail(EIO);
+        throw;
     }
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmpl.c_str());
-        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+        throw failed(err);
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpl.c_str());
-        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+        throw failed(err);
     }
     // Make the rename itself durable.
     const int dfd = durable ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1;
@@ -136,9 +163,16 @@ void writeAtomic(const std::filesystem::path& given, std::string_view bytes, uns
         path.filename().string());
 }
 
+void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
+                 bool forceMode, bool durable = true) {
+    writeAtomicWith(
+        given, [bytes](const WritePiece& write) { write(bytes); }, mode, forceMode, durable);
+}
+
 } // namespace
 
-void failNextWritesForTesting(int count) {
+void failNextWritesForTesting(int count, int error) {
+    gFailWritesError = error;
     gFailWrites = count;
 }
 
@@ -189,8 +223,17 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     writeAtomic(path, bytes, mode, false);
 }
 
+void writeFileAtomicInPieces(const std::filesystem::path& path,
+                             const std::function<void(const WritePiece&)>& produce, unsigned mode) {
+    writeAtomicWith(path, produce, mode, false);
+}
+
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     writeAtomic(path, bytes, 0600, true);
+}
+void writePrivateFileAtomicInPieces(const std::filesystem::path& path,
+                                    const std::function<void(const WritePiece&)>& produce) {
+    writeAtomicWith(path, produce, 0600, true);
 }
 
 void writeScratchFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
@@ -208,6 +251,30 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path) {
     return FileStamp{static_cast<unsigned long long>(st.st_dev),
                      static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
                      ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+void makeTreePrivate(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return;
+    }
+    if ((st.st_mode & 07777) != 0700) {
+        ::chmod(folder.c_str(), 0700);
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path entry = it->path();
+        struct stat e {};
+        if (::lstat(entry.c_str(), &e) != 0 || e.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (S_ISDIR(e.st_mode)) {
+            makeTreePrivate(entry);
+        } else if (S_ISREG(e.st_mode) && (e.st_mode & 07777) != 0600) {
+            ::chmod(entry.c_str(), 0600);
+        }
+    }
 }
 
 bool writeAllTo(int fd, std::string_view bytes) {

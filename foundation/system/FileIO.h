@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,21 @@ std::string readFileBytes(const std::filesystem::path& path);
 // file left beside it are removed.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      unsigned mode = 0644);
+
+// Takes the next piece of a file's bytes.
+using WritePiece = std::function<void(std::string_view)>;
+// writeFileAtomic for bytes made in pieces: `produce` gets a WritePiece that adds
+// to the file (raising, with the file and the reason, on a failed write). No
+// copy of the whole file is held; the file is replaced only once all of it is
+// written, and any failure, `produce`'s own exceptions included, keeps the old one.
+void writeFileAtomicInPieces(const std::filesystem::path& path,
+                             const std::function<void(const WritePiece&)>& produce,
+                             unsigned mode = 0644);
 // The same for a file that holds secrets: it is 0600 after every write, whatever
 // it was before.
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+void writePrivateFileAtomicInPieces(const std::filesystem::path& path,
+                                    const std::function<void(const WritePiece&)>& produce);
 // Atomic too (a reader sees the whole file or none), readable by this user only,
 // but not forced to the disk: for the working files of a run, which a crash makes
 // worthless anyway.
@@ -39,9 +52,20 @@ struct FileStamp {
     long long modifiedNs = 0;
     long long changedNs = 0;
     bool operator==(const FileStamp&) const = default;
+    // The same file with the same contents: only its change time may differ (a
+    // rename or a change of mode changes it).
+    bool sameContents(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modifiedNs == o.modifiedNs;
+    }
 };
 // The stamp of the file a path names (links followed); nullopt when it is not there.
 std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
+
+// Leaves a folder and everything in it to this user alone: folders 0700, files
+// 0600. Links are neither followed nor changed, nor is what is not this user's;
+// what cannot be changed stays as it is.
+void makeTreePrivate(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to an open file descriptor, going on after interruptions.
 // False on the first failed write, errno telling why.

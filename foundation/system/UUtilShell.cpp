@@ -7,12 +7,14 @@
 #include <QProcess>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
                       const std::vector<std::string>& parametros, int /*mostrar*/,
-                      const std::string& carpeta, int limiteSegundos, int* codigoSalida) {
+                      const std::string& carpeta, int limiteSegundos, int* codigoSalida,
+                      std::string* salidaError) {
     QProcess process;
     QStringList arguments;
     for (const auto& p : parametros) {
@@ -22,8 +24,23 @@ bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
         process.setWorkingDirectory(QString::fromStdString(carpeta));
     }
     // The child's output is not read; let it reach our own terminal instead of
-    // filling a pipe that nobody drains.
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // filling a pipe that nobody drains. Its stderr, when the caller wants it, is
+    // read as it comes (the last few kilobytes kept) and passed on.
+    std::string errores;
+    process.setProcessChannelMode(salidaError ? QProcess::ForwardedOutputChannel
+                                              : QProcess::ForwardedChannels);
+    const auto leerErrores = [&process, &errores] {
+        const QByteArray b = process.readAllStandardError();
+        std::fwrite(b.constData(), 1, static_cast<std::size_t>(b.size()), stderr);
+        errores.append(b.constData(), static_cast<std::size_t>(b.size()));
+        constexpr std::size_t kGuardados = 4096;
+        if (errores.size() > kGuardados) {
+            errores.erase(0, errores.size() - kGuardados);
+        }
+    };
+    if (salidaError) {
+        QObject::connect(&process, &QProcess::readyReadStandardError, leerErrores);
+    }
     process.setStandardInputFile(QProcess::nullDevice());
     // A program we wait for ends with us: killed while it runs, we leave no checker
     // window or converter behind. (Asked in the child, before it runs the program;
@@ -70,6 +87,10 @@ bool EjecutarYEsperar(QWidget* /*propietario*/, const std::string& programa,
     if (codigoSalida != nullptr) {
         *codigoSalida =
             !timedOut && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    if (salidaError != nullptr) {
+        leerErrores(); // what came after the last signal
+        *salidaError = std::move(errores);
     }
     return !timedOut;
 }

@@ -15,11 +15,12 @@ class QWidget;
 // this process ends before it. `propietario` and `mostrar` are accepted
 // for the callers' sake; a started program opens its own windows. With
 // `codigoSalida`, the program's exit code goes there (-1 when it did not end
-// normally).
+// normally). With `salidaError`, what the program wrote on stderr (its last few
+// kilobytes) goes there too; it still reaches this program's stderr.
 bool EjecutarYEsperar(QWidget* propietario, const std::string& programa,
                       const std::vector<std::string>& parametros, int mostrar,
                       const std::string& carpeta, int limiteSegundos = 3600,
-                      int* codigoSalida = nullptr);
+                      int* codigoSalida = nullptr, std::string* salidaError = nullptr);
 
 // The whole file, bytes unchanged; raises "Error leyendo archivo: " + path.
 std::string LeerArchivo(const std::string& ruta);

@@ -5,10 +5,17 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 namespace praxa {
 
@@ -76,6 +83,38 @@ QWidget* parentOrActive(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 
+// A text taller than most of the screen (a report of many fields) scrolls inside
+// the box, so that the box and its buttons stay on the screen.
+void scrollLongText(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = box.screen();
+    if (!label || !grid || !screen) {
+        return;
+    }
+    const int limit = screen->availableGeometry().height() * 3 / 5;
+    label->setWordWrap(true);
+    const int width = std::min(label->sizeHint().width(), screen->availableGeometry().width() / 2);
+    if (label->heightForWidth(width) <= limit) {
+        return;
+    }
+    const int index = grid->indexOf(label);
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("praxa_msgbox_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(label);
+    area->setFixedSize(width + area->verticalScrollBar()->sizeHint().width(), limit);
+    grid->addWidget(area, row, column, rows, columns);
+}
+
 } // namespace
 
 MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
@@ -111,6 +150,7 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
             box.setEscapeButton(b);
         }
     }
+    scrollLongText(box);
     box.exec();
     if (auto* clicked = box.clickedButton()) {
         return static_cast<MsgButton>(clicked->property("praxaId").toInt());
@@ -158,6 +198,78 @@ bool QtUiServices::openWithDesktop(const QString& pathOrUrl) {
 
 int QtUiServices::execDialog(QDialog& dialog) {
     return dialog.exec();
+}
+
+namespace {
+
+// The notice under a field: a label of the field's own window, not a tool tip,
+// which goes at the first focus change or mouse move anywhere (as when the menu
+// that pasted closes). It lets clicks through, and goes after a while or when
+// the user moves on to another field, which it might cover.
+class AvisoCampo : public QLabel {
+public:
+    explicit AvisoCampo(QWidget* window) : QLabel(window) {
+        setObjectName(QStringLiteral("avisoCampo"));
+        setWordWrap(true);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFrameShape(QFrame::Box);
+        setMargin(3);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        tiempo_.setSingleShot(true);
+        connect(&tiempo_, &QTimer::timeout, this, &QWidget::hide);
+    }
+
+    void mostrar(QWidget* field, const QString& text) {
+        if (campo_) {
+            campo_->removeEventFilter(this);
+        }
+        campo_ = field;
+        field->installEventFilter(this);
+        QWidget* window = parentWidget();
+        const QPoint below = field->mapTo(window, QPoint(0, field->height() + 2));
+        const int width = std::max(200, std::min(720, window->width() - below.x() - 8));
+        setText(text);
+        setFixedWidth(width);
+        adjustSize();
+        const int x = std::clamp(below.x(), 0, std::max(0, window->width() - width));
+        const int y = below.y() + height() <= window->height()
+                          ? below.y()
+                          : std::max(0, below.y() - field->height() - height() - 4);
+        move(x, y);
+        raise();
+        show();
+        tiempo_.start(8000 + 40 * static_cast<int>(text.size()));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == campo_ && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+                hide();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> campo_;
+    QTimer tiempo_;
+};
+
+} // namespace
+
+void QtUiServices::fieldNotice(QWidget* field, const QString& text) {
+    QWidget* window = field->window();
+    auto* aviso = dynamic_cast<AvisoCampo*>(
+        window->findChild<QLabel*>(QStringLiteral("avisoCampo"), Qt::FindDirectChildrenOnly));
+    if (aviso == nullptr) {
+        aviso = new AvisoCampo(window);
+    }
+    aviso->mostrar(field, text);
 }
 
 } // namespace praxa

@@ -20,6 +20,8 @@ public:
                                              QWidget* parent = nullptr) override;
     bool openWithDesktop(const QString& pathOrUrl) override;
     int execDialog(QDialog& dialog) override;
+    // A passing label under the field, in its window.
+    void fieldNotice(QWidget* field, const QString& text) override;
 };
 
 } // namespace praxa

@@ -253,6 +253,13 @@ std::string TFSocket::TextoFallo(const std::string& fallo, const std::string& id
          "s'ha llegit sencera.",
          "Respuesta errónea recibida desde el servidor: es mayor que cualquier respuesta del "
          "servicio y no se ha leído entera."},
+        {praxa::kUndecodableReplyCode,
+         "Resposta errònia rebuda des del servidor: ve codificada d'una manera que no es pot "
+         "llegir.",
+         "Respuesta errónea recibida desde el servidor: viene codificada de una manera que no se "
+         "puede leer."},
+        {praxa::kCancelledCode, "La connexió s'ha cancel·lat a petició de l'usuari.",
+         "La conexión se ha cancelado a petición del usuario."},
     };
     const bool spanish = idioma == "es";
     for (const auto& f : kFallos) {
@@ -265,6 +272,62 @@ std::string TFSocket::TextoFallo(const std::string& fallo, const std::string& id
         texto = spanish ? "Error transfiriendo datos con el servidor." : TextoError("0", idioma);
     }
     return trimBlanks(texto);
+}
+
+namespace {
+
+// The most of a redirect's address a text shows.
+constexpr std::size_t kDireccionMaxima = 200;
+
+// A server's address as a text may show it: printable ASCII, its start only.
+std::string direccionMostrable(const std::string& direccion) {
+    std::string out = direccion.substr(0, kDireccionMaxima);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c >= 0x7F) {
+            ch = '?';
+        }
+    }
+    return direccion.size() > kDireccionMaxima ? out + "..." : out;
+}
+
+bool esRedireccion(const std::string& codigo) {
+    return codigo == "301" || codigo == "302" || codigo == "303" || codigo == "307" ||
+           codigo == "308";
+}
+
+} // namespace
+
+std::string TFSocket::TextoFalloConexion(const tfConexion& conexion, const std::string& idioma) {
+    const bool spanish = idioma == "es";
+    if (!conexion.fallo.empty()) {
+        return TextoFallo(conexion.fallo, idioma) + " (" + conexion.fallo + ")";
+    }
+    if (conexion.codigo.empty()) {
+        // Nothing known but that the run failed.
+        return TextoFallo("", idioma);
+    }
+    std::string texto;
+    if (esRedireccion(conexion.codigo)) {
+        // Not followed: a post goes only where the configuration says.
+        if (conexion.redireccion.empty()) {
+            texto = spanish ? "El servicio ahora responde desde otra dirección, que no ha indicado."
+                            : "El servei ara respon des d'una altra adreça, que no ha indicat.";
+        } else {
+            texto = (spanish ? "El servicio ahora responde desde otra dirección: "
+                             : "El servei ara respon des d'una altra adreça: ") +
+                    direccionMostrable(conexion.redireccion);
+        }
+    } else {
+        texto = trimBlanks(conexion.texto.empty() ? TextoError(conexion.codigo, idioma)
+                                                  : conexion.texto);
+        if (texto.empty()) {
+            texto = conexion.codigo == "0" ? TextoFallo("", idioma)
+                                           : (spanish ? "Respuesta inesperada del servidor"
+                                                      : "Resposta inesperada del servidor");
+        }
+    }
+    return texto + " (" + conexion.codigo + ")";
 }
 
 TFSocket::TFSocket(QWidget* parent) : QDialog(parent) {
@@ -390,8 +453,12 @@ void TFSocket::Ejecutar() {
         praxa::logSwallowed("TFSocket run");
     }
     Timer1->stop();
+    Timer1Timer(); // the whole run's time
     gif->stop();
     http.reset();
+    if (conexion->fallo != praxa::kCancelledCode) {
+        Lmensaje->setText(QString::fromUtf8("Conexión finalizada."));
+    }
     Timer2->start();
     BAceptar->setEnabled(true);
 }
@@ -412,10 +479,12 @@ void TFSocket::enviarDatos(std::int64_t bytes) {
 }
 
 void TFSocket::recibirDatos(std::int64_t bytes) {
+    // The reply may take long to arrive whole: the clock and the picture go on
+    // until the run ends.
     Lrecibidos->setText(QString::number(bytes));
-    Timer1->stop();
-    gif->stop();
-    Lmensaje->setText(QString::fromUtf8("Conexión finalizada."));
+    Lmensaje->setText(QString::fromUtf8(idioma == "es"
+                                            ? "Recibiendo la respuesta del servidor, espere..."
+                                            : "Rebent la resposta del servidor, espere..."));
     pumpEvents();
 }
 
@@ -489,9 +558,16 @@ void MostrarConexion(tfConexion& conexion, int /*estilo*/, const std::string& id
     praxa::ui().execDialog(window);
 }
 
-void EjecutarConexion(tfConexion& conexion, int /*estilo*/, const std::string& idioma) {
+void EjecutarConexion(tfConexion& conexion, int /*estilo*/, const std::string& idioma,
+                      std::function<void()>* cancelar) {
     TFSocket window;
     window.setIdioma(idioma);
     window.conexion = &conexion;
+    if (cancelar) {
+        *cancelar = [&window] { window.BCancelarClick(); };
+    }
     window.Ejecutar();
+    if (cancelar) {
+        *cancelar = nullptr;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,11 @@ public:
     // no row for, a text that names them; else the general transfer text. Never
     // the table's success text that a number holding "200" would find.
     static std::string TextoFallo(const std::string& fallo, const std::string& idioma);
+    // The whole text of a run that brought no reply to judge, as the callers
+    // report it: the cause, then its number in brackets. Never an empty cause: a
+    // cancel says the user cancelled, a redirect names the address it points to,
+    // a status without a text of its own is an unexpected reply.
+    static std::string TextoFalloConexion(const tfConexion& conexion, const std::string& idioma);
 
     void recibirDatos(std::int64_t bytes) override;
     void enviarDatos(std::int64_t bytes) override;
@@ -100,5 +106,7 @@ private:
 // Runs the request in the modal connection window; returns when it has closed.
 // `estilo` is the callers' window style (the look is the platform's).
 void MostrarConexion(tfConexion& conexion, int estilo, const std::string& idioma);
-// Runs the request in a connection window that is never shown.
-void EjecutarConexion(tfConexion& conexion, int estilo, const std::string& idioma);
+// Runs the request in a connection window that is never shown. While it runs,
+// `cancelar` (when given) holds what ends it; it is emptied afterwards.
+void EjecutarConexion(tfConexion& conexion, int estilo, const std::string& idioma,
+                      std::function<void()>* cancelar = nullptr);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 namespace FicheroDatos {
@@ -50,7 +52,16 @@ bool pareceXml(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
     const auto first = bytes.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && bytes[first] == '<';
+    if (first == std::string_view::npos || bytes[first] != '<') {
+        return false;
+    }
+    // Noise begins with '<' once in about 250 files, but then soon holds a
+    // control character, which no text of ours has.
+    const std::string_view start = bytes.substr(first, 64);
+    return std::none_of(start.begin(), start.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\r' && c != '\n') || u == 0x7F;
+    });
 }
 
 } // namespace
@@ -66,21 +77,33 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
         throw ErrorLectura(M::Lectura, e.what());
     }
     const bool cifrado = praxa::principal().ArchivosCifrados();
+    bool corto = false;
     if (cifrado) {
         try {
             TCrypto crypto;
-            bytes = crypto.DescifrarStream(bytes);
+            crypto.DescifrarEnSitio(bytes); // no second copy of a large file
         } catch (const std::exception&) {
-            bytes.clear(); // too short to hold even the cipher's header
+            // Too short to hold even the salt and the vector (24 bytes).
+            corto = bytes.size() < 24;
+            bytes.clear();
         }
     }
     try {
         praxa::loadXml(doc, bytes, file.string());
     } catch (const std::exception&) {
-        if (cifrado && !pareceXml(bytes)) {
+        if (corto) {
             throw ErrorLectura(M::Desxifrat,
-                               inicio + "no s'ha pogut desxifrar. El fitxer est\u00e0 malm\u00e8s "
-                                        "o no l'ha desat aquest programa.");
+                               inicio + "no s'ha pogut desxifrar: \u00e9s massa curt per ser un "
+                                        "fitxer xifrat. El fitxer est\u00e0 malm\u00e8s o no "
+                                        "l'ha desat aquest programa.");
+        }
+        if (cifrado && !pareceXml(bytes)) {
+            // The conf.bd and the lists say it the same way: the pass phrase is the
+            // first thing to check when every file of a folder reads as noise.
+            throw ErrorLectura(M::Desxifrat,
+                               inicio + "no s'ha pogut desxifrar amb la frase de pas de "
+                                        "praxa.ini: s'ha xifrat amb una altra frase de pas, "
+                                        "est\u00e0 malm\u00e8s o no l'ha desat aquest programa.");
         }
         throw ErrorLectura(M::XML, inicio +
                                        "el seu contingut no \u00e9s un document XML v\u00e0lid. "
@@ -96,14 +119,50 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     return GetSolicitud(doc);
 }
 
+SolicitudOcupada::SolicitudOcupada(const std::string& name)
+    : praxa::PraxaError("La sol\u00b7licitud \"" + name +
+                        "\" ja est\u00e0 oberta en un altre programa. Una sol\u00b7licitud "
+                        "nom\u00e9s es pot obrir en un programa alhora: tanqui-la en aquell "
+                        "programa per obrir-la aqu\u00ed.") {}
+
+namespace {
+
+// The files this program wrote last, to tell its own writes from another
+// program's.
+std::mutex gWrittenMutex;
+std::deque<praxa::FileStamp> gWritten;
+constexpr std::size_t kWrittenKept = 256;
+
+} // namespace
+
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
-    const std::string plain = praxa::saveXml(doc);
+    // Serialised, enciphered and written in pieces: a save holds no copy of the
+    // whole file, so it costs the same per row however many rows the grids have.
+    const auto xml = [&doc](const praxa::WritePiece& write) { praxa::saveXmlInPieces(doc, write); };
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        crypto.EscribirArchivoCifrado(file, plain);
+        praxa::writePrivateFileAtomicInPieces(
+            file, [&](const praxa::WritePiece& write) { crypto.CifrarPorPartes(xml, write); });
     } else {
-        praxa::writeFileAtomic(file, plain);
+        praxa::writePrivateFileAtomicInPieces(file, xml);
     }
+    if (const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file)) {
+        const std::lock_guard<std::mutex> guard(gWrittenMutex);
+        gWritten.push_back(*stamp);
+        if (gWritten.size() > kWrittenKept) {
+            gWritten.pop_front();
+        }
+    }
+}
+
+bool writtenHere(const std::filesystem::path& file) {
+    const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file);
+    if (!stamp) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(gWrittenMutex);
+    return std::any_of(gWritten.begin(), gWritten.end(),
+                       [&](const praxa::FileStamp& s) { return s.sameContents(*stamp); });
 }
 
 namespace {
@@ -210,6 +269,13 @@ std::filesystem::path applicationFile(const std::filesystem::path& folder,
         }
     }
     return found ? folder / *found : exact;
+}
+
+std::filesystem::path applicationLockFile(const std::filesystem::path& folder,
+                                          const std::string& name) {
+    // Hidden and not ending in the extension: no list or search of applications
+    // ever takes it for one.
+    return folder / ("." + name + ".lock");
 }
 
 void modifyApplicationFile(const std::filesystem::path& file,

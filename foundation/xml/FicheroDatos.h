@@ -144,6 +144,17 @@ bool isApplicationFileName(const std::string& fileName);
 // letter case (the first by name), else name + ".mlv" (a new file).
 std::filesystem::path applicationFile(const std::filesystem::path& folder, const std::string& name);
 
+// The lock file of the application `name` in `folder` (hidden, beside its stored
+// file): the program that has the application open holds a lock on it.
+std::filesystem::path applicationLockFile(const std::filesystem::path& folder,
+                                          const std::string& name);
+
+// The application is open in another program: its text says so, naming it.
+class SolicitudOcupada : public praxa::PraxaError {
+public:
+    explicit SolicitudOcupada(const std::string& name);
+};
+
 // Why a stored application file could not be read; its text, naming the file,
 // says so to the user.
 class ErrorLectura : public praxa::PraxaError {
@@ -167,8 +178,12 @@ private:
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // Writes the document as the stored file, atomically: a failure keeps the
-// previous file. The hash is left as it stands in the document.
+// previous file. The hash is left as it stands in the document. The file is
+// readable by its owner only, whatever it was before.
 void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file);
+// True when `file` is, contents and all, a file that writeApplicationFile wrote
+// in this program (a rename since then aside).
+bool writtenHere(const std::filesystem::path& file);
 
 // The hash rule: empties `hash`, then SHA-256 of the root's XML text (no
 // declaration, no indentation) in Windows-1252. The same serialiser serves the

@@ -150,13 +150,56 @@ pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
     }
 }
 
-std::string saveXml(const pugi::xml_document& doc) {
-    StringWriter w;
-    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
-    if (singleByteDocument(doc)) {
-        return Cp1252::encode(w.out);
+namespace {
+
+// pugixml's output, UTF-8, handed on in pieces; in Windows-1252 for a document
+// that declares it, each piece cut just after an ASCII byte so that no character
+// is split between two.
+class PieceWriter : public pugi::xml_writer {
+public:
+    PieceWriter(const WritePiece& write, bool singleByte)
+        : write_(write), singleByte_(singleByte) {}
+
+    void write(const void* data, size_t size) override {
+        const std::string_view piece(static_cast<const char*>(data), size);
+        if (!singleByte_) {
+            write_(piece);
+            return;
+        }
+        pending_.append(piece);
+        const auto last = std::find_if(pending_.rbegin(), pending_.rend(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const auto cut = static_cast<size_t>(pending_.rend() - last);
+        if (cut > 0) {
+            write_(Cp1252::encode(std::string_view(pending_).substr(0, cut)));
+            pending_.erase(0, cut);
+        }
     }
-    return w.out;
+
+    void finish() {
+        if (!pending_.empty()) {
+            write_(Cp1252::encode(pending_));
+        }
+    }
+
+private:
+    const WritePiece& write_;
+    bool singleByte_;
+    std::string pending_;
+};
+
+} // namespace
+
+void saveXmlInPieces(const pugi::xml_document& doc, const WritePiece& write) {
+    PieceWriter w(write, singleByteDocument(doc));
+    doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+    w.finish();
+}
+
+std::string saveXml(const pugi::xml_document& doc) {
+    std::string out;
+    saveXmlInPieces(doc, [&out](std::string_view piece) { out.append(piece); });
+    return out;
 }
 
 std::string elementXml(pugi::xml_node element) {

@@ -4,6 +4,8 @@
 // are cheap copies that refer to the same element of their document.
 #pragma once
 
+#include "foundation/system/FileIO.h"
+
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -115,6 +117,9 @@ pugi::xml_node loadXmlRoot(pugi::xml_document& doc, std::string_view bytes,
 // The whole document without added indentation, in the encoding its
 // declaration names (UTF-8 when it names none).
 std::string saveXml(const pugi::xml_document& doc);
+// The same bytes handed to `write` in pieces as they are made, for a document too
+// large to copy whole.
+void saveXmlInPieces(const pugi::xml_document& doc, const WritePiece& write);
 
 // One element and everything inside it, without declaration or indentation
 // (UTF-8). The same serialiser serves every comparison of documents.

@@ -463,7 +463,9 @@ std::shared_ptr<TXMLKVELLS> GenerarPaqueteFormulario(TFVDRKCoop& Formulario, boo
             // An empty memo has no lines, though its document holds an empty one.
             if (!memo->Text().isEmpty()) {
                 for (const QString& l : memo->Lineas()) {
-                    lineas.push_back(escapar(l));
+                    // A paragraph of blanks alone takes no room on the printed page:
+                    // an empty line keeps a no-break space, so it shows as on screen.
+                    lineas.push_back(escapar(l.trimmed().isEmpty() ? QString(QChar(0xA0)) : l));
                 }
             }
             for (size_t i : {0, 1, 2, 5}) {

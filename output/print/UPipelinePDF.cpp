@@ -8,6 +8,7 @@
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
+#include "foundation/text/UCadenas.h"
 #include "output/print/UUtilXMLComApp.h"
 
 #include <QString>
@@ -66,24 +67,42 @@ namespace {
 // How long each tool may run before it is stopped and the print fails.
 constexpr int kLimiteHerramienta = 600;
 
+// The last line a tool wrote on stderr: the reason it gives for failing (a full
+// disk), as UTF-8 and not too long to show.
+std::string causa(const std::string& errores) {
+    QString ultima;
+    for (const QString& linea : QString::fromUtf8(errores).split(QChar('\n'))) {
+        if (!linea.trimmed().isEmpty()) {
+            ultima = linea.trimmed();
+        }
+    }
+    constexpr qsizetype kMaximo = 300;
+    return (ultima.size() <= kMaximo ? ultima : ultima.left(kMaximo) + QChar(0x2026)).toStdString();
+}
+
 // Runs one tool of the pipeline (`paso`: the step as the user reads it). A tool
 // succeeds only when it ends by itself with exit code 0 within its time limit;
-// otherwise the text of its failure comes back.
+// otherwise the text of its failure comes back, with the tool's own reason.
 std::optional<std::string> ejecutarHerramienta(const std::string& java, const std::string& dirApp,
                                                const char* paso,
                                                const std::vector<std::string>& argumentos) {
     int codigo = -1;
+    std::string errores;
     const std::string pas = std::string("El pas \"") + paso + "\" de la generació del PDF ";
     if (!EjecutarYEsperar(praxa::principal().Ventana(), java, argumentos, 0, dirApp,
-                          kLimiteHerramienta, &codigo)) {
+                          kLimiteHerramienta, &codigo, &errores)) {
         return pas + "no ha acabat en " + std::to_string(kLimiteHerramienta) +
                " segons i s'ha aturat.";
     }
     if (codigo != 0) {
+        std::string motivo = causa(errores);
+        if (!motivo.empty() && motivo.back() != '.') {
+            motivo += '.';
+        }
         return pas + "ha fallat (" +
                (codigo < 0 ? std::string("no ha acabat normalment")
                            : "codi de sortida " + std::to_string(codigo)) +
-               ").";
+               (motivo.empty() ? ")." : "): " + motivo);
     }
     return std::nullopt;
 }
@@ -178,14 +197,16 @@ void GenerarPDF(const std::vector<std::string>& paginas, const std::string& Ruta
                                              d + "/temporals/" + carpeta.name(), t})));
 
         // The templates with the code, in the run's folder too; the tool reads them
-        // by names relative to the tools folder.
+        // by names relative to the tools folder. They are XML: the code goes in as
+        // text, whatever characters it holds.
         const std::string relativa = "temporals/" + carpeta.name() + "/";
         const std::pair<const char*, const char*> plantillas[] = {
             {"xml_p_ini_codigo.xtf", "ini_t.xtf"},
             {"xml_p_par_codigo.xtf", "par_t.xtf"},
             {"xml_p_imp_codigo.xtf", "imp_t.xtf"}};
         for (const auto& [origen, destino] : plantillas) {
-            CopiarReemplazando(DirApp + origen, temporals + destino, "#codigoMELVA#", Codigo);
+            CopiarReemplazando(DirApp + origen, temporals + destino, "#codigoMELVA#",
+                               UCadenas::EscaparXML(Codigo));
         }
 
         const auto estampado = ejecutarHerramienta(

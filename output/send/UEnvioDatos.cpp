@@ -20,6 +20,7 @@
 #include "output/submission/UGenerarXML.h"
 
 #include <QBuffer>
+#include <algorithm>
 
 namespace {
 
@@ -103,25 +104,36 @@ std::string extracto(const std::string& utf8) {
     return utf8.substr(0, fin) + "\u2026";
 }
 
-// The reply text R; a request without reply leaves the transport's failure as the
-// last failure text. True when the reply is to be evaluated.
+// The reply text R; a request without a reply to judge (a failure, a refusal by
+// status, a cancel) leaves its cause as the last failure text, as the connection
+// window tells it, with its number. True when the reply is to be evaluated.
 bool leerRespuesta(const tfConexion& c, std::string& r) {
     r.clear();
-    if (c.respuesta) {
-        r = praxa::Cp1252::decode(recortar(*c.respuesta));
-    } else if (!c.fallo.empty()) {
-        // No reply to judge, only its cause: told as the connection window tells
-        // it, with its number.
-        ultimoError = TFSocket::TextoFallo(c.fallo, "cat") + " (" + c.fallo + ")";
-        return false;
-    } else {
-        ultimoError = c.texto + " (" + c.codigo + ")";
-    }
-    if (!c.codigo.empty()) {
+    if (!c.respuesta || !c.codigo.empty() || !c.fallo.empty()) {
+        ultimoError = TFSocket::TextoFalloConexion(c, "cat");
         return false;
     }
+    r = praxa::Cp1252::decode(recortar(*c.respuesta));
     ultimoError.clear();
     return true;
+}
+
+// A reply shown in a failure text: its start, or what it was when it was nothing.
+std::string mostrarRespuesta(const std::string& r) {
+    return r.empty() ? std::string("El servei ha enviat una resposta buida.") : extracto(r);
+}
+
+// The longest code a service gives.
+constexpr std::size_t kCodigoMaximo = 40;
+
+// A code as the application keeps it and its barcode carries it: 1 to 40
+// printable ASCII characters without blanks (Code 128 carries them all).
+bool codigoValido(const std::string& codigo) {
+    return !codigo.empty() && codigo.size() <= kCodigoMaximo &&
+           std::all_of(codigo.begin(), codigo.end(), [](char ch) {
+               const auto c = static_cast<unsigned char>(ch);
+               return c > ' ' && c < 0x7F;
+           });
 }
 
 // The status word: the reply up to its first line break.
@@ -207,15 +219,24 @@ bool ObtenerCodigo(TFVDRKCoop* activa) {
             return false;
         }
         if (w != "OK") {
-            ultimoError = "S'ha produ\u00eft el seg\u00fcent error:." + extracto(r);
+            ultimoError = "S'ha produ\u00eft el seg\u00fcent error:." + mostrarRespuesta(r);
             return false;
         }
+        // The code is the one line after "OK" (R has no line end left at its end).
         const size_t salto = r.find("\r\n");
         const std::string codigo = salto == std::string::npos ? std::string() : r.substr(salto + 2);
-        if (recortar(codigo).empty()) {
+        if (codigo.empty()) {
             // An application marked as presented without a code could never be sent.
             ultimoError = "El servei ha respost \"OK\" sense cap codi de sol\u00b7licitud; no "
                           "s'ha desat res. Torni-ho a intentar m\u00e9s tard.";
+            return false;
+        }
+        if (!codigoValido(codigo)) {
+            // Further lines, markup, a text cut short or too long for a code: stored,
+            // it would mark the application as presented and could never be printed.
+            ultimoError = "El servei ha respost \"OK\" amb un codi de sol\u00b7licitud que no "
+                          "\u00e9s v\u00e0lid; no s'ha desat res. Torni-ho a intentar m\u00e9s "
+                          "tard.";
             return false;
         }
         resultado = true;
@@ -278,7 +299,7 @@ void EnviarSolicitud(TFVDRKCoop* activa) {
         } else if (w != "DECATEGORIA") {
             ultimoError = "Error al contactar amb el servidor, si us plau intenteu-ho m\u00e9s "
                           "tard. Error: " +
-                          extracto(r);
+                          mostrarRespuesta(r);
         } else if (activa) {
             MostrarCodigo(activa, QString::fromStdString(codigo));
             BloquearFormulario(activa);
@@ -295,14 +316,17 @@ void EnviarSolicitud(TFVDRKCoop* activa) {
     }
 }
 
-std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
+std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif,
+                                                    std::function<void()>* cancelar) {
     try {
         tfConexion c = nuevaConexion("datosempresa");
         c.parametros.push_back("cif=" + Cif);
-        c.timeout = kTimeoutEnvio;
-        EjecutarConexion(c, kEstiloVentana, "cat");
+        // The field's exit waits for it: the code request's limits, not the
+        // send's half hour.
+        EjecutarConexion(c, kEstiloVentana, "cat", cancelar);
         std::string r;
-        if (!leerRespuesta(c, r)) {
+        // A cancelled request ends with neither a reply nor a code: nothing to read.
+        if (!leerRespuesta(c, r) || !c.respuesta) {
             return std::nullopt;
         }
         if (r == "version") {
@@ -323,7 +347,10 @@ std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif) {
                 }
                 desde = n + 8;
             }
-            ultimoError = extracto(std::string(recortar(t)));
+            const std::string motivo(recortar(t));
+            ultimoError = motivo.empty() ? "El servei de c\u00e0rrega de dades ha respost amb "
+                                           "un error sense cap descripci\u00f3."
+                                         : extracto(motivo);
         } else {
             // The document is read from the body as it came: trimming its bytes
             // would break a UTF-16 reply, whose last byte is a zero.

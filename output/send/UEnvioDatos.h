@@ -4,6 +4,7 @@
 
 #include "form/company/UUtilXMLDadesEmpreses.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,10 @@ bool ObtenerCodigo(TFVDRKCoop* activa);
 void EnviarSolicitud(TFVDRKCoop* activa);
 
 // The registered data of a company; nothing unless the service answered with them.
-std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif);
+// It waits no longer than the code request does; while it runs, `cancelar` (when
+// given) holds what ends it.
+std::optional<RespuestaEmpreses> CargarDatosEmpresa(const std::string& Cif,
+                                                    std::function<void()>* cancelar = nullptr);
 
 // A copy of the last failure text (UTF-8); it may be a message number ("2006").
 void UltimoError(std::string& Texto);

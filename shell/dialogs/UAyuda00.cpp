@@ -7,9 +7,12 @@
 #include "shell/window/ShellServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -110,7 +113,6 @@ TFAyuda00::TFAyuda00(QWidget* parent) : QDialog(parent) {
     Memo->setOpenExternalLinks(false);
     QFont f(QStringLiteral("Tahoma"), 10);
     Memo->setFont(f);
-    praxa::cerrarConEnter(Memo, this);
     lay->addWidget(Memo, 1);
     barra_ = new QWidget(this);
     barra_->setFixedHeight(36);
@@ -119,6 +121,72 @@ TFAyuda00::TFAyuda00(QWidget* parent) : QDialog(parent) {
     boton->move(0, 4);
     lay->addWidget(barra_);
     connect(Action1, &QAction::triggered, this, &QDialog::accept);
+    destino_ = QApplication::focusWidget();
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        w->installEventFilter(this);
+    }
+}
+
+TFAyuda00::~TFAyuda00() {
+    // Back to the window the page was opened over, where the user was typing.
+    if (destino_ && !isVisible() && QApplication::activeWindow() != destino_->window()) {
+        destino_->window()->activateWindow();
+    }
+    reenviar(std::move(teclas_), destino_);
+}
+
+// One key per turn of the event loop, each to whatever has the focus by then: a
+// Tab that enters a field with a page of its own opens that page, and the keys
+// after it reach it as they would have from the keyboard.
+void TFAyuda00::reenviar(std::vector<Tecla> teclas, QPointer<QWidget> destino) {
+    if (teclas.empty()) {
+        return;
+    }
+    QTimer::singleShot(0, qApp, [teclas = std::move(teclas), destino]() mutable {
+        const Tecla tecla = teclas.front();
+        teclas.erase(teclas.begin());
+        reenviar(std::move(teclas), destino);
+        QWidget* w = QApplication::focusWidget();
+        if (!w) {
+            w = destino;
+        }
+        if (w) {
+            QKeyEvent press(QEvent::KeyPress, tecla.key, tecla.modifiers, tecla.text);
+            QApplication::sendEvent(w, &press);
+        }
+    });
+}
+
+bool TFAyuda00::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto* k = static_cast<QKeyEvent*>(event);
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        accept();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    default:
+        break;
+    }
+    // Shortcuts (Ctrl+C, Alt+A for "Accepta") and the keys that read the page.
+    const bool atajo =
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+        Qt::NoModifier;
+    const bool escribe = !k->text().isEmpty() && k->text().at(0).isPrint();
+    const bool siguiente = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+                           k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+    if (atajo || !(escribe || siguiente)) {
+        return QDialog::eventFilter(watched, event);
+    }
+    teclas_.push_back({k->key(), k->modifiers(), k->text()});
+    accept();
+    return true;
 }
 
 QString TFAyuda00::RutaPagina(const QString& archivo) {

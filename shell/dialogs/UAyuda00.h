@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QTextBrowser>
+#include <vector>
 
 class QAction;
 class QWidget;
@@ -22,10 +24,16 @@ public:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
+// The help window. Enter and Esc close it wherever its focus is. It opens by
+// itself when some fields are entered, while the user may be typing on: a key
+// that types or moves on (a character, Tab, Backspace) closes it and goes, after
+// it, to where the user was typing, so nothing typed is lost; the keys that read
+// the page (arrows, pages, Ctrl+C) stay with it.
 class TFAyuda00 : public QDialog {
     Q_OBJECT
 public:
     explicit TFAyuda00(QWidget* parent = nullptr);
+    ~TFAyuda00() override;
 
     QTextBrowser* Memo;
     QAction* Action1;
@@ -41,7 +49,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Tecla {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+
     QWidget* barra_;
+    // The control that had the focus when the page opened, and the keys typed on
+    // the page that go on to it.
+    QPointer<QWidget> destino_;
+    std::vector<Tecla> teclas_;
+
+    static void reenviar(std::vector<Tecla> teclas, QPointer<QWidget> destino);
 };

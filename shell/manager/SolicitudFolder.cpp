@@ -2,6 +2,7 @@
 
 #include "foundation/app/Principal.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileLock.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
 
@@ -84,6 +85,11 @@ bool SolicitudFolder::carpetaOcupada(const QString& nombre) const {
 
 QString SolicitudFolder::textoCarpetaOcupada() {
     return QString::fromUtf8(kCarpetaOcupada);
+}
+
+bool SolicitudFolder::abiertaEnOtroPrograma(const QString& nombre) const {
+    return nombreValido(nombre) && FileLock::ocupadoPorOtro(FicheroDatos::applicationLockFile(
+                                       folder_, nombre.toStdString()));
 }
 
 void SolicitudFolder::BuscarArchivos(const fs::path& carpeta, const QString& mascara,
@@ -182,6 +188,8 @@ void SolicitudFolder::crear(const QString& nombre) const {
         throw PraxaError("No s'ha pogut crear la carpeta \"" + dir.string() +
                          "\": " + (ec ? ec.message() : std::string("File exists")));
     }
+    // The owner's alone, whatever the umask, as the application file is.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     try {
         FicheroDatos::createApplicationFile(file, principal());
     } catch (...) {
@@ -203,6 +211,7 @@ bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
 
 void SolicitudFolder::borrarTemporales() const {
     removeWriteTemporaries(folder_, extension().toStdString());
+    removeStaleLocks(folder_, ".lock");
 }
 
 bool SolicitudFolder::BorrarCarpeta(const fs::path& path) const {
@@ -241,7 +250,8 @@ bool SolicitudFolder::eliminar(const QString& nombre) const {
 
 QString SolicitudFolder::nombreCopia(const QString& nombre) const {
     QString copia = QStringLiteral("Copia de ") + nombre;
-    for (int k = 2; existe(copia); ++k) {
+    // A folder of the name belongs to no copy: its files would pass for the copy's.
+    for (int k = 2; existe(copia) || carpetaOcupada(copia); ++k) {
         copia = QStringLiteral("Copia (%1) de %2").arg(k).arg(nombre);
     }
     return copia;
@@ -249,6 +259,8 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
 
 void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
     fs::create_directories(target);
+    // A report is its owner's alone wherever it is copied to.
+    fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
     for (const auto& e : fs::directory_iterator(source)) {
         if (e.is_symlink()) {
             continue;
@@ -257,7 +269,7 @@ void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& sour
         if (e.is_directory()) {
             CopiarCarpeta(to, e.path());
         } else if (e.is_regular_file()) {
-            writeFileAtomic(to, readFileBytes(e.path()));
+            writePrivateFileAtomic(to, readFileBytes(e.path()));
         }
     }
 }
@@ -279,7 +291,7 @@ bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString
 QString SolicitudFolder::duplicar(const QString& nombre) const {
     const QString copia = nombreCopia(nombre);
     const fs::path target = archivo(copia);
-    writeFileAtomic(target, readFileBytes(archivo(nombre)));
+    writePrivateFileAtomic(target, readFileBytes(archivo(nombre)));
     FicheroDatos::modifyApplicationFile(target, [](FicheroDatos::TXMLSolicitudType s) {
         s.Get_cabecera().Set_codigoMELVA("");
         s.Get_cabecera().Set_estado("");
@@ -330,7 +342,12 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (fs::equivalent(source, target, ec)) {
         return;
     }
-    writeFileAtomic(target, readFileBytes(source));
+    // Like a new application, an imported one never adopts a folder that is
+    // there, nor replaces it: its files are no application's.
+    if (!existe(destino) && carpetaOcupada(destino)) {
+        throw PraxaError(kCarpetaOcupada);
+    }
+    writePrivateFileAtomic(target, readFileBytes(source));
     const fs::path companion = source.parent_path() / source.stem();
     const fs::path dir = carpeta(destino);
     if (fs::is_directory(fs::symlink_status(companion, ec)) &&
@@ -376,7 +393,7 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     if (!rechazo.isEmpty()) {
         throw PraxaError(rechazo.toStdString());
     }
-    writeFileAtomic(targetFile, readFileBytes(archivo(nombre)));
+    writePrivateFileAtomic(targetFile, readFileBytes(archivo(nombre)));
     std::error_code ec;
     const fs::path source = carpeta(nombre);
     if (fs::is_directory(fs::symlink_status(source, ec))) {

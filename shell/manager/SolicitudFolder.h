@@ -33,9 +33,12 @@ public:
     bool existe(const QString& nombre) const;
 
     // True when a folder (or anything else) of the name is in the folder: a new
-    // application or a new name would adopt what it holds, so both refuse it.
+    // application, a new name, an import or a copy would adopt what it holds, so
+    // all refuse it.
     bool carpetaOcupada(const QString& nombre) const;
     static QString textoCarpetaOcupada();
+    // True when another running program has the application open.
+    bool abiertaEnOtroPrograma(const QString& nombre) const;
 
     // Adds to `lista` the full path of every file (not folder, hidden ones included)
     // of `carpeta` whose name matches the wildcard `mascara` (letter case aside);
@@ -65,7 +68,8 @@ public:
     // not be deleted (the folder is left alone then).
     bool eliminar(const QString& nombre) const;
 
-    // "Copia de N", else "Copia (k) de N" for the smallest free k from 2.
+    // "Copia de N", else "Copia (k) de N" for the smallest k from 2 whose file
+    // and folder are both free.
     QString nombreCopia(const QString& nombre) const;
     // Duplicates N under nombreCopia(N) with empty code and state and a fresh hash,
     // copying the companion folder; returns the copy's name.
@@ -77,7 +81,8 @@ public:
 
     // Copies a foreign file's bytes unchanged in as T + ".mlv" (atomic replace), and
     // the source's companion folder when present. A source that is T's own stored
-    // file changes nothing.
+    // file changes nothing. Raises, having changed nothing, when T is no stored
+    // application but a folder of that name is there.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
     // Why exporting N to targetFile with its companion folder as targetFolder is
@@ -93,7 +98,8 @@ public:
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
-    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX").
+    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX"),
+    // and the lock files of programs that were killed.
     void borrarTemporales() const;
 
     // Copies N's companion folder, when there is one, as M's (an existing folder of

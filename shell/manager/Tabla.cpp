@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -48,15 +49,29 @@ void info(QWidget* parent, const QString& text) {
     praxa::ui().information(kTitulo, text, parent);
 }
 
-QToolBar* barra(QWidget* parent, const char* name, std::initializer_list<QAction*> actions) {
+// Each button takes the focus with Tab, so that every operation is in reach of
+// the keyboard; the buttons in `orden`, in order.
+QToolBar* barra(QWidget* parent, const char* name, std::initializer_list<QAction*> actions,
+                std::vector<QWidget*>& orden) {
     auto* t = new QToolBar(parent);
     t->setObjectName(QString::fromLatin1(name));
     t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     t->setIconSize(QSize(24, 24));
     for (QAction* a : actions) {
         t->addAction(a);
+        QWidget* boton = t->widgetForAction(a);
+        boton->setFocusPolicy(Qt::TabFocus);
+        orden.push_back(boton);
     }
     return t;
+}
+
+// The action's key, and its tooltip saying so.
+void atajo(QAction* a, const QKeySequence& tecla) {
+    a->setShortcut(tecla);
+    const QString texto = a->toolTip().isEmpty() ? a->text().remove(u'&') : a->toolTip();
+    a->setToolTip(texto + QStringLiteral(" (") + tecla.toString(QKeySequence::NativeText) +
+                  QStringLiteral(")"));
 }
 
 } // namespace
@@ -93,15 +108,25 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     QAction* duplicar =
         accion("Duplicar", QStringLiteral("Duplica"), "edit-copy", &TUPanel::DuplicarExecute);
     duplicar->setToolTip(QStringLiteral("Duplica una sol\u00b7licitud"));
+    obrir_ = obrir;
+    atajo(nova, QKeySequence::New);
+    atajo(obrir, QKeySequence::Open);
+    atajo(eliminar, QKeySequence::Delete);
+    atajo(importar, QKeySequence(Qt::CTRL | Qt::Key_I));
+    atajo(exportar, QKeySequence(Qt::CTRL | Qt::Key_E));
+    atajo(renombrar, QKeySequence(Qt::Key_F2));
+    atajo(duplicar, QKeySequence(Qt::CTRL | Qt::Key_D));
+    atajo(salir, QKeySequence(Qt::Key_Escape));
 
     auto* lay = new QVBoxLayout(this);
     auto* barras = new QHBoxLayout;
-    barras->addWidget(barra(this, "MArchivo1", {nova, obrir, eliminar}));
-    barras->addWidget(barra(this, "MArchivo2", {importar, exportar}));
-    barras->addWidget(barra(this, "Mduplica", {renombrar}));
-    barras->addWidget(barra(this, "Mduplica2", {duplicar}));
+    std::vector<QWidget*> orden;
+    barras->addWidget(barra(this, "MArchivo1", {nova, obrir, eliminar}, orden));
+    barras->addWidget(barra(this, "MArchivo2", {importar, exportar}, orden));
+    barras->addWidget(barra(this, "Mduplica", {renombrar}, orden));
+    barras->addWidget(barra(this, "Mduplica2", {duplicar}, orden));
     barras->addStretch();
-    barras->addWidget(barra(this, "MSalir", {salir}));
+    barras->addWidget(barra(this, "MSalir", {salir}, orden));
     lay->addLayout(barras);
 
     auto* centro = new QHBoxLayout;
@@ -131,6 +156,7 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     connect(cuadro->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { praxa::guarded([this, c] { cuadroColumnClick(c); }, this); });
     connect(cuadro, &QTreeWidget::itemDoubleClicked, obrir, &QAction::trigger);
+    cuadro->installEventFilter(this);
     centro->addWidget(cuadro, 1);
 
     auto* lateral = new QVBoxLayout;
@@ -153,6 +179,7 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
                        "donant-li un nom que no ha de contenir ni punts ni comes o d'altres\n"
                        "2. Obrir l'impr\u00e8s de sol\u00b7licitud fent doble clic sobre la "
                        "sol\u00b7licitud creada o seleccionar-la i pr\u00e9mer obrir"));
+    ayuda->setTabChangesFocus(true);
     al->addWidget(ayuda);
     lateral->addWidget(ayudaGrupo, 1);
     auto* lateralW = new QWidget(this);
@@ -160,12 +187,37 @@ TUPanel::TUPanel(TFPrincipal* principal, QWidget* parent)
     lateralW->setFixedWidth(240);
     centro->addWidget(lateralW);
     lay->addLayout(centro, 1);
+
+    // From the list along the buttons as they are shown, then the help.
+    QWidget* anterior = cuadro;
+    for (QWidget* w : orden) {
+        setTabOrder(anterior, w);
+        anterior = w;
+    }
+    setTabOrder(anterior, ayuda);
+}
+
+bool TUPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cuadro && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The row the keyboard stands on, when none is selected, is the one meant.
+            if (cuadro->selectedItems().isEmpty() && cuadro->currentItem()) {
+                cuadro->currentItem()->setSelected(true);
+            }
+            obrir_->trigger();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TUPanel::showEvent(QShowEvent* event) {
     OrdenAscendente = true;
     praxa::guarded([this] { CargarLista(); }, this);
     QDialog::showEvent(event);
+    // The keyboard starts on the list.
+    cuadro->setFocus(Qt::OtherFocusReason);
 }
 
 void TUPanel::mostrar(const std::vector<Fila>& filas) {
@@ -334,6 +386,9 @@ void TUPanel::ObrirExecute() {
             if (abierta(nombre)) {
                 continue;
             }
+            if (folder_.abiertaEnOtroPrograma(nombre)) {
+                throw FicheroDatos::SolicitudOcupada(nombre.toStdString());
+            }
             ultima = ComprobarVersion(nombre);
             if (!versionCorrecta(*ultima, false)) {
                 break; // the reload cleared the selection
@@ -349,6 +404,9 @@ void TUPanel::ObrirExecute() {
         } else if (ok) {
             accept();
         }
+    } catch (const FicheroDatos::SolicitudOcupada& e) {
+        // Open in another program: saying so is all; the manager stays.
+        info(this, praxa::textoError(e));
     } catch (const FicheroDatos::ErrorLectura& e) {
         // A file that is there but damaged says what is wrong with it.
         info(this, e.motivo() == FicheroDatos::ErrorLectura::Motivo::Lectura
@@ -381,7 +439,7 @@ void TUPanel::EliminarExecute() {
 int TUPanel::EliminarSeleccionadas() {
     bool fallo = false;
     for (const QString& nombre : Seleccionadas()) {
-        if (abierta(nombre)) {
+        if (abierta(nombre) || folder_.abiertaEnOtroPrograma(nombre)) {
             info(this, QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui "
                                       "oberta."));
             return 1;
@@ -395,12 +453,15 @@ int TUPanel::EliminarSeleccionadas() {
 }
 
 void TUPanel::ImportarExecute() {
-    if (ImportarSolicitudes() != 1) {
-        info(this, QStringLiteral("Ha succe\u00eft un error important els documents."));
+    // The cause (a damaged file, a full disk) goes with the text.
+    QString motivo;
+    if (ImportarSolicitudes(&motivo) != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error important els documents.") +
+                       (motivo.isEmpty() ? QString() : QChar('\n') + motivo));
     }
 }
 
-int TUPanel::ImportarSolicitudes() {
+int TUPanel::ImportarSolicitudes(QString* motivo) {
     try {
         // Several files may be chosen: one run per file, in order.
         const QStringList files = praxa::ui().openFileNames(
@@ -432,7 +493,7 @@ int TUPanel::ImportarSolicitudes() {
                                              QStringLiteral("'. Desitja "
                                                             "sobreescriure-la?"),
                                          this)) {
-                    if (abierta(t)) {
+                    if (abierta(t) || folder_.abiertaEnOtroPrograma(t)) {
                         info(this, QStringLiteral("No es pot sobreescriure una sol\u00b7licitud "
                                                   "mentre estigui oberta."));
                         saltar = true;
@@ -447,13 +508,23 @@ int TUPanel::ImportarSolicitudes() {
                     break;
                 }
             }
+            // A folder of the name with no application is no one's to take over.
+            if (!saltar && !folder_.existe(t) && folder_.carpetaOcupada(t)) {
+                info(this, QStringLiteral("No s'ha importat '") + t +
+                               QStringLiteral("': ja existeix una carpeta amb aquest nom a la "
+                                              "carpeta de sol\u00b7licituds."));
+                saltar = true;
+            }
             if (!saltar) {
                 folder_.importar(fs::path(file.toStdString()), t);
             }
         }
         CargarLista();
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (motivo) {
+            *motivo = praxa::textoError(e);
+        }
         return -1;
     }
 }
@@ -463,12 +534,15 @@ void TUPanel::ExportarExecute() {
         info(this, QStringLiteral("Ha de seleccionar almenys un document."));
         return;
     }
-    if (ExportarSolicitudes() != 1) {
-        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents."));
+    // The cause (a full disk, a folder without access) goes with the text.
+    QString motivo;
+    if (ExportarSolicitudes(&motivo) != 1) {
+        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents.") +
+                       (motivo.isEmpty() ? QString() : QChar('\n') + motivo));
     }
 }
 
-int TUPanel::ExportarSolicitudes() {
+int TUPanel::ExportarSolicitudes(QString* motivo) {
     try {
         TSelDir picker(nullptr);
         praxa::ui().execDialog(picker);
@@ -517,7 +591,10 @@ int TUPanel::ExportarSolicitudes() {
             }
         }
         return 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (motivo) {
+            *motivo = QString::fromUtf8(e.what());
+        }
         return -1;
     }
 }
@@ -542,6 +619,12 @@ void TUPanel::RenombrarExecute() {
         for (const QString& nombre : Seleccionadas()) {
             if (!versionCorrecta(ComprobarVersion(nombre), true)) {
                 break;
+            }
+            // Its window there would save it again under the old name.
+            if (!abierta(nombre) && folder_.abiertaEnOtroPrograma(nombre)) {
+                info(this, QStringLiteral("No es pot renombrar la sol\u00b7licitud \"") + nombre +
+                               QStringLiteral("\" mentre estigui oberta en un altre programa."));
+                continue;
             }
             TFRenombre dialogo(nullptr);
             dialogo.NombreAnterior = nombre;

@@ -54,14 +54,18 @@ public:
     void EliminarExecute();
     int EliminarSeleccionadas();
     void ImportarExecute();
-    int ImportarSolicitudes();
+    int ImportarSolicitudes(QString* motivo = nullptr);
     void ExportarExecute();
-    int ExportarSolicitudes();
+    // 1 when done; otherwise `motivo` (when given) says what failed.
+    int ExportarSolicitudes(QString* motivo = nullptr);
     void DuplicarExecute();
     void RenombrarExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter on the list opens the selected applications, as a double click does
+    // (with none selected, the row the keyboard stands on).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Fila {
@@ -77,6 +81,7 @@ private:
     bool versionCorrecta(praxa::VersionCheck v, bool conPunto);
 
     TFPrincipal* principal_;
+    QAction* obrir_ = nullptr;
     praxa::SolicitudFolder folder_;
     int columnaOrden_ = 0;
 };

@@ -8,14 +8,16 @@
 
 namespace praxa {
 
-FormularioHandle::FormularioHandle(TFSolicitud* form) : SolicitudHandle(form), form_(form) {}
+FormularioHandle::FormularioHandle(TFSolicitud* form) : SolicitudHandle(form), form_(form) {
+    connect(form, &TFSolicitud::Libre, this, &SolicitudHandle::Libre);
+}
 
 QString FormularioHandle::Nombre() const {
     return form_->Nombre;
 }
 
 void FormularioHandle::Renombrar(const QString& nombre) {
-    form_->Nombre = nombre;
+    form_->Renombrar(nombre);
     form_->setWindowTitle(QStringLiteral("Sol\u00b7licitud-") + nombre);
 }
 
@@ -91,6 +93,22 @@ void FormularioHandle::AnularCodigo() {
 
 void FormularioHandle::MostrarErrorEnvio() {
     ::MostrarErrorEnvio();
+}
+
+bool FormularioHandle::Ocupada() const {
+    return form_->Ocupada();
+}
+
+void FormularioHandle::CancelarEsperas() {
+    form_->CancelarOperaciones();
+}
+
+void FormularioHandle::Reservar(bool reservada) {
+    if (reservada) {
+        reservas_.push_back(std::make_unique<TFSolicitud::EnCurso>(*form_));
+    } else if (!reservas_.empty()) {
+        reservas_.pop_back();
+    }
 }
 
 QWidget* crearFormularioConHandle(QWidget* parent) {

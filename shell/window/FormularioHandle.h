@@ -1,9 +1,11 @@
 // The shell's handle on an application form of the form layer.
 #pragma once
 
+#include "form/window/UFSolicitud.h"
 #include "shell/window/SolicitudHandle.h"
 
-class TFSolicitud;
+#include <memory>
+#include <vector>
 
 namespace praxa {
 
@@ -30,9 +32,13 @@ public:
     void EnviarSolicitud() override;
     void AnularCodigo() override;
     void MostrarErrorEnvio() override;
+    bool Ocupada() const override;
+    void CancelarEsperas() override;
+    void Reservar(bool reservada) override;
 
 private:
     TFSolicitud* form_;
+    std::vector<std::unique_ptr<TFSolicitud::EnCurso>> reservas_;
 };
 
 // Creates the application form and attaches its handle.

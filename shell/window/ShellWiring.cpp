@@ -46,8 +46,8 @@ void wireShellServices() {
     InstalarSalidaFormulario(std::move(impresion));
     EstablecerGeneradorXML([](const TFVDRKCoop& f) { return GenerarXML(f); });
     // The NIF field's company lookup and fill.
-    serviciosReglas().cargarDatosEmpresa = [](const QString& nif) {
-        ultimaEmpresa = CargarDatosEmpresa(nif.toStdString());
+    serviciosReglas().cargarDatosEmpresa = [](const QString& nif, std::function<void()>& cancelar) {
+        ultimaEmpresa = CargarDatosEmpresa(nif.toStdString(), &cancelar);
         return ultimaEmpresa.has_value();
     };
     serviciosReglas().rellenarDatosEmpresa = [](TFVDRKCoop& form) {

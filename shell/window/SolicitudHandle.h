@@ -46,8 +46,21 @@ public:
     // The submission-failure dialog with the sender's last failure text.
     virtual void MostrarErrorEnvio() {}
 
+    // True while one of the window's rules or operations waits in a nested event
+    // loop (the company lookup): it goes on with the window when the wait ends.
+    virtual bool Ocupada() const { return false; }
+    // Cancels what those waits let cancel (the lookup).
+    virtual void CancelarEsperas() {}
+    // Held by an action of the main window while it works on the window: a close
+    // asked meanwhile is carried out when the action has ended.
+    virtual void Reservar(bool /*reservada*/) {}
+
     // The handle of an application window, or null.
     static SolicitudHandle* of(QWidget* window);
+
+signals:
+    // The window waits no more.
+    void Libre();
 };
 
 } // namespace praxa

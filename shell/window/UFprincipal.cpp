@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -254,10 +255,8 @@ void TFPrincipal::crearAcciones() {
         QAction* a =
             crearAccion(QString::fromLatin1(d.name), d.caption, praxa::icono(d.icon), hint);
         if (d.handler) {
-            auto handler = d.handler;
-            connect(a, &QAction::triggered, this, [this, handler] {
-                praxa::guarded([this, handler] { (this->*handler)(); }, this);
-            });
+            connect(a, &QAction::triggered, this,
+                    [this, handler = d.handler] { ejecutarAccion(handler); });
         }
     }
     // Its caption is "Configuració"; the menu shows it with its accelerator.
@@ -283,6 +282,34 @@ void TFPrincipal::crearAcciones() {
     connect(accion(QStringLiteral("WindowCascade1")), &QAction::triggered, mdi_,
             &QMdiArea::cascadeSubWindows);
     accion(QStringLiteral("Editar"))->setEnabled(false);
+}
+
+void TFPrincipal::ejecutarAccion(Accion handler) {
+    if (handler == &TFPrincipal::SalirExecute) {
+        praxa::guarded([this] { SalirExecute(); }, this);
+        return;
+    }
+    const bool sobreLaActiva =
+        handler == &TFPrincipal::GuardarExecute || handler == &TFPrincipal::ValidarExecute ||
+        handler == &TFPrincipal::BorradorExecute || handler == &TFPrincipal::ImprimirExecute ||
+        handler == &TFPrincipal::EnviarExecute || handler == &TFPrincipal::EditarExecute ||
+        handler == &TFPrincipal::Action1Execute;
+    QPointer<praxa::SolicitudHandle> activa = sobreLaActiva ? Activa() : nullptr;
+    if (activa && activa->Ocupada()) {
+        // It waits for the company lookup, which would then go on over what the
+        // action did; Esc cancels the lookup.
+        return;
+    }
+    ++acciones_;
+    if (activa) {
+        activa->Reservar(true);
+    }
+    praxa::guarded([this, handler] { (this->*handler)(); }, this);
+    if (activa) {
+        activa->Reservar(false);
+    }
+    --acciones_;
+    reanudarSalida();
 }
 
 void TFPrincipal::crearMenus() {
@@ -335,6 +362,11 @@ void TFPrincipal::actualizarAcciones() {
     for (const char* w : {"WindowCascade1", "WindowTileHorizontal1", "WindowTileVertical1"}) {
         accion(QString::fromLatin1(w))->setEnabled(hijos);
     }
+    // Each application window sets Editar when it becomes active; without one
+    // there is nothing to edit.
+    if (!hijos) {
+        accion(QStringLiteral("Editar"))->setEnabled(false);
+    }
     QWidget* focus = QApplication::focusWidget();
     const bool edit = esEdicion(focus);
     bool readOnly = true;
@@ -356,6 +388,9 @@ void TFPrincipal::HabilitarEditar(bool enabled) {
 
 void TFPrincipal::HabilitarVentana(bool enabled) {
     setEnabled(enabled);
+    if (enabled) {
+        reanudarSalida();
+    }
 }
 
 TFErrores* TFPrincipal::errores() const {
@@ -408,6 +443,20 @@ void TFPrincipal::OcultarEspera() {
 
 QString TFPrincipal::BuscarJava() const {
     return TFJava::BuscarJava();
+}
+
+void TFPrincipal::OcultarErrores() {
+    if (errores_) {
+        errores_->hide();
+    }
+}
+
+void TFPrincipal::MostrarEstado(const QString& texto) {
+    if (texto.isEmpty()) {
+        statusBar()->clearMessage();
+    } else {
+        statusBar()->showMessage(texto);
+    }
 }
 
 void TFPrincipal::ColocarBarraEstado() {
@@ -464,20 +513,63 @@ void TFPrincipal::FormActivate() {
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (cerrando_) {
+        // Asked again while the exit runs (an application's rule waits for the
+        // agency while it closes): that exit goes on, without the wait.
+        for (praxa::SolicitudHandle* h : Solicitudes()) {
+            h->CancelarEsperas();
+        }
+        return;
+    }
+    cerrando_ = true;
     bool ok = false;
     praxa::guarded([&] { ok = FormCloseQuery(); }, this);
+    cerrando_ = false;
     if (ok) {
         event->accept();
-    } else {
-        event->ignore();
     }
 }
 
+bool TFPrincipal::ocupado() const {
+    if (acciones_ > 0 || !isEnabled()) {
+        return true;
+    }
+    const auto solicitudes = Solicitudes();
+    return std::any_of(solicitudes.begin(), solicitudes.end(),
+                       [](const praxa::SolicitudHandle* h) { return h->Ocupada(); });
+}
+
+void TFPrincipal::reanudarSalida() {
+    if (!salidaPendiente_ || ocupado()) {
+        return;
+    }
+    salidaPendiente_ = false;
+    // From the event loop, once the code that has just ended is gone.
+    QTimer::singleShot(0, this, [this] {
+        salidaConfirmada_ = true;
+        close();
+        salidaConfirmada_ = false;
+    });
+}
+
 bool TFPrincipal::FormCloseQuery() {
-    const praxa::MsgButton r = praxa::ui().messageBox(
-        kTitulo, QStringLiteral("Desitja sortir?"), praxa::MsgIcon::Information,
-        praxa::MsgButtons::YesNo, praxa::MsgButton::Yes, this);
-    if (r != praxa::MsgButton::Yes) {
+    if (!salidaConfirmada_) {
+        const praxa::MsgButton r = praxa::ui().messageBox(
+            kTitulo, QStringLiteral("Desitja sortir?"), praxa::MsgIcon::Information,
+            praxa::MsgButtons::YesNo, praxa::MsgButton::Yes, this);
+        if (r != praxa::MsgButton::Yes) {
+            return false;
+        }
+    }
+    if (ocupado()) {
+        // Something waits in a nested event loop and goes on with its window when
+        // the wait ends: the company lookup is cancelled, anything else (a print,
+        // a request) is waited for; then the exit goes on.
+        salidaPendiente_ = true;
+        for (praxa::SolicitudHandle* h : Solicitudes()) {
+            h->CancelarEsperas();
+        }
         return false;
     }
     CerrarSolicitudes();
@@ -487,9 +579,15 @@ bool TFPrincipal::FormCloseQuery() {
 }
 
 void TFPrincipal::CerrarSolicitudes() {
-    const auto windows = mdi_->subWindowList();
-    for (QMdiSubWindow* w : windows) {
-        w->close();
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        windows << w;
+    }
+    for (const QPointer<QMdiSubWindow>& w : windows) {
+        // A window's save question or exit rule may have let another one go.
+        if (w) {
+            w->close();
+        }
     }
 }
 
@@ -538,6 +636,7 @@ praxa::SolicitudHandle* TFPrincipal::AbrirSolicitud(const QString& nombre) {
     }
     QMdiSubWindow* sub = mdi_->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(h, &praxa::SolicitudHandle::Libre, this, [this] { reanudarSalida(); });
     try {
         h->Abrir(nombre);
     } catch (...) {

@@ -34,10 +34,12 @@ public:
     void HabilitarVentana(bool enabled) override;
     praxa::IErrores& Errores() override;
     void AcoplarErrores() override;
+    void OcultarErrores() override;
     QWidget* Ventana() override { return this; }
     bool MostrarAyuda(const QString& archivo, int alto, int ancho) override;
     void MostrarEspera(const QString& texto) override;
     void OcultarEspera() override;
+    void MostrarEstado(const QString& texto) override;
     QString BuscarJava() const override;
     QWidget* SolicitudActiva() override;
 
@@ -87,6 +89,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    using Accion = void (TFPrincipal::*)();
+    // Runs an action; a quit asked while it runs waits for it.
+    void ejecutarAccion(Accion handler);
+    // Something runs that a quit must wait for: an action, a wait with the window
+    // disabled, an application window's rule or request.
+    bool ocupado() const;
+    // A quit that waited goes on once nothing runs.
+    void reanudarSalida();
     QAction* crearAccion(const QString& name, const QString& caption, const QIcon& icon,
                          const QString& hint);
     void crearAcciones();
@@ -107,4 +117,8 @@ private:
     int idioma_ = 1;
     bool abrirPanel_ = true;
     bool cancelarSalida_ = false;
+    int acciones_ = 0;             // actions running, the exit aside
+    bool cerrando_ = false;        // the exit runs
+    bool salidaPendiente_ = false; // the exit was confirmed while something ran
+    bool salidaConfirmada_ = false;
 };

@@ -1,17 +1,20 @@
 // A small HTTP server on 127.0.0.1 (a port of the system's choosing) for the
 // checker's network tests. It also stands in for a proxy: a request in proxy
-// form ("GET http://host:port/path") reaches the same handlers.
+// form ("GET http://host:port/path") reaches the same handlers. `RawServer`
+// answers with bytes of the test's choosing: replies cut anywhere, or silence.
 #pragma once
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -49,6 +52,92 @@ public:
 private:
     httplib::Server server_;
     int port_ = 0;
+    std::thread thread_;
+};
+
+// What a `RawServer` sends for one request: the bytes, then either a close or
+// silence on the open connection until the server stops.
+struct RawReply {
+    std::string bytes;
+    bool thenSilence = false;
+};
+
+// Reads each request's head, sends what the script gives for it, then closes
+// the connection or keeps it silent.
+class RawServer {
+public:
+    using Script = std::function<RawReply(const std::string& requestHead)>;
+
+    explicit RawServer(Script script) : script_(std::move(script)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::listen(listen_, 8) == 0 &&
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            port_ = ntohs(addr.sin_port);
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    int port() const { return port_; }
+    std::string portText() const { return std::to_string(port_); }
+
+    std::atomic<int> hits{0};
+
+private:
+    // True when `fd` has something to read within 50 ms.
+    static bool readable(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 50) > 0;
+    }
+    void serve() {
+        while (!stop_) {
+            if (!readable(listen_)) {
+                continue;
+            }
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0) {
+                continue;
+            }
+            std::string head;
+            char buf[4096];
+            while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
+                if (!readable(fd)) {
+                    continue;
+                }
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    break;
+                }
+                head.append(buf, static_cast<size_t>(n));
+            }
+            ++hits;
+            const RawReply reply = script_(head);
+            ::send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+            while (reply.thenSilence && !stop_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+        }
+    }
+
+    Script script_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
     std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 using praxa::test::CheckerFolder;
 
@@ -193,6 +194,35 @@ TEST(EscribirLog, WritesTheEncipheredLogEntryByEntry) {
     praxa::failNextWritesForTesting(1);
     EXPECT_FALSE(EscribirLog("perduda", "log.bd"));
     EXPECT_EQ(praxa::readFileBytes(log), before);
+}
+
+TEST(EscribirLog, ALogItCannotDecipherIsLeftAsItIs) {
+    CheckerFolder folder;
+    const auto log = folder.dir() / "log" / "log.bd";
+    const auto ini = folder.dir() / "praxa.ini";
+    const std::string settings = praxa::readFileBytes(ini);
+    // Logs of one entry and of several, each written under the shipped pass
+    // phrase and then met under another one.
+    for (const int entries : {1, 5}) {
+        SCOPED_TRACE(entries);
+        std::filesystem::remove(log);
+        for (int i = 0; i < entries; ++i) {
+            ASSERT_TRUE(EscribirLog("entrada", "log.bd"));
+        }
+        const std::string before = praxa::readFileBytes(log);
+        praxa::test::writeText(ini, settings + "\n[cipher]\npassphrase=una altra frase\n");
+        praxa::Settings::reload();
+        ASSERT_EQ(*praxa::Settings::value("cipher", "passphrase"), "una altra frase");
+        EXPECT_FALSE(EscribirLog("nova", "log.bd"));
+        EXPECT_EQ(praxa::readFileBytes(log), before);
+        praxa::test::writeText(ini, settings);
+        praxa::Settings::reload();
+        // Back under its own pass phrase, the log goes on.
+        ASSERT_TRUE(EscribirLog("darrera", "log.bd"));
+        const std::string plain = TCrypto().LeerArchivoCifrado(log);
+        EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), entries) << plain;
+        EXPECT_TRUE(QString::fromStdString(plain).endsWith(": darrera")) << plain;
+    }
 }
 
 } // namespace

@@ -61,8 +61,23 @@ TEST(TextoError, Table) {
 
 #include "checker/UModuloTest.h"
 
-TEST(SinPassword, MasksEveryOccurrence) {
-    EXPECT_EQ(sinPassword("http://u:pw@h:3128 pw", "pw"), "http://u:*****@h:3128 *****");
-    EXPECT_EQ(sinPassword("nothing to hide", ""), "nothing to hide");
-    EXPECT_EQ(sinPassword("aaaa", "a"), "********************");
+TEST(SinPassword, MasksThePasswordOnlyWhereAnAddressShowsIt) {
+    const struct {
+        const char* texto;
+        const char* password;
+        const char* expected;
+    } rows[] = {
+        {"http://u:pw@h:3128 pw", "pw", "http://u:*****@h:3128 pw"},
+        {"(Servidor: u:p@proxy.local Port: 3128)", "p",
+         "(Servidor: u:*****@proxy.local Port: 3128)"},
+        // Letters of the password elsewhere in a text are the text's own.
+        {"L'aplicació està configurada per a utilitzar servidor Proxy", "p",
+         "L'aplicació està configurada per a utilitzar servidor Proxy"},
+        {"aaaa", "a", "aaaa"},
+        {"u:pwd@h", "pw", "u:pwd@h"},
+        {"nothing to hide", "", "nothing to hide"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(sinPassword(row.texto, row.password), row.expected) << row.texto;
+    }
 }

@@ -9,15 +9,20 @@
 #include <QElapsedTimer>
 
 using praxa::test::LocalServer;
+using praxa::test::RawReply;
+using praxa::test::RawServer;
 
 namespace {
 
 class SystemProxy {
 public:
-    explicit SystemProxy(const std::string& value) {
+    explicit SystemProxy(const std::string& http, const std::string& https = {}) {
         clear();
-        if (!value.empty()) {
-            qputenv("http_proxy", QByteArray::fromStdString(value));
+        if (!http.empty()) {
+            qputenv("http_proxy", QByteArray::fromStdString(http));
+        }
+        if (!https.empty()) {
+            qputenv("https_proxy", QByteArray::fromStdString(https));
         }
     }
     ~SystemProxy() { clear(); }
@@ -29,13 +34,15 @@ public:
     }
 };
 
-TListaURLObj listaCon(int port, int direcciones) {
+// The probe and `direcciones` service addresses, over HTTPS when `ssl`.
+TListaURLObj listaCon(int port, int direcciones, bool ssl = false) {
     TListaURLObj lista(static_cast<size_t>(direcciones) + 1);
     for (auto& entrada : lista) {
         entrada.conexion.servidor = "127.0.0.1";
         entrada.conexion.port = std::to_string(port);
         entrada.conexion.ruta = "/ok";
         entrada.conexion.metodo = "GET";
+        entrada.conexion.ssl = ssl && &entrada != &lista[0];
     }
     return lista;
 }
@@ -52,6 +59,8 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
     LocalServer service(praxa::test::serviceReply);
     LocalServer proxy(praxa::test::serviceReply); // answers proxy-form requests itself
     const std::string p = proxy.portText();
+    // The system's proxy for a scheme nobody uses here.
+    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(praxa::test::closedPort());
     struct Case {
         const char* name;
         std::string system;  // http_proxy
@@ -63,6 +72,8 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         std::string textoStart;
         int proxyHits;
         int serviceHits;
+        std::string systemHttps = {}; // https_proxy
+        bool ssl = false;             // the service is reached over HTTPS
     };
     const Case cases[] = {
         {"no proxies", "", "", "", true, 3, "", "Correcte", 0, 1},
@@ -83,13 +94,22 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         // A passing probe clears the warning, but the addresses stay cut.
         {"application only", "", "localhost", p, true, 1, "", "Correcte", 1, 0},
         {"system only", "http://localhost:" + p, "", "", true, 1, "", "Correcte", -1, -1},
+        // Both sides take the proxy of the service's scheme.
+        {"https service, https proxy", elsewhere, "localhost", p, true, 3, "", "Correcte", 1, 0,
+         "http://localhost:" + p, true},
+        {"https service, http proxy", "http://localhost:" + p, "localhost", p, false, 1, "PROXY",
+         "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: " + p +
+             ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: 127.0.0.1",
+         0, 0, elsewhere, true},
+        {"http service, https proxy", "http://localhost:" + p, "localhost", p, true, 3, "",
+         "Correcte", 1, 0, elsewhere},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemProxy system(c.system);
+        SystemProxy system(c.system, c.systemHttps);
         proxy.hits = 0;
         service.hits = 0;
-        TListaURLObj lista = listaCon(service.port(), 2);
+        TListaURLObj lista = listaCon(service.port(), 2, c.ssl);
         if (!c.appHost.empty()) {
             conProxy(lista, c.appHost, c.appPort);
         }
@@ -175,33 +195,67 @@ TEST(ComprobarURL, AddressResults) {
     EXPECT_EQ(entrada.codigo, "0");
 }
 
-TEST(TPeticionHTTP, AReplyThatNeverComesTimesOut) {
+// A reply that breaks off, wherever it does, is a failure with the transfer's
+// cause: never the status it began with, whose text is "ok".
+TEST(ComprobarURL, AReplyCutShortFailsWithTheTransfersCause) {
+    praxa::test::ScriptedUi ui;
     SystemProxy none("");
-    // The reply is held until the request is over (a minute at most).
-    std::atomic<bool> hold{true};
-    LocalServer service([&hold](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 6000 && hold; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        res.set_content("late", "text/plain");
-    });
-    tfConexion conexion;
-    conexion.servidor = "127.0.0.1";
-    conexion.port = service.portText();
-    conexion.ruta = "/slow";
-    conexion.metodo = "GET";
-    conexion.timeout = 1;
-    TPeticionHTTP peticion("cat");
-    peticion.set_conf_conexion(&conexion);
-    ASSERT_TRUE(peticion.iniciar());
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(peticion.Ejecutar());
-    hold = false;
-    EXPECT_LT(clock.elapsed(), 30000); // the 1 s limit, not the reply, ended it
-    EXPECT_EQ(conexion.codigo, "10060");
-    EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
-    EXPECT_FALSE(conexion.respuesta.has_value());
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK"},
+        {"after the status line", "HTTP/1.1 200 OK\r\n"},
+        {"inside the header block", "HTTP/1.1 200 OK\r\nContent-Le"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer service([&c](const std::string&) { return RawReply{c.bytes}; });
+        TURLObj entrada;
+        entrada.conexion.servidor = "127.0.0.1";
+        entrada.conexion.port = service.portText();
+        entrada.conexion.ruta = "/procesar";
+        entrada.conexion.metodo = "GET";
+        TProvalix prueba("cat");
+        prueba.ComprobarURL(nullptr, entrada);
+        EXPECT_EQ(service.hits, 1);
+        EXPECT_EQ(entrada.codigo, "12030");
+        EXPECT_EQ(entrada.texto, TextoError("12030", "", "cat"));
+        EXPECT_EQ(entrada.texto.rfind("Error transferint dades amb el servidor.", 0), 0u)
+            << entrada.texto;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST(TPeticionHTTP, AReplyThatStopsComingTimesOut) {
+    SystemProxy none("");
+    const struct {
+        const char* name;
+        std::string bytes; // sent before the silence
+    } cases[] = {
+        {"nothing at all", ""},
+        {"silence after the status line", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer service([&c](const std::string&) { return RawReply{c.bytes, true}; });
+        tfConexion conexion;
+        conexion.servidor = "127.0.0.1";
+        conexion.port = service.portText();
+        conexion.ruta = "/slow";
+        conexion.metodo = "GET";
+        conexion.timeout = 1;
+        TPeticionHTTP peticion("cat");
+        peticion.set_conf_conexion(&conexion);
+        ASSERT_TRUE(peticion.iniciar());
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(peticion.Ejecutar());
+        EXPECT_LT(clock.elapsed(), 30000); // the 1 s limit, not the server, ended it
+        EXPECT_EQ(conexion.codigo, "10060");
+        EXPECT_EQ(conexion.texto, "La connexió actual va excedir el temps d'espera.");
+        EXPECT_FALSE(conexion.respuesta.has_value());
+    }
 }
 
 } // namespace

@@ -81,10 +81,19 @@ public:
     bool obtenido = false;   // what ObtenerCodigo answers
     QString estadoTrasEnvio; // the state a send leaves
     QStringList pasos;       // output and submission calls, in order
-    void Imprimir(bool borrador) override { pasos << (borrador ? "borrador" : "imprimir"); }
-    void ImprimirSinBarras() override { pasos << "sinBarras"; }
+    // Runs inside a print and a code request, as their waits do.
+    std::function<void()> durante;
+    void Imprimir(bool borrador) override {
+        esperar();
+        pasos << (borrador ? "borrador" : "imprimir");
+    }
+    void ImprimirSinBarras() override {
+        esperar();
+        pasos << "sinBarras";
+    }
     QString EstadoCabecera() const override { return estadoCabecera; }
     bool ObtenerCodigo() override {
+        esperar();
         pasos << "obtener";
         return obtenido;
     }
@@ -94,6 +103,13 @@ public:
     }
     void AnularCodigo() override { pasos << "anular"; }
     void MostrarErrorEnvio() override { pasos << "errorEnvio"; }
+
+private:
+    void esperar() {
+        if (durante) {
+            durante();
+        }
+    }
 };
 
 inline FakeForm::FakeForm() : handle(new FakeHandle(this)) {}

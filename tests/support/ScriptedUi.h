@@ -77,6 +77,18 @@ public:
 
     int execDialog(QDialog& dialog) override { return onDialog ? onDialog(dialog) : dialog.exec(); }
 
+    // Every field notice, with the field's name.
+    struct Notice {
+        QString field;
+        QString text;
+    };
+    std::vector<Notice> notices;
+    void fieldNotice(QWidget* field, const QString& text) override {
+        notices.push_back({field ? field->objectName() : QString(), text});
+    }
+    // The last notice's text (empty when there was none).
+    QString lastNotice() const { return notices.empty() ? QString() : notices.back().text; }
+
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
 
 private:

@@ -1,7 +1,6 @@
 // The report check of the attachment: the copy of the chosen PDF is read and
 // written again into the output; a file that cannot be read leaves the reason in
 // output + ".txt".
-#include "foundation/encoding/Cp1252.h"
 #include "tools/runtime/Herramientas.h"
 
 #include <qpdf/QPDF.hh>
@@ -19,7 +18,7 @@ int AdjuntarInforme(const Argumentos& args) {
         w.write();
         return 0;
     } catch (const std::exception& e) {
-        EscribirBytes(salida + ".txt", praxa::Cp1252::encode(std::string(e.what())));
+        InformarFallo(salida + ".txt", e.what());
         return 1;
     }
 }

@@ -2,8 +2,10 @@
 // whole-file helpers. Nothing here uses Qt.
 #include "tools/runtime/Herramientas.h"
 
+#include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,31 +18,29 @@ std::string LeerBytes(const std::string& ruta) {
     return praxa::readFileBytes(ruta);
 }
 
-namespace {
+void EscribirBytes(const std::string& ruta, const std::string& bytes) {
+    praxa::writeFileAtomic(ruta, bytes);
+}
 
-// A write whose failure is told on stderr and answered with false.
-template <class Escritura> bool escribir(Escritura escritura) {
+void EscribirIntermedio(const std::string& ruta, const std::string& bytes) {
+    praxa::writeScratchFileAtomic(ruta, bytes);
+}
+
+void InformarFallo(const std::string& fichero, const std::string& texto) {
     try {
-        escritura();
-        return true;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return false;
+        EscribirBytes(fichero, praxa::Cp1252::encode(texto));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "%s\n", texto.c_str());
     }
-}
-
-} // namespace
-
-bool EscribirBytes(const std::string& ruta, const std::string& bytes) {
-    return escribir([&] { praxa::writeFileAtomic(ruta, bytes); });
-}
-
-bool EscribirIntermedio(const std::string& ruta, const std::string& bytes) {
-    return escribir([&] { praxa::writeScratchFileAtomic(ruta, bytes); });
 }
 
 int EjecutarHerramienta(int argc, char** argv,
                         const std::vector<HerramientaDeClase>& herramientas) {
+    // The system's reasons ("No resta espai al dispositiu") in the desktop's
+    // language and characters, as the program words its own; numbers keep the C
+    // locale.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     for (const HerramientaDeClase& h : herramientas) {
         if (argc >= 2 && std::strcmp(argv[1], h.clase) == 0) {
             try {

@@ -208,11 +208,7 @@ void escribirQpdf(QPDF& pdf, const std::string& destino) {
     w.write();
     std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
     const std::string bytes(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-    if (!EscribirBytes(destino, bytes)) {
-        throw std::runtime_error("El proceso no tiene acceso al archivo porque está siendo "
-                                 "utilizado por otro proceso: " +
-                                 destino);
-    }
+    EscribirBytes(destino, bytes);
 }
 
 // The page's resource name for a font shared by every page.
@@ -303,7 +299,7 @@ int CabecerasPies(const Argumentos& args) {
         escribirQpdf(pdf, destino);
         return 0;
     } catch (const std::exception& e) {
-        EscribirBytes(destino + ".txt", praxa::Cp1252::encode(std::string(e.what())));
+        InformarFallo(destino + ".txt", e.what());
         return 1;
     }
 }

@@ -1637,12 +1637,9 @@ void separar(const Tramo& t) {
         w.setDecodeLevel(qpdf_dl_none);
         w.write();
         const std::shared_ptr<Buffer> bytes = w.getBufferSharedPointer();
-        if (!EscribirIntermedio(
-                f.destino,
-                std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize())) ||
-            !EscribirIntermedio(RutaAltura(f.destino), f.altura)) {
-            throw std::runtime_error("No es pot escriure " + f.destino);
-        }
+        EscribirIntermedio(f.destino, std::string(reinterpret_cast<const char*>(bytes->getBuffer()),
+                                                  bytes->getSize()));
+        EscribirIntermedio(RutaAltura(f.destino), f.altura);
     }
 }
 
@@ -1716,8 +1713,14 @@ int Conversor(const Argumentos& args) {
             .text()
             .set(("Error convertint la pàgina a PDF: " + error).c_str());
     }
-    if (!doc.save_file(fichero.c_str(), "", pugi::format_raw)) {
-        throw std::runtime_error("No es pot escriure el fitxer de comunicació.");
-    }
+    // A failure names the file and the reason (a full disk).
+    struct Texto : pugi::xml_writer {
+        std::string bytes;
+        void write(const void* data, size_t size) override {
+            bytes.append(static_cast<const char*>(data), size);
+        }
+    } texto;
+    doc.save(texto, "", pugi::format_raw);
+    EscribirIntermedio(fichero, texto.bytes);
     return error.empty() ? 0 : 1;
 }

@@ -40,8 +40,11 @@ std::string RutaAltura(const std::string& pdf);
 // the run's private working folder and are written without forcing them to the
 // disk (`EscribirIntermedio`); the PDF the user gets is written durably
 // (`EscribirBytes`). Both are atomic: a tool that fails half-way leaves no
-// half-written file for the next step to take. A failed write is reported on
-// stderr and gives false.
+// half-written file for the next step to take. A failed write raises with the
+// file and the system's reason (a full disk), which the program shows.
 std::string LeerBytes(const std::string& ruta);
-bool EscribirBytes(const std::string& ruta, const std::string& bytes);
-bool EscribirIntermedio(const std::string& ruta, const std::string& bytes);
+void EscribirBytes(const std::string& ruta, const std::string& bytes);
+void EscribirIntermedio(const std::string& ruta, const std::string& bytes);
+// A tool's failure into its error file (Windows-1252 text, as the program reads
+// it); on stderr when not even that can be written (a full disk).
+void InformarFallo(const std::string& fichero, const std::string& texto);

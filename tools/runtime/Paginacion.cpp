@@ -208,9 +208,7 @@ int UnirPaginas(const Argumentos& args) {
     w.setOutputMemory();
     w.write();
     std::shared_ptr<Buffer> buffer = w.getBufferSharedPointer();
-    if (!EscribirIntermedio(args[1], std::string(reinterpret_cast<const char*>(buffer->getBuffer()),
-                                                 buffer->getSize()))) {
-        throw std::runtime_error("No es pot escriure " + args[1]);
-    }
+    EscribirIntermedio(args[1], std::string(reinterpret_cast<const char*>(buffer->getBuffer()),
+                                            buffer->getSize()));
     return 0;
 }

@@ -76,6 +76,7 @@ BENCHMARK(BM_AbrirYGuardarFilas)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
           "BM_AbrirYGuardarFilas/1000/real_time", "BM_AbrirYGuardarFilas/100/real_time"},
          {"open+save 5,000 / 1,000 rows per grid (linear: 5)",
           "BM_AbrirYGuardarFilas/5000/real_time", "BM_AbrirYGuardarFilas/1000/real_time"},
+         {"open+save 10,000 / 5,000 rows per grid (linear: 2)",
+          "BM_AbrirYGuardarFilas/10000/real_time", "BM_AbrirYGuardarFilas/5000/real_time"},
          {"open+save 5,000 / 10 rows per grid", "BM_AbrirYGuardarFilas/5000/real_time",
           "BM_AbrirYGuardarFilas/10/real_time"}});
     return 0;

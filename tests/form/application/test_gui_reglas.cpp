@@ -246,7 +246,7 @@ TEST_F(Reglas, PostalCodesLookUpTheirTown) {
 TEST_F(Reglas, ChangedNifOffersTheCompanyDataOnce) {
     std::vector<QString> asked;
     int filled = 0;
-    serviciosReglas().cargarDatosEmpresa = [&](const QString& nif) {
+    serviciosReglas().cargarDatosEmpresa = [&](const QString& nif, std::function<void()>&) {
         asked.push_back(nif);
         return true;
     };

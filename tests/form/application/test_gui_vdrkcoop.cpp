@@ -1,6 +1,8 @@
 // The application form: round trip of every stored name, states and code display,
 // lock and Edit, saving, validation, and the indicator and memo rules on the form.
 #include "form/application/UVDRKCoop.h"
+#include "form/company/DatosEmpresa.h"
+#include "form/company/UUtilXMLDadesEmpreses.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/ComboBoxEx.h"
 #include "form/controls/GrupoEx.h"
@@ -18,6 +20,7 @@
 #include "tests/support/ScriptedUi.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -28,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -113,6 +118,117 @@ std::map<std::string, std::string> valoresGuardados(const std::filesystem::path&
     }
     out["<hash>"] = root.Get_cabecera().Get_hash();
     out["<estado>"] = root.Get_cabecera().Get_estado();
+    return out;
+}
+
+// An application as an applicant leaves it: the company filled from the lookup's
+// reply, the establishment and the place of the project typed, the applicant type,
+// the link between members, the annex pages and the state of the case.
+struct CasoApertura {
+    const char* personalitat; // "pj1", "pj2" or "" (neither ticked yet)
+    const char* vinculacio;   // "sol41", "sol42" or ""
+    bool annexos;             // sol2 and sol4_1 ticked: their pages shown
+    const char* estado;       // "", "Presentada" or "PresentadaM"
+};
+
+const char kRespuestaEmpresa[] =
+    "<empreses><empresa><nif>F08123456</nif><nom>Cooperativa del Ripoll&#232;s</nom>"
+    "<sigla>CR</sigla><formjurid>Cooperativa</formjurid><adreca>Carrer Major 12</adreca>"
+    "<cp>17500</cp><municipi>Ripoll</municipi><comarca>Ripoll&#232;s</comarca>"
+    "<telefon>972700000</telefon><anyfund>1987</anyfund><activitat>Formatges</activitat>"
+    "<ccae>1053</ccae><iae>4130</iae><animlucre>N</animlucre><dadeseco><exercici>"
+    "<any>2017</any><plantilla>31</plantilla><facturacio>2500000.5</facturacio>"
+    "<actiu>900000</actiu><distribcap><accionista><anom>Socis fundadors</anom>"
+    "<aplant>20</aplant><afact>0</afact><apercent>70</apercent></accionista><accionista>"
+    "<anom>Ajuntament</anom><aplant>0</aplant><afact>0</afact><apercent>30</apercent>"
+    "</accionista></distribcap></exercici></dadeseco></empresa></empreses>";
+
+// Stored values whose names differ between two readings of a file, with both values.
+std::vector<std::string> diferencias(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b,
+                                     const std::function<bool(const std::string&)>& omitir) {
+    std::map<std::string, std::pair<std::string, std::string>> todos;
+    for (const auto& [k, v] : a) {
+        todos[k] = {v, "<none>"};
+    }
+    for (const auto& [k, v] : b) {
+        todos.try_emplace(k, "<none>", v).first->second.second = v;
+    }
+    std::vector<std::string> out;
+    for (const auto& [k, v] : todos) {
+        if (v.first != v.second && !omitir(k)) {
+            out.push_back(k + ": \"" + v.first + "\" -> \"" + v.second + "\"");
+        }
+    }
+    return out;
+}
+
+// Works an open form as the applicant does (the case's boxes ticked after the
+// company data came), and saves it in the case's state as the sender does.
+void guardarCaso(TFVDRKCoop& f, const CasoApertura& k) {
+    const auto edit = [&f](const char* n) {
+        return f.Componente<TPBEditEx>(QString::fromLatin1(n));
+    };
+    const auto box = [&f](const char* n) {
+        return f.Componente<TCheckBoxEx>(QString::fromLatin1(n));
+    };
+    RellenarDatosEmpresa(f, LeerEmpreses(kRespuestaEmpresa));
+    const std::pair<const char*, const char*> tecleados[] = {
+        {"dadescorreo", "info@cr.cat"},        {"dadescarrec", "Presidenta"},
+        {"dadesgdimensio", "Comarcal"},        {"dadesnom_2", "Obrador de Campdevànol"},
+        {"dadesdirecc_2", "Carrer del Riu 3"}, {"dadescp_1", "17530"},
+        {"dadesmunici_1", "Campdevànol"},      {"dadescomarca_1", "Ripollès"},
+        {"dadesgdirecc", "Carrer Major 12"},   {"dadesgcp", "17500"},
+        {"dadesgmunicipi", "Ripoll"},          {"dadesgcomarca", "Ripollès"}};
+    for (const auto& [nombre, valor] : tecleados) {
+        edit(nombre)->setText(QString::fromUtf8(valor));
+    }
+    box("ep2")->setChecked(true);
+    for (const char* marcada : {k.personalitat, k.vinculacio}) {
+        if (*marcada) {
+            box(marcada)->setChecked(true);
+        }
+    }
+    if (QLatin1String(k.vinculacio) == QLatin1String("sol41")) {
+        f.Componente<TMemoEx>("observacions1")->setText("Comparteixen el soci majoritari.");
+    }
+    if (k.annexos) {
+        box("sol2")->setChecked(true);
+        f.Componente<praxa::StringGrid>("mem2_5")->setCells(2, 1, "Formatges d'altura");
+        box("sol4_1")->setChecked(true);
+        box("mesura10")->setChecked(true);
+        f.Componente<TMemoEx>("altres_mesures")->setText("Protocol propi.");
+    }
+    if (*k.estado) {
+        f.Solicitud.Get_cabecera().Set_codigoMELVA("77");
+        if (QLatin1String(k.estado) == QLatin1String("Presentada")) {
+            MostrarCodigo(&f, "77");
+        } else {
+            MostrarCodigoSinBarras(&f, "77");
+        }
+        BloquearFormulario(&f);
+        f.Estado = QString::fromLatin1(k.estado);
+    }
+    f.Guardar();
+}
+
+// Whether each action of a form can be used: its buttons and grids, and the
+// buttons of the grids' tool bars by their actions' names.
+std::map<std::string, bool> acciones(const TFVDRKCoop& f) {
+    std::map<std::string, bool> out;
+    for (QWidget* w : f.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (auto* bar = qobject_cast<QToolBar*>(w)) {
+            for (QAction* a : bar->actions()) {
+                out[(name + '/' + a->objectName()).toStdString()] =
+                    bar->widgetForAction(a)->isEnabled();
+            }
+        } else if (((qobject_cast<QAbstractButton*>(w) && !qobject_cast<TCheckBoxEx*>(w)) ||
+                    qobject_cast<praxa::StringGrid*>(w)) &&
+                   !name.isEmpty() && !name.startsWith("qt_")) {
+            out[name.toStdString()] = w->isEnabled();
+        }
+    }
     return out;
 }
 
@@ -203,11 +319,9 @@ TEST_F(VDRKCoop, EveryStoredNameSurvivesSaveAndReopen) {
             g->setCells(g->ColCount(), 1, "7"); // the row identifier past the last column
         }
     }
-    // Opening copies the applicant into the company fields and empties the
-    // sections of the unticked applicant type.
+    // Opening copies the applicant into the company fields.
     c<TPBEditEx>("dadesnom")->setText(c<TPBEditEx>("solemp")->text());
     c<TPBEditEx>("dadesdni")->setText(c<TPBEditEx>("solnif")->text());
-    form->DesactivarDatosEmpresa();
     const Snapshot before = snapshot(*form);
     EXPECT_FALSE(form->SinCambios());
     form->Guardar();
@@ -505,6 +619,81 @@ TEST_F(VDRKCoop, EditTakesAPresentedApplicationBackToEditing) {
     EXPECT_TRUE(form->SinCambios());
 }
 
+TEST_F(VDRKCoop, OpeningAndEditKeepEveryStoredValue) {
+    // Opening disables what the applicant type and the lock close, but the document
+    // the controls give right after opening is the stored one; after Editar only
+    // the code and the state are gone.
+    const auto nada = [](const std::string&) { return false; };
+    const auto codigo = [](const std::string& n) {
+        return n.rfind("codMELVA_S_", 0) == 0 || n == "<estado>" || n == "<hash>";
+    };
+    for (const CasoApertura& k :
+         {CasoApertura{"", "", false, ""}, CasoApertura{"", "sol42", true, ""},
+          CasoApertura{"pj1", "sol41", true, ""}, CasoApertura{"pj2", "sol42", false, ""},
+          CasoApertura{"", "sol41", true, "Presentada"},
+          CasoApertura{"pj1", "", false, "PresentadaM"},
+          CasoApertura{"pj2", "sol41", true, "Presentada"}}) {
+        SCOPED_TRACE(std::string("[") + k.personalitat + "] [" + k.vinculacio + "] " +
+                     (k.annexos ? "annexos " : "") + k.estado);
+        FicheroDatos::createApplicationFile(fichero("app"));
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        guardarCaso(*form, k);
+        const auto guardado = valoresGuardados(fichero("app"));
+        ASSERT_EQ(guardado.at("dadesdirecc"), "Carrer Major 12");
+        ASSERT_EQ(guardado.at("GridCapital[1,0]"), "Ajuntament");
+
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        form->Guardar();
+        EXPECT_EQ(diferencias(guardado, valoresGuardados(fichero("app")), nada),
+                  std::vector<std::string>{});
+        if (*k.estado) {
+            form->BteditarClick();
+            form->Guardar();
+            EXPECT_EQ(diferencias(guardado, valoresGuardados(fichero("app")), codigo),
+                      std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
+    const auto bloquear = [this] {
+        form->Solicitud.Get_cabecera().Set_codigoMELVA("77");
+        MostrarCodigo(form.get(), "77");
+        BloquearFormulario(form.get());
+        form->Estado = "Presentada";
+        form->Guardar();
+    };
+    for (const char* personalitat : {"", "pj1", "pj2"}) {
+        SCOPED_TRACE(personalitat);
+        FicheroDatos::createApplicationFile(fichero("app"));
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        if (*personalitat) {
+            c<TCheckBoxEx>(personalitat)->setChecked(true);
+        }
+        const auto abans = acciones(*form);
+        ASSERT_TRUE(abans.at("M_minimis/editarminimis"));
+        ASSERT_EQ(abans.at("btnCapitalAfegir"), *personalitat != '\0');
+
+        // Locked in the open window, as the sender does.
+        bloquear();
+        for (const auto& [nombre, activa] : acciones(*form)) {
+            EXPECT_EQ(activa, nombre == "Bteditar") << nombre;
+        }
+        form->BteditarClick();
+        EXPECT_EQ(acciones(*form), abans);
+
+        // Locked by reopening a presented application.
+        bloquear();
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app"));
+        form->BteditarClick();
+        EXPECT_EQ(acciones(*form), abans);
+    }
+}
+
 TEST_F(VDRKCoop, TheDeMinimisBoxesAreHiddenAndOpeningChangesNothingTheUserSees) {
     // A file that still holds a tick of the de minimis declaration (which the user
     // cannot set) loses it on opening without counting as a change.
@@ -686,6 +875,63 @@ TEST_F(VDRKCoop, ValidationRows) {
     EXPECT_TRUE(rowsOn("ruta").isEmpty());
 }
 
+// A number field of a damaged file holding no number, or a number the form cannot
+// hold: named on opening, named by validation, which still makes every other row.
+TEST_F(VDRKCoop, DamagedNumbersAreNamedOnOpeningAndByAValidationThatGoesOn) {
+    const std::string enorme = "99999999999999999"; // 17 digits
+    const std::pair<const char*, std::string> valores[] = {{"despesatotalanys", "abc"},
+                                                           {"total_costsubv", "5,00"},
+                                                           {"ind32017", enorme},
+                                                           {"sol2", "S"},
+                                                           {"ruta", "informe.pdf"}};
+    FicheroDatos::modifyApplicationFile(fichero("app"), [&](FicheroDatos::TXMLSolicitudType s) {
+        auto campos = s.Get_datos().Get_campos();
+        for (const auto& [nombre, valor] : valores) {
+            auto campo = campos.Add();
+            campo.Set_nombre(nombre);
+            campo.Set_valor(valor);
+        }
+    });
+    ASSERT_TRUE(form->Abrir("app"));
+    auto* total = c<TPBEditEx>("despesatotalanys");
+    auto* ind3 = c<TPBEditEx>("ind32017");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    for (const QString& part : {QStringLiteral("\"%1\" (\"abc\")").arg(total->NombreCampo()),
+                                QStringLiteral("\"%1\" (\"%2\")")
+                                    .arg(ind3->NombreCampo(), QString::fromStdString(enorme))}) {
+        EXPECT_TRUE(ui.shown[0].text.contains(part)) << part.toStdString() << "\n"
+                                                     << ui.shown[0].text.toStdString();
+    }
+
+    principal.errores.LimpiarErrores();
+    ui.shown.clear();
+    EXPECT_NO_THROW(form->Validar());
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text.toStdString();
+    const auto files = [&](QWidget* control) {
+        QStringList out;
+        for (const auto& row : principal.errores.rows) {
+            if (row.control == control) {
+                out << row.mensaje;
+            }
+        }
+        return out;
+    };
+    for (TPBEditEx* e : {total, ind3}) {
+        ASSERT_EQ(files(e).size(), 1) << e->objectName().toStdString();
+        EXPECT_TRUE(files(e)[0].contains(QChar('"') + e->NombreCampo() + QChar('"')))
+            << files(e)[0].toStdString();
+        EXPECT_TRUE(files(e)[0].contains(e->text())) << files(e)[0].toStdString();
+    }
+    // The rows after the totals' check are all there.
+    EXPECT_EQ(files(c<praxa::StringGrid>("mem2_5")).size(), 1);
+    EXPECT_EQ(files(c<TPBEditEx>("ruta")).size(), 1);
+
+    // The running values are not made of it: they never wrap round to a negative
+    // amount.
+    EXPECT_THROW(c<TPBEditEx>("ind52017")->OnExit(), praxa::MessageNumberError);
+    EXPECT_FALSE(c<TPBEditEx>("acumind32017")->text().startsWith(QChar('-')));
+}
+
 TEST_F(VDRKCoop, OpeningReportsAMissingReport) {
     ASSERT_TRUE(form->Abrir("app"));
     c<TPBEditEx>("ruta")->setText("informe.pdf");
@@ -777,6 +1023,42 @@ TEST_F(VDRKCoop, ObservationMemosKeepFiveLines) {
     EXPECT_EQ(memo->Lineas().size(), 5);
     EXPECT_GT(memo->Text().size(), 250);
     EXPECT_TRUE(longLine.startsWith(memo->Text()));
+}
+
+// A full memo keeps what it holds: a sixth line typed into the QUIREL
+// observations is refused key by key, never taking words out of the middle; a
+// summary pasted longer than its fifteen lines keeps its beginning; both say so.
+TEST_F(VDRKCoop, AFullMemoKeepsItsTextAndSaysWhatItRefused) {
+    const auto aviso = [this] { return ui.lastNotice(); };
+    auto* memo = c<TMemoEx>("memris");
+    QApplication::clipboard()->setText(QString::fromUtf8(
+        "Indicador 1: 12 llocs de treball.\nIndicador 2: 3 patents.\nIndicador 3: 40 t de "
+        "CO2 menys.\nIndicador 4: 2 centres.\nIndicador 5: reciclatge de les serradures."));
+    memo->paste();
+    ASSERT_EQ(memo->Lineas().size(), 5);
+    QTest::keyClick(memo, Qt::Key_Return);
+    const QString sisena = QString::fromUtf8(" Aquesta sisena l\u00ednia hauria de quedar fora.");
+    for (const QChar ch : sisena) {
+        const QString before = memo->Text();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(memo, &press);
+        ASSERT_TRUE(memo->Text() == before || memo->Text() == before + ch)
+            << memo->Text().toStdString();
+    }
+    EXPECT_TRUE(memo->Text().startsWith(QString::fromUtf8(
+        "Indicador 1: 12 llocs de treball.\r\nIndicador 2: 3 patents.\r\nIndicador 3: 40 t de "
+        "CO2 menys.\r\nIndicador 4: 2 centres.\r\nIndicador 5: reciclatge de les serradures.")));
+    EXPECT_TRUE(
+        aviso().startsWith(QString::fromUtf8("El camp admet com a m\u00e0xim 5 l\u00ednies")));
+
+    auto* resum = c<TMemoEx>("dadgmem");
+    const QString pegat = prosa(4100);
+    QApplication::clipboard()->setText(pegat);
+    resum->paste();
+    EXPECT_TRUE(pegat.startsWith(resum->Text()));
+    EXPECT_EQ(resum->Lineas().size(), 15);
+    EXPECT_EQ(aviso(), QString::fromUtf8("El camp admet com a m\u00e0xim 15 l\u00ednies: el text "
+                                         "afegit s'ha retallat pel final."));
 }
 
 } // namespace

@@ -95,6 +95,30 @@ TEST(NumberTexts, CentsAreExact) {
     EXPECT_EQ(CentimosATexto(0), "0,00");
 }
 
+TEST(NumberTexts, AmountsBeyondTheFormsSixteenDigitsAreRefusedNotWrapped) {
+    EXPECT_EQ(TextoACentimos("9.999.999.999.999.999,99"), 999'999'999'999'999'999);
+    EXPECT_EQ(CentimosATexto(TextoACentimos("-9999999999999999,99")), "-9.999.999.999.999.999,99");
+    EXPECT_EQ(ClasificarNumero("0009999999999999999"), ValorNumerico::Numero);
+    EXPECT_EQ(ClasificarNumero("9,99e15"), ValorNumerico::Numero);
+    for (const char* texto :
+         {"10000000000000000", "99999999999999999", "-99999999999999999", "9223372036854775808",
+          "0010.000.000.000.000.000,5", "1e16", "1e300", "-2,5e16"}) {
+        SCOPED_TRACE(texto);
+        EXPECT_EQ(ClasificarNumero(texto), ValorNumerico::FueraDeRango);
+        EXPECT_THROW(TextoACentimos(texto), praxa::MessageNumberError);
+    }
+    for (const char* texto : {"abc", "1,2,3", "1e"}) {
+        EXPECT_EQ(ClasificarNumero(texto), ValorNumerico::NoNumero) << texto;
+    }
+    EXPECT_EQ(ClasificarNumero(""), ValorNumerico::Numero);
+
+    // A running value is never made of one.
+    Campos c;
+    c.valores = {{"ind32017", "99999999999999999"}};
+    EXPECT_THROW(calcularAcumulat(c.texts()), praxa::MessageNumberError);
+    EXPECT_EQ(c["acumind32017"], "");
+}
+
 TEST(NumberTexts, ThousandsAndZeroDecimals) {
     struct Case {
         const char *in, *sinMiles, *sinCeros, *normal;

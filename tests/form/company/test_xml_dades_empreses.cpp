@@ -68,6 +68,37 @@ TEST(LeerEmpreses, TheDeclaredEncodingDecidesAndAnUnknownOneIsReported) {
     EXPECT_NE(motivo.find("Shift_JIS"), std::string::npos) << motivo;
 }
 
+TEST(LeerEmpreses, BytesThatAreNoUtf8AreRefusedWhenUtf8IsDeclaredOrImplied) {
+    // A Latin-1 "é" (0xE9) where UTF-8 is declared, or where nothing is declared
+    // and UTF-8 is the rule; then a UTF-16 surrogate written as UTF-8 and an
+    // overlong "/": none of them is UTF-8.
+    const std::string cos = "<empreses><empresa><nom>Caf\xE9s Segri\xE0</nom></empresa></empreses>";
+    const std::string subrogat = "<empreses><empresa><nom>\xED\xA0\x80</nom></empresa></empreses>";
+    const std::string llarg = "<empreses><empresa><nom>\xC0\xAF</nom></empresa></empreses>";
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::pair<std::string, const char*> casos[] = {
+        {utf8 + cos, "\"UTF-8\""},
+        {"<?xml version='1.0' encoding='utf8'?>" + cos, "\"utf8\""},
+        {"<?xml version=\"1.0\"?>" + cos, "UTF-8"},
+        {cos, "UTF-8"},
+        {"\xEF\xBB\xBF" + cos, "UTF-8"},
+        {utf8 + subrogat, "\"UTF-8\""},
+        {llarg, "UTF-8"}};
+    for (const auto& [reply, codificacio] : casos) {
+        std::string motivo;
+        EXPECT_FALSE(LeerEmpreses(reply, &motivo)) << reply;
+        EXPECT_NE(motivo.find("no \u00e9s text v\u00e0lid"), std::string::npos) << motivo;
+        EXPECT_NE(motivo.find(codificacio), std::string::npos) << motivo;
+    }
+    // The same text in UTF-8 is read, with or without the declaration.
+    for (const std::string& reply :
+         {utf8 + praxa::Cp1252::decode(cos), praxa::Cp1252::decode(cos)}) {
+        const auto r = LeerEmpreses(reply);
+        ASSERT_TRUE(r) << reply;
+        EXPECT_EQ(r->Raiz.Get_empresa().Get_nom(), "Caf\xC3\xA9s Segri\xC3\xA0");
+    }
+}
+
 TEST(LeerEmpreses, UnreadableRepliesGiveNothing) {
     for (const char* reply : {"<html><body>Error 500", "", "ERROR",
                               "<?xml version=\"1.0\"?><dades><projecte/></dades>"}) {

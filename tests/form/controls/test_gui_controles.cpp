@@ -7,6 +7,7 @@
 #include "form/controls/GrupoEx.h"
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
+#include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -38,12 +39,14 @@ struct Window {
     }
 };
 
-// Types text one character at a time (QTest only types ASCII).
+// Types text one character at a time (QTest only types ASCII); a character
+// outside the basic plane comes with one key, as a keyboard brings it.
 void teclear(QWidget* w, const QString& text) {
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    for (const char32_t cp : text.toUcs4()) {
+        const QString key = QString::fromUcs4(&cp, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
         QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
         QApplication::sendEvent(w, &release);
     }
 }
@@ -52,6 +55,7 @@ void teclear(QWidget* w, const QString& text) {
 
 TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
     Window win(1);
+    praxa::test::ScriptedUi ui;
     TPBEditEx* e = win.edits[0];
     e->setMaxLength(8);
     e->setText(QStringLiteral("Setembre "));
@@ -71,9 +75,15 @@ TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
     e->setText(QStringLiteral("ab"));
     e->end(false);
     QApplication::clipboard()->setText(QStringLiteral("123456789"));
+    ui.notices.clear();
     e->paste();
     EXPECT_EQ(e->text(), "ab123456");
     EXPECT_EQ(e->cursorPosition(), 8);
+    // What is cut is never cut without a word.
+    ASSERT_EQ(ui.notices.size(), 1u);
+    EXPECT_EQ(ui.lastNotice(),
+              QString::fromUtf8("El camp admet com a m\u00e0xim 8 car\u00e0cters: el "
+                                "text afegit s'ha retallat pel final."));
 }
 
 TEST(Controls, ATextSetWhileTheUserIsElsewhereShowsItsBeginning) {
@@ -89,12 +99,60 @@ TEST(Controls, ATextSetWhileTheUserIsElsewhereShowsItsBeginning) {
     EXPECT_EQ(win.edits[1]->cursorPosition(), llarg.size());
 }
 
-TEST(Controls, TypedCharactersOutsideWindows1252AreDropped) {
+// Characters Windows-1252 cannot hold, typed or pasted into an edit or a memo,
+// show as the stand-ins the stored file keeps, and the field says once which.
+TEST(Controls, CharactersOutsideWindows1252GetStandInsAndTheFieldSaysWhich) {
     Window win(1);
-    TPBEditEx* e = win.edits[0];
-    e->setFocus();
-    teclear(e, QStringLiteral("a€b→cŁ"));
-    EXPECT_EQ(e->text(), QStringLiteral("a€bc"));
+    auto* memo = new TMemoEx(win.w.get());
+    win.w->layout()->addWidget(memo);
+    memo->show();
+    struct Case {
+        const char* offered;
+        const char* shown;
+        std::vector<const char*> said; // each "«original» per «stand-in»"
+    };
+    const Case cases[] = {
+        {"Plantilla \u2265 25 persones \u2192 creixement; cost \u2264 3.000 \u20ac",
+         "Plantilla >= 25 persones -> creixement; cost <= 3.000 \u20ac",
+         {"\u00ab\u2265\u00bb per \u00ab>=\u00bb", "\u00ab\u2192\u00bb per \u00ab->\u00bb",
+          "\u00ab\u2264\u00bb per \u00ab<=\u00bb"}},
+        {"Fet \u2713 \U0001F600!",
+         "Fet OK ?!",
+         {"\u00ab\u2713\u00bb per \u00abOK\u00bb", "\u00ab\U0001F600\u00bb per \u00ab?\u00bb"}},
+        {"\u201cCol\u00b7lectiu\u201d \u2013 3.000 \u20ac",
+         "\u201cCol\u00b7lectiu\u201d \u2013 3.000 \u20ac",
+         {}},
+    };
+    praxa::test::ScriptedUi ui;
+    for (QWidget* field : {static_cast<QWidget*>(win.edits[0]), static_cast<QWidget*>(memo)}) {
+        for (const bool pasted : {false, true}) {
+            for (const Case& k : cases) {
+                SCOPED_TRACE(std::string(field->metaObject()->className()) +
+                             (pasted ? " pasted " : " typed ") + k.offered);
+                win.edits[0]->setText(QString());
+                memo->setText(QString());
+                field->setFocus();
+                ui.notices.clear();
+                if (pasted) {
+                    QApplication::clipboard()->setText(QString::fromUtf8(k.offered));
+                    QMetaObject::invokeMethod(field, "paste");
+                } else {
+                    teclear(field, QString::fromUtf8(k.offered));
+                }
+                EXPECT_EQ(praxa::textoControl(field).toStdString(), k.shown);
+                // A paste says it once; typing, once for each key that needed it.
+                QString said;
+                for (const praxa::test::ScriptedUi::Notice& n : ui.notices) {
+                    EXPECT_EQ(n.field, field->objectName());
+                    said += n.text + QLatin1Char('\n');
+                }
+                for (const char* pair : k.said) {
+                    EXPECT_EQ(said.count(QString::fromUtf8(pair)), 1) << said.toStdString();
+                }
+                EXPECT_EQ(ui.notices.size(), k.said.empty() ? 0 : pasted ? 1 : k.said.size());
+            }
+        }
+    }
 }
 
 TEST(Controls, LetterCaseIsForcedForTypedAndSetTextWithTheCaretKept) {
@@ -273,7 +331,8 @@ TEST(Controls, MemoKeepsCrLfAndCountsDisplayedLines) {
 
 // Every way text comes from the user (typed keys, a key bringing a character
 // outside the basic plane, an input method's commit) keeps the field's maximum
-// length and drops what Windows-1252 cannot hold, in memos as in single-line edits.
+// length and stands in for what Windows-1252 cannot hold, in memos as in
+// single-line edits.
 TEST(Controls, MemosAndEditsLimitEveryUserInput) {
     Window win(1);
     auto* memo = new TMemoEx(win.w.get());
@@ -294,15 +353,15 @@ TEST(Controls, MemosAndEditsLimitEveryUserInput) {
         QString kept;
     };
     const Case cases[] = {
-        {"typed", [](QWidget* f) { teclear(f, QStringLiteral("12→34567")); }, "12345"},
+        {"typed", [](QWidget* f) { teclear(f, QStringLiteral("12→34567")); }, "12->3"},
         {"key outside the basic plane",
          [&](QWidget* f) {
              keyText(f, QStringLiteral("a"));
              keyText(f, QString::fromUtf8("\U0001F600"));
              keyText(f, QStringLiteral("b"));
          },
-         "ab"},
-        {"input method", [&](QWidget* f) { commit(f, QStringLiteral("x€y→zŁ123")); }, "x€yz1"},
+         "a?b"},
+        {"input method", [&](QWidget* f) { commit(f, QStringLiteral("x€y→zŁ123")); }, "x€y->"},
         {"input method on a full field",
          [&](QWidget* f) {
              commit(f, QStringLiteral("abcde"));
@@ -327,6 +386,74 @@ TEST(Controls, MemosAndEditsLimitEveryUserInput) {
     memo->moveCursor(QTextCursor::End);
     teclear(memo, "xy");
     EXPECT_EQ(memo->Text(), "abcdefg");
+}
+
+// A memo at its line limit never changes the text already there: a key that
+// would add a line is refused whole, a paste is cut at its end, an edit that
+// comes round those checks is taken back, and the field says so each time. A
+// longer text the program set may be edited but not lengthened.
+TEST(Controls, AMemoAtItsLineLimitNeverChangesTheTextAlreadyThere) {
+    Window win(1);
+    praxa::test::ScriptedUi ui;
+    const auto aviso = [&] { return ui.lastNotice(); };
+    auto* memo = new TMemoEx(win.w.get());
+    win.w->layout()->addWidget(memo);
+    memo->setFixedWidth(300);
+    memo->setMaxLineas(5);
+    memo->show();
+    memo->setFocus();
+    const QString limit = QString::fromUtf8("El camp admet com a m\u00e0xim 5 l\u00ednies");
+    const QString sentence = QString::fromUtf8(
+        "Ens comprometem a reduir el consum d'aigua i a reciclar les serradures. ");
+    const QString typed = sentence.repeated(3) +
+                          QString::fromUtf8("Aquesta sisena l\u00ednia hauria de quedar fora.");
+    int refused = 0;
+    for (const QChar ch : typed) {
+        const QString before = memo->Text();
+        teclear(memo, QString(ch));
+        const QString after = memo->Text();
+        ASSERT_TRUE(after == before || after == before + ch) << after.toStdString();
+        ASSERT_LE(memo->Lineas().size(), 5);
+        if (after == before) {
+            ++refused;
+            EXPECT_TRUE(aviso().startsWith(limit)) << aviso().toStdString();
+            ui.notices.clear();
+        } else {
+            EXPECT_TRUE(ui.notices.empty());
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(memo->Lineas().size(), 5);
+    const QString full = memo->Text();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->Text(), full);
+    EXPECT_TRUE(aviso().startsWith(limit));
+
+    // An insertion that does not go through typing or pasting.
+    ui.notices.clear();
+    QTextCursor middle = memo->textCursor();
+    middle.setPosition(10);
+    memo->setTextCursor(middle);
+    memo->insertPlainText(QStringLiteral("u\nd\nt\n"));
+    EXPECT_EQ(memo->Text(), full);
+    EXPECT_TRUE(aviso().startsWith(limit));
+
+    // A paste is cut at its end.
+    memo->clear();
+    ui.notices.clear();
+    QApplication::clipboard()->setText(typed);
+    memo->paste();
+    EXPECT_TRUE(typed.startsWith(memo->Text())) << memo->Text().toStdString();
+    EXPECT_GT(memo->Text().size(), sentence.size());
+    EXPECT_EQ(memo->Lineas().size(), 5);
+    EXPECT_EQ(aviso(), limit + QString::fromUtf8(": el text afegit s'ha retallat pel final."));
+
+    // Seven stored lines: a word more on one of them goes in, a line more does not.
+    memo->setText(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7"));
+    memo->moveCursor(QTextCursor::End);
+    teclear(memo, QStringLiteral(" set"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->Text(), QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7 set"));
 }
 
 TEST(Controls, TabLeavesAMemoAndNeverTypesATab) {

@@ -14,6 +14,7 @@
 #include "foundation/system/FileIOFaults.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using praxa::MsgButton;
 
@@ -305,6 +307,111 @@ TEST_F(FSolicitudTest, ASaveKeepsWhatAnotherOperationWroteToTheFileSinceTheOpeni
     EXPECT_EQ(f->Hash, root.Get_cabecera().Get_hash());
     std::unique_ptr<FormaPrueba> g(abrir("altre"));
     EXPECT_EQ(g->nom->text(), "segon");
+}
+
+TEST_F(FSolicitudTest, ASaveAfterTheFileWasDeletedOrReplacedElsewhereWritesTheWindowAnew) {
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "replaced");
+        crear("fora");
+        FicheroDatos::modifyApplicationFile(fichero("fora"),
+                                            [](auto s) { s.Get_cabecera().Set_codigoMELVA("K1"); });
+        std::unique_ptr<FormaPrueba> f(abrir("fora"));
+        f->nom->setText("meu");
+        if (deleted) {
+            std::filesystem::remove(fichero("fora"));
+        } else {
+            // Another program's file in its place (not written by this one).
+            pugi::xml_document other;
+            auto cab = FicheroDatos::newDocument(other).Get_cabecera();
+            cab.Set_versionform("ALTRE");
+            cab.Set_codigoMELVA("X9");
+            praxa::writeFileAtomic(fichero("fora"), TCrypto().CifrarStream(praxa::saveXml(other)));
+        }
+        ui.shown.clear();
+        EXPECT_NO_THROW(f->Guardar());
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.lastText().contains("\"fora\"")) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains("de nou")) << ui.lastText().toStdString();
+        pugi::xml_document doc;
+        const auto root = FicheroDatos::readApplicationFile(doc, fichero("fora"));
+        EXPECT_EQ(root.Get_cabecera().Get_versionform(), "PRAXA18");
+        EXPECT_EQ(root.Get_cabecera().Get_codigoMELVA(), "K1");
+        EXPECT_EQ(root.Get_cabecera().Get_hash(), f->Hash);
+        // Written anew, the file is the window's own again: the next save says nothing.
+        f->nom->setText("meu2");
+        f->Guardar();
+        EXPECT_EQ(ui.shown.size(), 1u);
+        f.reset();
+        std::unique_ptr<FormaPrueba> g(abrir("fora"));
+        EXPECT_EQ(g->nom->text(), "meu2");
+    }
+}
+
+TEST_F(FSolicitudTest, ASaveLeavesTheFileItsFolderAndReportToTheOwnerAlone) {
+    // An application stored by an earlier version, open to everyone.
+    crear("vella");
+    const std::filesystem::path carpeta =
+        (principal.ObtenerRutaSolicitudes() + "vella").toStdString();
+    std::filesystem::create_directory(carpeta);
+    praxa::writeFileAtomic(carpeta / "informe.pdf", "pdf", 0644);
+    ::chmod(fichero("vella").c_str(), 0644);
+    ::chmod(carpeta.c_str(), 0755);
+    std::unique_ptr<FormaPrueba> f(abrir("vella"));
+    f->nom->setText("x");
+    f->Guardar();
+    const auto modo = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modo(fichero("vella")), 0600u);
+    EXPECT_EQ(modo(carpeta), 0700u);
+    EXPECT_EQ(modo(carpeta / "informe.pdf"), 0600u);
+}
+
+TEST_F(FSolicitudTest, AnApplicationOpenInAnotherProgramIsNotOpenedHere) {
+    crear("compartida");
+    const std::filesystem::path lock = FicheroDatos::applicationLockFile(
+        principal.ObtenerRutaSolicitudes().toStdString(), "compartida");
+    {
+        praxa::test::OtherProgram other(lock);
+        ASSERT_TRUE(other.holds());
+        FormaPrueba f;
+        try {
+            f.Abrir("compartida");
+            ADD_FAILURE() << "opened while another program has it";
+        } catch (const praxa::PraxaError& e) {
+            EXPECT_NE(std::string(e.what()).find("altre programa"), std::string::npos) << e.what();
+        }
+    }
+    // Open here, it is held against other programs until its window goes, and
+    // the lock file goes with it.
+    {
+        std::unique_ptr<FormaPrueba> f(abrir("compartida"));
+        praxa::test::OtherProgram other(lock);
+        EXPECT_FALSE(other.holds());
+    }
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    ASSERT_TRUE(praxa::test::killedHolder(lock));
+    std::unique_ptr<FormaPrueba> f(abrir("compartida"));
+    EXPECT_EQ(f->Nombre, "compartida");
+}
+
+TEST_F(FSolicitudTest, ARenamedWindowHoldsItsApplicationUnderTheNewName) {
+    crear("abans");
+    const std::string apps = principal.ObtenerRutaSolicitudes().toStdString();
+    std::unique_ptr<FormaPrueba> f(abrir("abans"));
+    std::filesystem::rename(fichero("abans"), fichero("despres"));
+    f->Renombrar("despres");
+    EXPECT_FALSE(
+        praxa::test::OtherProgram(FicheroDatos::applicationLockFile(apps, "despres")).holds());
+    EXPECT_TRUE(
+        praxa::test::OtherProgram(FicheroDatos::applicationLockFile(apps, "abans")).holds());
+    f->nom->setText("x");
+    ui.shown.clear();
+    f->Guardar(); // the same file under its new name: nothing to tell
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(fichero("abans")));
 }
 
 TEST_F(FSolicitudTest, MandatoryCheck) {

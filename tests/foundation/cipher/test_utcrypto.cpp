@@ -9,6 +9,7 @@
 #include "foundation/text/Errors.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -121,6 +122,37 @@ TEST_F(CryptoTest, ChunkingGivesOneChain) {
     std::string once(plain.size(), '\0');
     whole.EncryptCBC(plain.data(), once.data(), once.size());
     EXPECT_EQ(stored.substr(24), once);
+}
+
+// A large file is enciphered in pieces of any size and deciphered in its own
+// buffer: the bytes are those of the whole-text operations.
+TEST_F(CryptoTest, PiecesAndInPlaceGiveTheWholeTextsBytes) {
+    TCrypto c;
+    for (const std::size_t n : {0, 15, 16, 8191, 8192, 8193, 70001}) {
+        SCOPED_TRACE(n);
+        const std::string plain = pattern(n);
+        std::string stored;
+        c.CifrarPorPartes(
+            [&plain](const WritePiece& write) {
+                // Pieces of 1, 2, 3... bytes: none of them on a block's edge.
+                for (std::size_t pos = 0, len = 1; pos < plain.size(); pos += len++) {
+                    write(std::string_view(plain).substr(pos, len));
+                }
+            },
+            [&stored](std::string_view piece) { stored.append(piece); });
+        ASSERT_EQ(stored.size(), n + 24);
+        EXPECT_EQ(c.DescifrarStream(stored), plain);
+        // The same salt and vector give the same stored form as one call.
+        TCrypto::Salt salt;
+        TCrypto::InitVector iv;
+        std::copy_n(reinterpret_cast<const unsigned char*>(stored.data()), 8, salt.begin());
+        std::copy_n(reinterpret_cast<const unsigned char*>(stored.data()) + 8, 16, iv.begin());
+        EXPECT_EQ(c.CifrarConSalYVector(plain, salt, iv), stored);
+        c.DescifrarEnSitio(stored);
+        EXPECT_EQ(stored, plain);
+    }
+    std::string corto(23, 'x');
+    EXPECT_THROW(c.DescifrarEnSitio(corto), PraxaError);
 }
 
 TEST_F(CryptoTest, TooShortStoredFormRaises) {

@@ -41,3 +41,47 @@ TEST(Cp1252, UnmappableAndInvalidBecomeQuestionMarks) {
     EXPECT_TRUE(Cp1252::canEncode(0x20AC));
     EXPECT_EQ(Cp1252::byteFor(0x2122), 0x99);
 }
+
+// What the user types or pastes keeps its meaning in the code page: a readable
+// stand-in for each character it cannot hold, taken as the reader sees it (one
+// for an emoji with its modifiers or joined ones), listed once; characters it
+// holds, decomposed accents and invisible formatting cost nothing.
+TEST(Cp1252, CharactersOutsideTheCodePageGetReadableStandIns) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+        std::vector<Cp1252::Replacement> replaced;
+    };
+    const Case cases[] = {
+        {"Plantilla \u2265 25 persones \u2192 creixement; cost \u2264 3.000 \u20ac",
+         "Plantilla >= 25 persones -> creixement; cost <= 3.000 \u20ac",
+         {{"\u2265", ">="}, {"\u2192", "->"}, {"\u2264", "<="}}},
+        {"a \u2190 b \u2260 c \u2192 d \u2192 e",
+         "a <- b <> c -> d -> e",
+         {{"\u2190", "<-"}, {"\u2260", "<>"}, {"\u2192", "->"}}},
+        {"Fet \u2713 \U0001F600", "Fet OK ?", {{"\u2713", "OK"}, {"\U0001F600", "?"}}},
+        {"\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1EA\U0001F1F8",
+         "? ? ?",
+         {{"\U0001F44D\U0001F3FD", "?"},
+          {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "?"},
+          {"\U0001F1EA\U0001F1F8", "?"}}},
+        {"co\u0140laboraci\u00f3 \u0141\u00f3d\u017a",
+         "col\u00b7laboraci\u00f3 ?\u00f3d?",
+         {{"\u0140", "l\u00b7"}, {"\u0141", "?"}, {"\u017a", "?"}}},
+        {"\u2022 punt\u00a0u \u25aa dos\u2009\u2212\u20093",
+         "\u2022 punt\u00a0u \u2022 dos - 3",
+         {{"\u25aa", "\u2022"}, {"\u2212", "-"}}}, // a thin space is just a space
+        // Nothing visible is lost: nothing to say.
+        {"caf\u0065\u0301 \u00a9\uFE0F co\u200Bop", "caf\u00e9 \u00a9 coop", {}},
+        {"\u201ccometes\u201d \u2013 \u2026 \u20ac \u00b7",
+         "\u201ccometes\u201d \u2013 \u2026 \u20ac \u00b7",
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Cp1252::Replacement> replaced;
+        const QString kept = Cp1252::withStandIns(QString::fromUtf8(c.typed), &replaced);
+        EXPECT_EQ(kept.toStdString(), c.kept) << c.typed;
+        EXPECT_EQ(replaced, c.replaced) << c.typed;
+        EXPECT_EQ(Cp1252::decode(Cp1252::encode(kept)), kept.toStdString()) << c.typed;
+    }
+}

@@ -1,6 +1,8 @@
 // A scripted HTTP server on 127.0.0.1 (port 0) for the transport's tests: each
 // connection's request is read and handed to the test's handler, which answers,
-// closes, resets or hangs. Optionally TLS with a certificate made by the test.
+// closes, resets or hangs, or plays one of the named faults of a hostile service
+// (a header cut short, an endless trickle, a redirect, a gzip-encoded body).
+// Optionally TLS with a certificate made by the test. `gzip` needs zlib linked.
 #pragma once
 
 #include <QProcess>
@@ -20,8 +22,24 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace praxa::test {
+
+// `bytes` in the gzip format (RFC 1952).
+inline std::string gzip(const std::string& bytes) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(bytes.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 struct HttpRequest {
     std::string head; // request line and headers
@@ -65,6 +83,30 @@ public:
         send("HTTP/1.1 " + std::to_string(status) +
              " X\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
              extraHeaders + "\r\n" + body);
+    }
+    // The status line and part of a header, then an orderly close.
+    void cutInHeader() { send("HTTP/1.1 200 OK\r\nContent-Le"); }
+    // A 200 reply in chunks of one byte every `everyMs`, never ending, until the
+    // client goes away or `seconds` have passed.
+    void trickle(int everyMs, int seconds) {
+        if (!send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) {
+            return;
+        }
+        for (int waited = 0; !stop_ && waited < seconds * 1000; waited += everyMs) {
+            if (!send("1\r\n7\r\n")) {
+                return;
+            }
+            usleep(useconds_t(everyMs) * 1000);
+        }
+    }
+    // A redirect to `location` ("" sends none).
+    void redirect(int status, const std::string& location) {
+        reply(status, "<html>moved</html>",
+              location.empty() ? "" : "Location: " + location + "\r\n");
+    }
+    // A 200 reply whose body is `body` gzip-encoded, whatever the request asked for.
+    void replyGzip(const std::string& body) {
+        reply(200, gzip(body), "Content-Encoding: gzip\r\n");
     }
     // Close with a TCP reset instead of an orderly close.
     void reset() {

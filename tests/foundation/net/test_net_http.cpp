@@ -136,13 +136,18 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
              c.hang();
          },
-         false, "", "200", "200", "10060", 1},
+         false, "", "200", "10060", "10060", 1},
         {"reset after the status line", Plain,
          [](Connection& c, const HttpRequest&) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nOK");
              c.reset();
          },
-         false, "", "200", "200", "12030"},
+         false, "", "200", "12030", "12030"},
+        {"closed inside the header block", Plain,
+         [](Connection& c, const HttpRequest&) { c.send("HTTP/1.1 200 OK\r\nContent-Le"); }, false,
+         "", "200", "12030", "12030"},
+        {"endless trickle", Plain, [](Connection& c, const HttpRequest&) { c.trickle(300, 15); },
+         false, "", "200", "10060", "10060", 2},
         {"reply past the limit", Plain, streamHugeReply, false, "", "0", "12152", "12152"},
         {"declared past the limit", Plain,
          [](Connection& c, const HttpRequest&) {
@@ -351,10 +356,100 @@ TEST_F(Transport, CancelEndsAHangingRequest) {
     // Well before the 20 s receive limit the hanging server would otherwise cost.
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(http.error());
-    EXPECT_EQ(http.codigo(), ""); // a cancelled request carries no code
+    EXPECT_EQ(http.codigo(), "");     // a cancelled request carries no code
+    EXPECT_EQ(http.fallo(), "12017"); // but its cause
 
     ThttpRTC checker(ThttpRTC::FailureCodes::EveryFailure);
     QTimer::singleShot(300, [&] { checker.Desconectar(); });
     EXPECT_FALSE(checker.Post("127.0.0.1", server.portText(), "/p", nullptr));
     EXPECT_EQ(checker.codigo(), "12017");
+}
+
+TEST_F(Transport, TheTimeOutBoundsTheWholeExchange) {
+    // Each piece comes well within the time-out; the reply as a whole does not.
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.trickle(200, 15); });
+    tfConexion c;
+    c.servidor = "127.0.0.1";
+    c.port = server.portText();
+    c.ruta = "/praxa/datosempresa";
+    c.metodo = "POST";
+    c.timeout = 2;
+    ThttpRTC http;
+    Recorder rec;
+    http.AsignarGrafico(&rec);
+    praxa::prepareClient(http, c);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(praxa::runRequest(http, c, [](const std::string&) { return ""; }));
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(c.respuesta.has_value());
+    EXPECT_EQ(c.fallo, "10060");
+    EXPECT_GE(rec.received.size(), 2u); // it was receiving all along
+}
+
+TEST_F(Transport, ARedirectIsNotFollowedAndNamesTheOtherAddress) {
+    struct Case {
+        int status;
+        std::string location;
+        std::string named; // "" = none; {port} stands for the server's port
+    };
+    const Case cases[] = {
+        {301, "https://nova.varda.example/praxa/obtener",
+         "https://nova.varda.example/praxa/obtener"},
+        {302, "/praxa2/obtener", "http://127.0.0.1:{port}/praxa2/obtener"},
+        {307, "http://127.0.0.1:9/x", "http://127.0.0.1:9/x"},
+        {301, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackServer server(
+            [&c](Connection& conn, const HttpRequest&) { conn.redirect(c.status, c.location); });
+        tfConexion record;
+        record.servidor = "127.0.0.1";
+        record.port = server.portText();
+        record.ruta = "/praxa/obtener";
+        record.metodo = "POST";
+        record.parametros = {"a=1"};
+        ThttpRTC http;
+        praxa::prepareClient(http, record);
+        ASSERT_TRUE(praxa::runRequest(http, record, [](const std::string&) { return ""; }));
+        std::string named = c.named;
+        if (const auto at = named.find("{port}"); at != std::string::npos) {
+            named.replace(at, 6, server.portText());
+        }
+        EXPECT_FALSE(record.respuesta.has_value());
+        EXPECT_EQ(record.codigo, std::to_string(c.status));
+        EXPECT_EQ(record.redireccion, named);
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
+}
+
+TEST_F(Transport, AsksForAnUnencodedReplyAndDecodesAnEncodedOne) {
+    LoopbackServer server([](Connection& c, const HttpRequest& r) {
+        if (r.requestLine().find("/gzip") != std::string::npos) {
+            c.replyGzip("OK\r\n2018000777");
+        } else {
+            // Said to be gzip, but is not; or in a coding nobody knows.
+            c.reply(200, "OK\r\n2018000777",
+                    r.requestLine().find("/nada") != std::string::npos
+                        ? "Content-Encoding: x-nada\r\n"
+                        : "Content-Encoding: gzip\r\n");
+        }
+    });
+    ThttpRTC http;
+    ASSERT_TRUE(http.Post("127.0.0.1", server.portText(), "/gzip", nullptr));
+    EXPECT_EQ(*http.respuesta(), "OK\r\n2018000777");
+    EXPECT_EQ(server.requests().at(0).header("Accept-Encoding"), "identity");
+    for (const char* path : {"/nada", "/fals"}) {
+        SCOPED_TRACE(path);
+        for (const auto codes :
+             {ThttpRTC::FailureCodes::StatusOnly, ThttpRTC::FailureCodes::EveryFailure}) {
+            ThttpRTC other(codes);
+            EXPECT_FALSE(other.Post("127.0.0.1", server.portText(), path, nullptr));
+            EXPECT_EQ(other.respuesta(), nullptr);
+            EXPECT_EQ(other.fallo(), "12175");
+            EXPECT_EQ(other.codigo(), codes == ThttpRTC::FailureCodes::StatusOnly ? "0" : "12175");
+        }
+    }
 }

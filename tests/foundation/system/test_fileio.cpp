@@ -4,8 +4,10 @@
 #include "foundation/text/Errors.h"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 using namespace praxa;
@@ -29,6 +31,39 @@ TEST(FileIO, AtomicWriteReplacesAndFailureKeepsOldFile) {
 
     writeFileAtomic(file, std::string("x\0y", 3));
     EXPECT_EQ(readFileBytes(file), std::string("x\0y", 3));
+}
+
+// A file made in pieces is whole or not there: a failure of the maker, or of the
+// disk, keeps the old file and leaves nothing beside it.
+TEST(FileIO, AFileWrittenInPiecesReplacesTheOldOneOnlyWhenWhole) {
+    QTemporaryDir dir;
+    const std::filesystem::path file = dir.filePath("a.bin").toStdString();
+    writeFileAtomic(file, "old");
+    const std::string big(200 * 1024, 'b'); // larger than one write
+    writeFileAtomicInPieces(file, [&big](const WritePiece& write) {
+        write("a");
+        write(big);
+        write("c");
+    });
+    EXPECT_EQ(readFileBytes(file), "a" + big + "c");
+
+    EXPECT_THROW(writeFileAtomicInPieces(file,
+                                         [](const WritePiece& write) {
+                                             write("half");
+                                             throw std::runtime_error("the maker failed");
+                                         }),
+                 std::runtime_error);
+    failNextWritesForTesting(1, ENOSPC);
+    try {
+        writeFileAtomicInPieces(file, [](const WritePiece& write) { write("new"); });
+        ADD_FAILURE();
+    } catch (const PraxaError& e) {
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENOSPC)), std::string::npos);
+    }
+    EXPECT_EQ(readFileBytes(file), "a" + big + "c");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
+                            std::filesystem::directory_iterator{}),
+              1);
 }
 
 TEST(FileIO, MissingFileOrFolderRaisesWithItsName) {

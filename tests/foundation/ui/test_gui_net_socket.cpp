@@ -96,6 +96,50 @@ TEST(TextoFallo, NamesTheCauseOfAFailureWithoutReply) {
     EXPECT_NE(TFSocket::TextoFallo("12152", "cat").find("Resposta errònia"), std::string::npos);
 }
 
+TEST(TextoFalloConexion, EveryFailureHasACause) {
+    const auto record = [](std::string codigo, std::string fallo, std::string texto = "",
+                           std::string redireccion = "") {
+        tfConexion c;
+        c.codigo = std::move(codigo);
+        c.fallo = std::move(fallo);
+        c.texto = std::move(texto);
+        c.redireccion = std::move(redireccion);
+        return c;
+    };
+    struct Case {
+        tfConexion c;
+        const char* idioma;
+        std::string text;
+    };
+    const Case cases[] = {
+        {record("", "12017"), "cat", "La connexió s'ha cancel·lat a petició de l'usuari. (12017)"},
+        {record("", "12017"), "es", "La conexión se ha cancelado a petición del usuario. (12017)"},
+        {record("200", "10060"), "cat", "La conexión actual excedió el tiempo de espera. (10060)"},
+        {record("404", "", "No s'ha tobat la direcció indicada"), "cat",
+         "No s'ha tobat la direcció indicada (404)"},
+        {record("301", "", "", "https://nova.varda.example/praxa/obtener"), "cat",
+         "El servei ara respon des d'una altra adreça: https://nova.varda.example/praxa/obtener "
+         "(301)"},
+        {record("307", "", "", "http://a/\x01x\xC3<b>"), "cat",
+         "El servei ara respon des d'una altra adreça: http://a/?x?<b> (307)"},
+        {record("302", ""), "cat",
+         "El servei ara respon des d'una altra adreça, que no ha indicat. (302)"},
+        {record("302", ""), "es",
+         "El servicio ahora responde desde otra dirección, que no ha indicado. (302)"},
+        {record("418", ""), "cat", "Resposta inesperada del servidor (418)"},
+        {record("0", ""), "es", "Error transfiriendo datos con el servidor. (0)"},
+        {record("", ""), "cat",
+         "Error transferint dades amb el servidor. Comprovi que la seva connexió a internet està "
+         "habilitada."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TFSocket::TextoFalloConexion(c.c, c.idioma), c.text) << c.text;
+    }
+    // A long address is named by its start.
+    const std::string largo = "http://x/" + std::string(5000, 'a');
+    EXPECT_LT(TFSocket::TextoFalloConexion(record("301", "", "", largo), "cat").size(), 400u);
+}
+
 TEST(TFSocket, ElapsedTimeRunsFromZeroToFiftyNineMinutes) {
     EXPECT_EQ(TFSocket::elapsedText(0), "0:00");
     EXPECT_EQ(TFSocket::elapsedText(61'500), "1:01");
@@ -221,5 +265,40 @@ TEST(TFSocket, CancelEndsTheRunAndClosesTheWindow) {
     EXPECT_EQ(message, "Cancelando ... ");
     EXPECT_FALSE(c.respuesta.has_value());
     EXPECT_EQ(c.codigo, "");
+    EXPECT_EQ(c.fallo, "12017"); // the user's own cancel, told as such
     EXPECT_EQ(openWindow(), nullptr);
+}
+
+TEST(TFSocket, WhileTheReplyArrivesTheWindowSaysSoAndTheClockRuns) {
+    praxa::test::ScriptedUi ui;
+    // One byte every 200 ms, for longer than the request's time-out.
+    LoopbackServer server([](Connection& c, const HttpRequest&) { c.trickle(200, 15); });
+    tfConexion c = request(server);
+    c.timeout = 3;
+    QString message;
+    QString elapsed;
+    bool clockRunning = false;
+    bool turning = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        TFSocket* w = openWindow();
+        if (w && message.isEmpty() && clock.elapsed() > 2500) {
+            message = w->Lmensaje->text();
+            elapsed = w->Ltiempo->text();
+            clockRunning = w->Timer1->isActive();
+            turning = w->gif->isRunning();
+        }
+    });
+    probe.start(50);
+    MostrarConexion(c, 3, "cat");
+    EXPECT_EQ(message, QString::fromUtf8("Rebent la resposta del servidor, espere..."));
+    EXPECT_TRUE(elapsed == "0:01" || elapsed == "0:02") << elapsed.toStdString();
+    EXPECT_TRUE(clockRunning);
+    EXPECT_TRUE(turning);
+    // The time-out bounds the whole reply, not the wait for each byte.
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_FALSE(c.respuesta.has_value());
+    EXPECT_EQ(c.fallo, "10060");
 }

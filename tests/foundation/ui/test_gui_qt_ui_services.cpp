@@ -1,11 +1,17 @@
-// The desktop's message boxes: what a box closed without pressing a button answers.
+// The desktop's message boxes: what a box closed without pressing a button answers;
+// a field's notice.
 #include "foundation/ui/QtUiServices.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -58,6 +64,66 @@ TEST(QtUiServices, TheButtonPressedIsTheAnswer) {
         });
         EXPECT_EQ(answer, pressed);
     }
+}
+
+// A text taller than the screen (an opening report of many damaged fields)
+// scrolls inside the box: the box and its button stay on the screen.
+TEST(QtUiServices, ABoxWithALongTextKeepsItsButtonOnTheScreen) {
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) {
+        lines << QStringLiteral("El camp \"Observacions %1\" t\u00e9 m\u00e9s car\u00e0cters dels "
+                                "que admet.")
+                     .arg(i);
+    }
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_LE(box->frameGeometry().height(), screen.height());
+        QAbstractButton* ok = box->buttons().value(0);
+        ASSERT_NE(ok, nullptr);
+        const QRect button(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        EXPECT_TRUE(screen.contains(button)) << button.y() << " " << screen.height();
+        checked = true;
+        ok->click();
+    });
+    praxa::QtUiServices ui;
+    EXPECT_EQ(ui.messageBox(QStringLiteral("Praxa"), lines.join(QChar('\n')),
+                            praxa::MsgIcon::Warning, MsgButtons::Ok, MsgButton::Ok),
+              MsgButton::Ok);
+    EXPECT_TRUE(checked);
+}
+
+// A field's notice stands under the field, in its window; it stays while a
+// menu takes the focus (the one that pasted, closing) and goes when the user
+// moves on to another field; the next notice takes its place.
+TEST(QtUiServices, AFieldNoticeStaysUnderTheFieldUntilTheUserMovesOn) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    praxa::QtUiServices ui;
+    ui.fieldNotice(field, QStringLiteral("primer"));
+    ui.fieldNotice(field, QStringLiteral("segon"));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    QLabel* notice = labels.front();
+    EXPECT_EQ(notice->text(), "segon");
+    EXPECT_GE(notice->y(), field->geometry().bottom());
+    EXPECT_EQ(notice->x(), field->x());
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(field, &toMenu);
+    EXPECT_TRUE(notice->isVisible());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 } // namespace

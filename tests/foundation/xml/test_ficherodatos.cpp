@@ -6,6 +6,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/IniFile.h"
 #include "foundation/text/Errors.h"
 
 #include <QTemporaryDir>
@@ -168,6 +169,51 @@ TEST_F(FicheroDatosTest, BadFilesSayWhyTheyCannotBeReadNamingTheFile) {
         FAIL();
     } catch (const PraxaError& e) {
         EXPECT_NE(std::string(e.what()).find("solicitud"), std::string::npos);
+    }
+}
+
+TEST_F(FicheroDatosTest, AnApplicationOfAnotherPassPhraseSaysSo) {
+    const auto f = path("Altra.mlv");
+    createApplicationFile(f);
+    const std::string plain = TCrypto().DescifrarStream(praxa::readFileBytes(f));
+    TCrypto frase; // the pass phrase the file was written with
+    // The same file read by a program folder whose praxa.ini holds another phrase.
+    QTemporaryDir altra;
+    const std::filesystem::path ini = altra.filePath("praxa.ini").toStdString();
+    praxa::writeFileAtomic(ini, "[cipher]\npassphrase=una altra frase de pas\n");
+    praxa::AppPaths::setProgramDir(altra.path().toStdString());
+    praxa::Settings::reload();
+    // Besides the file as written, one whose noise under the other phrase happens
+    // to begin with '<', as about one file in 250 does.
+    TCrypto altraFrase;
+    std::vector<std::string> fitxers = {praxa::readFileBytes(f)};
+    TCrypto::InitVector iv{};
+    for (unsigned char sal = 0; sal < 255 && fitxers.size() < 2; ++sal) {
+        const std::string xifrat = frase.CifrarConSalYVector(plain, {sal, 1, 2, 3, 4, 5, 6, 7}, iv);
+        if (altraFrase.DescifrarStream(xifrat).front() == '<') {
+            fitxers.push_back(xifrat);
+        }
+    }
+    ASSERT_EQ(fitxers.size(), 2u);
+    std::vector<std::string> motivos;
+    for (const std::string& bytes : fitxers) {
+        praxa::writeFileAtomic(f, bytes);
+        try {
+            pugi::xml_document doc;
+            readApplicationFile(doc, f);
+            motivos.emplace_back("read");
+        } catch (const ErrorLectura& e) {
+            EXPECT_EQ(e.motivo(), ErrorLectura::Motivo::Desxifrat);
+            motivos.emplace_back(e.what());
+        }
+    }
+    praxa::AppPaths::setProgramDir(PRAXA_PROGRAM_DIR);
+    praxa::Settings::reload();
+    for (const std::string& motivo : motivos) {
+        EXPECT_EQ(motivo,
+                  "No s'ha pogut obrir el fitxer \"Altra.mlv\": no s'ha pogut desxifrar amb "
+                  "la frase de pas de praxa.ini: s'ha xifrat amb una altra frase de pas, "
+                  "est\u00e0 malm\u00e8s o no l'ha desat aquest programa.");
     }
 }
 

@@ -189,6 +189,21 @@ TEST_F(Salida, FinalPackageCarriesCodeBarcodeBlocksAndReport) {
     EXPECT_NE(sin->Documentos[0]->Texto.find("<p>PRAXA 9|"), std::string::npos);
 }
 
+// An empty line between a memo's paragraphs, or one of blanks only, keeps a
+// character the page cannot collapse, so the printed page shows it as the
+// screen does.
+TEST_F(Salida, AnEmptyMemoLineIsPrinted) {
+    c<TMemoEx>("observacions1")->setText("u\r\n\r\nd\r\n   \r\nt");
+    auto p = form->GenerarPaquete(true, QString());
+    EXPECT_NE(paginas(*p)[0].find("<p class=\"m\"><span> u </span></p>"
+                                  "<p class=\"m\"><span> \xA0 </span></p>"
+                                  "<p class=\"m\"><span> d </span></p>"
+                                  "<p class=\"m\"><span> \xA0 </span></p>"
+                                  "<p class=\"m\"><span> t </span></p>"),
+              std::string::npos)
+        << paginas(*p)[0];
+}
+
 TEST_F(Salida, FailuresReachTheCaller) {
     // A stored report name that leads out of the companion folder is refused.
     c<TPBEditEx>("ruta")->setText("../app.mlv");

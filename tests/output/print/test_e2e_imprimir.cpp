@@ -7,21 +7,28 @@
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
 #include "form/grid/StringGrid.h"
+#include "form/rows/DialogoFila.h"
 #include "form/window/FormDescription.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
+#include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "output/package/UTXMLKVELLS.h"
 #include "output/package/UVDRKCoopSalida.h"
 #include "output/print/UPipelinePDF.h"
 #include "output/print/UVDRKCoopImprimir.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -363,6 +370,155 @@ TEST_F(Impresion, ARealApplicationReadsWholeOnPaper) {
          {"Marta Soler", "Directora t\u00e8cnica", "Jordi Vila", "Cap de producci\u00f3"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(assistent))) << assistent;
     }
+}
+
+// Every campo of a stored application by name, and every grid cell as
+// "grid[row,column]".
+std::map<std::string, std::string> valoresGuardats(const QString& file) {
+    pugi::xml_document doc;
+    const FicheroDatos::TXMLSolicitudType root =
+        FicheroDatos::readApplicationFile(doc, file.toStdString());
+    std::map<std::string, std::string> out;
+    auto campos = root.Get_datos().Get_campos();
+    for (int i = 0; i < campos.Count(); ++i) {
+        out[campos.Get_campo(i).Get_nombre()] = campos.Get_campo(i).Get_valor();
+    }
+    auto tablas = root.Get_datos().Get_tablas();
+    for (int t = 0; t < tablas.Count(); ++t) {
+        auto filas = tablas.Get_tabla(t).Get_filas();
+        for (int f = 0; f < filas.Count(); ++f) {
+            for (int col = 0; col < filas.Get_fila(f).Count(); ++col) {
+                out[tablas.Get_tabla(t).Get_id() + "[" + std::to_string(f) + "," +
+                    std::to_string(col) + "]"] = filas.Get_fila(f).Get_columna(col);
+            }
+        }
+    }
+    return out;
+}
+
+// Where the words of a PDF stand: each word with the top of its box.
+std::vector<std::pair<QString, double>> palabrasConAltura(const QString& pdf) {
+    std::vector<std::pair<QString, double>> out;
+    const QString html =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}));
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="[^"]*" yMin="([^"]*)"[^>]*>([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.emplace_back(m.captured(2), m.captured(1).toDouble());
+    }
+    return out;
+}
+
+// What an applicant pastes into an edit, a memo and a grid row reads the same on
+// the screen, in the stored file, in the package and on the printed page:
+// characters the stored form cannot hold as their stand-ins, never dropped; and a
+// memo's empty line between paragraphs is printed.
+TEST_F(Impresion, PastedSymbolsAndEmptyLinesReadAlikeEverywhere) {
+    const QString frase = QString::fromUtf8("Plantilla \u2265 25 persones \u2192 creixement; cost "
+                                            "\u2264 3.000 \u20ac \u2713 \U0001F600");
+    const QString desada =
+        QString::fromUtf8("Plantilla >= 25 persones -> creixement; cost <= 3.000 \u20ac OK ?");
+    const QString resum = QString::fromUtf8("Introducci\u00f3: ") + frase +
+                          QStringLiteral("\nDesenvolupament.\n\nConclusions \u2190 fi.");
+    const QString resumDesat = QString::fromUtf8("Introducci\u00f3: ") + desada +
+                               QStringLiteral("\r\nDesenvolupament.\r\n\r\nConclusions <- fi.");
+    const auto enganxar = [](QWidget* field, const QString& text) {
+        field->setFocus();
+        QApplication::clipboard()->setText(text);
+        QMetaObject::invokeMethod(field, "paste");
+    };
+    std::map<std::string, std::string> guardat;
+    std::string paquet;
+    {
+        TFVDRKCoop form;
+        ASSERT_TRUE(form.Abrir("Nova"));
+        form.resize(1366, 768);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* solemp = form.Componente<TPBEditEx>("solemp");
+        form.IrAControl(solemp);
+        enganxar(solemp, frase);
+        auto* memo = form.Componente<TMemoEx>("dadgmem");
+        form.IrAControl(memo);
+        enganxar(memo, resum);
+        // A row of other expenses, through its dialog.
+        ui.onDialog = [&](QDialog& d) {
+            auto& fila = static_cast<praxa::DialogoFila&>(d);
+            d.show();
+            QApplication::setActiveWindow(&d);
+            fila.MoverFoco(fila.Edit("Descripcio"));
+            enganxar(fila.Edit("Descripcio"), frase);
+            fila.MoverFoco(fila.Edit("Importenoiva"));
+            fila.Edit("Importenoiva")->setText("100");
+            fila.MoverFoco(fila.Edit("Importe"));
+            fila.Edit("Importe")->setText("121");
+            fila.Aceptar->trigger();
+            fila.Cancelar->trigger();
+            return d.result();
+        };
+        form.findChild<QAction*>(QStringLiteral("dae_nuevo"))->trigger();
+        // The screen.
+        EXPECT_EQ(solemp->text(), desada);
+        EXPECT_EQ(memo->Text(), resumDesat);
+        EXPECT_EQ(form.Componente<praxa::StringGrid>("dae")->Cells(0, 1), desada);
+        form.Guardar();
+        guardat =
+            valoresGuardats(program.filePath(QString::fromUtf8("Sol\u00b7licituds/Nova.mlv")));
+        form.Solicitud.Get_cabecera().Set_codigoMELVA("18AB1234");
+        paquet = form.GenerarPaquete(false, QString())->ObtenerXML();
+        form.Imprimir(true, nullptr);
+    }
+    expectNoMessages();
+    // Each field said once what it replaced.
+    ASSERT_EQ(ui.notices.size(), 3u);
+    for (const auto& [field, said] : {std::pair{"solemp", ui.notices[0].text},
+                                      {"dadgmem", ui.notices[1].text},
+                                      {"Descripcio", ui.notices[2].text}}) {
+        EXPECT_EQ(said, QString::fromUtf8("Aquests car\u00e0cters no es poden desar i s'han "
+                                          "substitu\u00eft: \u00ab\u2265\u00bb per \u00ab>=\u00bb, "
+                                          "\u00ab\u2192\u00bb per \u00ab->\u00bb, "
+                                          "\u00ab\u2264\u00bb per \u00ab<=\u00bb, "
+                                          "\u00ab\u2713\u00bb per \u00abOK\u00bb, "
+                                          "\u00ab\U0001F600\u00bb per \u00ab?\u00bb") +
+                            (field == std::string("dadgmem")
+                                 ? QString::fromUtf8(", \u00ab\u2190\u00bb per \u00ab<-\u00bb.")
+                                 : QStringLiteral(".")))
+            << field;
+    }
+    // The stored file.
+    EXPECT_EQ(guardat.at("solemp"), desada.toStdString());
+    EXPECT_EQ(guardat.at("dadgmem"), resumDesat.toStdString());
+    EXPECT_EQ(guardat.at("dae[0,0]"), desada.toStdString());
+    // The package (Windows-1252, escaped): at least once for each field (a rule
+    // copies the company's name into the company data), and as often printed.
+    const std::string escapada = praxa::Cp1252::encode(std::string_view(
+        "Plantilla &gt;= 25 persones -&gt; creixement; cost &lt;= 3.000 \u20ac OK ?"));
+    size_t vegades = 0;
+    for (size_t p = paquet.find(escapada); p != std::string::npos;
+         p = paquet.find(escapada, p + 1)) {
+        ++vegades;
+    }
+    EXPECT_GE(vegades, 3u);
+    // The printed page, read back.
+    ASSERT_EQ(opened.size(), 1u);
+    const QString text = textoPdf(opened[0]);
+    EXPECT_EQ(static_cast<size_t>(text.count(desada)), vegades) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Conclusions <- fi."))) << text.toStdString();
+    // The empty line keeps its place: the last paragraph stands two lines below
+    // the one before, as on the screen.
+    const auto words = palabrasConAltura(opened[0]);
+    const auto top = [&](const char* w) {
+        const QString word = QString::fromUtf8(w);
+        const auto it = std::find_if(words.begin(), words.end(),
+                                     [&](const auto& p) { return p.first == word; });
+        EXPECT_NE(it, words.end()) << w;
+        return it == words.end() ? 0.0 : it->second;
+    };
+    const double linia = top("Desenvolupament.") - top("Introducci\u00f3:");
+    EXPECT_GT(linia, 0.0);
+    EXPECT_GT(top("Conclusions") - top("Desenvolupament."), 1.5 * linia);
 }
 
 // The final page's barcode carries the whole code and a standard reader decodes

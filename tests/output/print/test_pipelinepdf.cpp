@@ -1,4 +1,5 @@
 #include "foundation/app/AppPaths.h"
+#include "foundation/encoding/Cp1252.h"
 #include "foundation/system/UUtilShell.h"
 #include "foundation/system/WorkFolder.h"
 #include "output/print/UAcrobat.h"
@@ -18,7 +19,10 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -62,6 +66,23 @@ struct CarpetaHerramientas {
                 fs::copy_file(e.path(), raiz / e.path().filename());
             }
         }
+    }
+    // Runs the stamping tool on `entrada` with the shipped draft templates, on a
+    // desktop of the given locale; the process has ended (or timed out) on return.
+    void estampar(QProcess& java, const char* locale, const fs::path& entrada,
+                  const fs::path& sortida) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LC_ALL", locale);
+        env.insert("LANG", locale);
+        java.setProcessEnvironment(env);
+        java.setWorkingDirectory(QString::fromStdString(raiz.string()));
+        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
+                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
+                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
+                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
+                    QString::fromStdString(entrada.string()),
+                    QString::fromStdString(sortida.string())});
+        java.waitForFinished(60000);
     }
     std::vector<std::string> restos() const {
         std::vector<std::string> r;
@@ -108,7 +129,10 @@ for i in "${!args[@]}"; do
       elif [ -z "$PRAXA_FAKE_NOPDF" ]; then echo '%PDF' > "$out"; fi;;
   esac
 done
-if [ "$PRAXA_FAKE_FAIL" = "$clase" ]; then exit 3; fi
+if [ "$PRAXA_FAKE_FAIL" = "$clase" ]; then
+  if [ -n "$PRAXA_FAKE_STDERR" ]; then printf '%s\n' "$PRAXA_FAKE_STDERR" >&2; fi
+  exit 3
+fi
 )SH";
 
 // The tools folder with the recording stand-in as its java.
@@ -140,23 +164,43 @@ TEST(PipelinePdf, StampingIsTheSameUnderACatalanLocale) {
         SCOPED_TRACE(locale);
         const fs::path sortida = tools.raiz / (std::string(locale) + ".pdf");
         QProcess java;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LC_ALL", locale);
-        env.insert("LANG", locale);
-        java.setProcessEnvironment(env);
-        java.setWorkingDirectory(QString::fromStdString(tools.raiz.string()));
-        java.start(PRAXA_PROGRAM_DIR "/jre/bin/java",
-                   {"-cp", "x", "zandor/conversores/paginacionpdf/PostProcesoCabsPies",
-                    "xml_borrador.xtf", "", "", "", "xml_p_ini_codigo.xtf", "xml_p_par_codigo.xtf",
-                    "xml_p_imp_codigo.xtf", "2.5", "1", "0",
-                    QString::fromStdString(entrada.string()),
-                    QString::fromStdString(sortida.string())});
-        ASSERT_TRUE(java.waitForFinished(60000));
+        tools.estampar(java, locale, entrada, sortida);
+        ASSERT_EQ(java.state(), QProcess::NotRunning);
         EXPECT_EQ(java.exitCode(), 0) << leer(sortida.string() + ".txt");
         cajas[locale] = salida("LC_ALL=C pdftotext -bbox '" + sortida.string() + "' -");
     }
     EXPECT_NE(cajas["C.UTF-8"].find(">1</word>"), std::string::npos) << cajas["C.UTF-8"];
     EXPECT_EQ(cajas["ca_ES.UTF-8"], cajas["C.UTF-8"]);
+}
+
+// A tool that cannot write its PDF says why, in the desktop's language: in its
+// error file when it can write that (no "file in use" for every failure), else on
+// stderr, which the pipeline shows (a full disk takes both).
+TEST(PipelinePdf, AToolThatCannotWriteSaysWhyInTheDesktopsLanguage) {
+    CarpetaHerramientas tools;
+    const fs::path entrada = tools.raiz / "pagina.pdf";
+    escribir(entrada, pdftest::construir(pdftest::documento(1)));
+    const fs::path carpeta = tools.raiz / "carpeta.pdf"; // a folder where the PDF should go
+    fs::create_directories(carpeta / "dins");
+    const fs::path enCap = tools.raiz / "no-hi-es" / "S.pdf";
+    const locale_t catala =
+        newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "ca_ES.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(catala, static_cast<locale_t>(0));
+    const auto motiu = [catala](const fs::path& pdf, int error) {
+        return "No es pot desar el fitxer \"" + pdf.string() + "\": " + strerror_l(error, catala);
+    };
+    const auto executar = [&](const fs::path& sortida) {
+        QProcess java;
+        tools.estampar(java, "ca_ES.UTF-8", entrada, sortida);
+        EXPECT_EQ(java.state(), QProcess::NotRunning);
+        EXPECT_EQ(java.exitCode(), 1);
+        return java.readAllStandardError().toStdString();
+    };
+    executar(carpeta);
+    EXPECT_EQ(praxa::Cp1252::decode(leer(carpeta.string() + ".txt")), motiu(carpeta, EISDIR));
+    const std::string errors = executar(enCap);
+    EXPECT_NE(errors.find(motiu(enCap, ENOENT)), std::string::npos) << errors;
+    freelocale(catala);
 }
 
 // A header and a footer with the code page's letters read back as written, each
@@ -239,6 +283,17 @@ TEST(PipelinePdf, TwelvePagesBecomeOneStampedPdfAndNothingIsLeft) {
     EXPECT_EQ(textoBorrador.find("PRAXA"), std::string::npos);
 }
 
+// A service code may hold any printable character; the page templates are XML.
+TEST(PipelinePdf, ACodeWithMarkupCharactersIsStampedAsWritten) {
+    CarpetaHerramientas tools;
+    const std::string pdf = (tools.raiz / "Sol.licitud.pdf").string();
+    GenerarPDF({pagina(1)}, std::string(PRAXA_PROGRAM_DIR) + "/jre/bin/java", tools.raiz.string(),
+               pdf, "PRAXA 2018-a&b<c>\"d'");
+    const std::string texto = salida("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(texto.find("PRAXA 2018-a&b<c>\"d'"), std::string::npos) << texto;
+    EXPECT_EQ(tools.restos(), std::vector<std::string>{});
+}
+
 TEST(PipelinePdf, CommandLinesOfTheThreeRuns) {
     HerramientasFalsas tools;
     const fs::path& java = tools.java;
@@ -303,6 +358,7 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         bool sinPdf;                      // the last tool writes no PDF
         std::optional<std::string> error; // the failure's text; none: success
         std::string avis;                 // information box text
+        std::string stderrText = {};      // what the failing tool writes on stderr
     } casos[] = {
         {"<comApp><response><state>1</state><error><code>0</code><description>Avis</description>"
          "</error></response></comApp>",
@@ -330,6 +386,11 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
                "3).",
          ""},
         {bien, "", "", true, "No s'ha generat el fitxer PDF '" + pdf + "'.", ""},
+        // What the tool said last before failing is the cause (a full disk).
+        {bien, "", "PdfMerge", false,
+         pas + "unió de les pàgines\" de la generació del PDF ha fallat (codi de sortida 3): "
+               "No es pot desar el fitxer \"t.pdf\": No resta espai al dispositiu.",
+         "", "Avís de l'eina\n\nNo es pot desar el fitxer \"t.pdf\": No resta espai al dispositiu"},
     };
     for (const auto& c : casos) {
         praxa::test::ScriptedUi ui;
@@ -337,6 +398,7 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         qputenv("PRAXA_FAKE_TXT", QByteArray::fromStdString(c.txt));
         qputenv("PRAXA_FAKE_FAIL", c.falla);
         qputenv("PRAXA_FAKE_NOPDF", c.sinPdf ? "1" : "");
+        qputenv("PRAXA_FAKE_STDERR", QByteArray::fromStdString(c.stderrText));
         // The PDF and error file of an earlier print never pass for this one's.
         escribir(pdf, "%PDF antic");
         escribir(pdf + ".txt", "error antic");
@@ -356,7 +418,8 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
         EXPECT_FALSE(fs::exists(pdf + ".txt"));
         EXPECT_EQ(tools.restos(), std::vector<std::string>{});
     }
-    for (const char* v : {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF"}) {
+    for (const char* v :
+         {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF", "PRAXA_FAKE_STDERR"}) {
         qunsetenv(v);
     }
 }

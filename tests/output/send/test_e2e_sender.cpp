@@ -26,7 +26,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -323,6 +325,124 @@ TEST_F(Sender, AReplyCutShortAfterItsStatusIsAFailureWithItsCause) {
     EXPECT_EQ(form->Estado, QString());
 }
 
+// The connection window on screen, if any.
+TFSocket* ventanaConexion() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* s = qobject_cast<TFSocket*>(w); s && s->isVisible()) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(Sender, TheCodeIsOneLineTheBarcodeCarries) {
+    const std::string noValid = "El servei ha respost \"OK\" amb un codi de sol\u00b7licitud que "
+                                "no \u00e9s v\u00e0lid; no s'ha desat res. Torni-ho a intentar "
+                                "m\u00e9s tard.";
+    const std::string quaranta = "2018-abcXYZ_0123456789!#$%&()*+,./:;<=>?";
+    ASSERT_EQ(quaranta.size(), 40u);
+    struct Caso {
+        std::string cos;
+        std::string codi; // "" = refused
+        bool gzip = false;
+    };
+    const Caso casos[] = {
+        {"OK\r\n2018000777\r\nDECATEGORIA", ""},
+        {"OK\r\n<p class=\"codi\">2018000777</p>", ""},
+        {"OK\r\n" + std::string(3'000'000, '7'), ""},
+        {std::string("OK\r\n2018\0XYZ", 12), ""},
+        {"OK\r\n2018\t000777", ""},
+        {"OK\r\n2018\xE9", ""},
+        {"OK\r\n" + quaranta + "7", ""},
+        {"OK\r\n2018000777\r\n", "2018000777"}, // a trailing line end is no part of it
+        {"OK\r\n" + quaranta, quaranta},
+        {"OK\r\nZ", "Z"},
+        {"OK\r\n20180000000012345", "20180000000012345"},
+        {"OK\r\n2018000778", "2018000778", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cos.substr(0, 40));
+        LoopbackServer servidor([&c](Connection& conn, const HttpRequest&) {
+            if (c.gzip) {
+                conn.replyGzip(c.cos);
+            } else {
+                conn.reply(200, c.cos);
+            }
+        });
+        pointAt(servidor.portText());
+        const bool ok = ObtenerCodigo(form.get());
+        EXPECT_EQ(ok, !c.codi.empty());
+        if (c.codi.empty()) {
+            EXPECT_EQ(UltimoError(), noValid);
+            EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+            EXPECT_EQ(form->Solicitud.Get_cabecera().Get_codigoMELVA(), "");
+        } else {
+            EXPECT_EQ(UltimoError(), "");
+            EXPECT_EQ(cabeceraEnDisco(), std::make_pair(c.codi, std::string("Presentada")));
+        }
+        EXPECT_EQ(servidor.requests().size(), 1u);
+    }
+    sinTemporales();
+}
+
+TEST_F(Sender, EveryFailureOfTheServiceNamesItsCause) {
+    const std::string buida = "El servei ha enviat una resposta buida.";
+    struct Caso {
+        const char* nom;
+        std::function<void(Connection&, const HttpRequest&)> servidor;
+        std::string perCodi;      // the last text after the code request
+        std::string perEnviament; // after the send
+    };
+    const std::string tall = TFSocket::TextoFallo("12030", "cat") + " (12030)";
+    const std::string adreca = "El servei ara respon des d'una altra adre\u00e7a: "
+                               "https://nova.varda.example/praxa/obtener (301)";
+    const Caso casos[] = {
+        {"cut in the header", [](Connection& c, const HttpRequest&) { c.cutInHeader(); }, tall,
+         tall},
+        {"redirect",
+         [](Connection& c, const HttpRequest&) {
+             c.redirect(301, "https://nova.varda.example/praxa/obtener");
+         },
+         adreca, adreca},
+        {"empty reply", [](Connection& c, const HttpRequest&) { c.reply(200, " \r\n"); },
+         "S'ha produ\u00eft el seg\u00fcent error:." + buida,
+         "Error al contactar amb el servidor, si us plau intenteu-ho m\u00e9s tard. Error: " +
+             buida},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nom);
+        LoopbackServer servidor(c.servidor);
+        pointAt(servidor.portText());
+        EXPECT_FALSE(ObtenerCodigo(form.get()));
+        EXPECT_EQ(UltimoError(), c.perCodi);
+        EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+        EnviarSolicitud(form.get());
+        EXPECT_EQ(UltimoError(), c.perEnviament);
+        EXPECT_EQ(form->Estado, QString());
+    }
+}
+
+TEST_F(Sender, ACancelSaysTheUserCancelled) {
+    LoopbackServer servidor([](Connection& c, const HttpRequest&) { c.hang(); });
+    pointAt(servidor.portText());
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        TFSocket* w = ventanaConexion();
+        if (w && w->http && w->Lmensaje->text() != QStringLiteral("Cancelando ... ")) {
+            w->BCancelar->click();
+        }
+    });
+    cancel.start(100);
+    const std::string cancelat =
+        "La connexi\u00f3 s'ha cancel\u00b7lat a petici\u00f3 de l'usuari. (12017)";
+    EXPECT_FALSE(ObtenerCodigo(form.get()));
+    EXPECT_EQ(UltimoError(), cancelat);
+    EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
+    EnviarSolicitud(form.get());
+    EXPECT_EQ(UltimoError(), cancelat);
+    EXPECT_EQ(form->Estado, QString());
+}
+
 TEST_F(Sender, CompanyReplyInUtf16IsRead) {
     QDir().mkpath(data.filePath("empreses"));
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><empreses><empresa>"
@@ -338,6 +458,26 @@ TEST_F(Sender, CompanyReplyInUtf16IsRead) {
     EXPECT_EQ(empresa->Raiz.Get_empresa().Get_nom(), "Cooperativa L'Olivera");
 }
 
+TEST_F(Sender, TheCompanyLookupEndsWhenCancelledAndWaitsNoLongerThanTheCodeRequest) {
+    // The NIF field's exit waits for it: a cancel (Esc, the window closing) ends it
+    // at once, and a slow agency no later than the code request's time-out.
+    auto a = agency({"--delay-ms", "30000", "--fault-on", "datosempresa"});
+    std::function<void()> cancelar;
+    QTimer::singleShot(200, [&] {
+        ASSERT_TRUE(cancelar);
+        cancelar();
+    });
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(CargarDatosEmpresa("B00000000", &cancelar).has_value());
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_FALSE(cancelar);
+
+    reloj.restart();
+    EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
+    EXPECT_LT(reloj.elapsed(), 29000);
+}
+
 TEST_F(Sender, CompanyLookupRefusals) {
     struct Caso {
         QStringList opciones;
@@ -345,6 +485,8 @@ TEST_F(Sender, CompanyLookupRefusals) {
     };
     const Caso casos[] = {
         {{"--reply", "wserror:  Sense dades  "}, "Sense dades"},
+        {{"--reply", "wserror: "},
+         "El servei de c\u00e0rrega de dades ha respost amb un error sense cap descripci\u00f3."},
         {{"--reply", "wsacceso"},
          "No s'ha pogut contactar amb el servei de c\u00e0rrega de dades."},
         {{"--reply", "acceso"}, "Vost\u00e9 no est\u00e0 autoritzat per a usar aquest servei."},
@@ -389,9 +531,11 @@ TEST_F(Sender, PrintingWithoutServiceCodeStoresALocalCode) {
 namespace {
 
 TEST_F(Sender, SendsTheFormsOwnPackageFromThePageTemplates) {
-    // A code of the service's own numbering, and one longer than the barcode's
-    // picture held at first: both are sent, each with its barcode.
-    for (const std::string codigo : {"2018000001", "20180000000012345"}) {
+    // A code of the service's own numbering, one longer than the barcode's picture
+    // held at first and one of the longest a code may be: each is sent with its
+    // barcode.
+    for (const std::string codigo :
+         {"2018000001", "20180000000012345", "2018-abcdefghij_ABCDEFGHIJ-0123456789xyz"}) {
         SCOPED_TRACE(codigo);
         QTemporaryDir carpeta;
         enviarConElPaqueteDelFormulario(carpeta, codigo);

@@ -4,7 +4,10 @@
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/FieldBase.h"
+#include "form/controls/PBEditEx.h"
+#include "form/grid/StringGrid.h"
 #include "form/rows/DialogoFila.h"
+#include "form/rows/UFCapital.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/dialogs/UAjudaWeb.h"
@@ -19,9 +22,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <tuple>
@@ -218,6 +225,93 @@ TEST_F(HelpButton, AHostilePageIsRefusedWithAClearText) {
     EXPECT_TRUE(ventana.Memo->toPlainText().startsWith(QStringLiteral("Vegeu")));
     ventana.Memo->setSource(QUrl(QStringLiteral("niada.html")));
     EXPECT_TRUE(ventana.Memo->toPlainText().contains(QStringLiteral("massa complexa")));
+}
+
+// Keys as the desktop delivers them: each to whatever has the focus at that
+// moment, one per turn of the event loop, whatever page one of them opens. At the
+// end a page still up is closed, as the user would at last.
+void teclear(std::vector<std::pair<int, QString>> teclas, bool& fin) {
+    QTimer::singleShot(20, [teclas = std::move(teclas), &fin]() mutable {
+        if (teclas.empty()) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1String("FAyuda00") && top->isVisible()) {
+                    static_cast<QDialog*>(top)->reject();
+                }
+            }
+            fin = true;
+            return;
+        }
+        const auto [tecla, texto] = teclas.front();
+        teclas.erase(teclas.begin());
+        teclear(std::move(teclas), fin);
+        QWidget* destino = QApplication::focusWidget();
+        if (!destino) {
+            destino = QApplication::activeWindow();
+        }
+        if (destino) {
+            QKeyEvent press(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+            QApplication::sendEvent(destino, &press);
+        }
+    });
+}
+
+TEST_F(HelpButton, KeysTypedWhileAHelpPageIsUpAreNotLost) {
+    for (const char* page : {"ajuda13.html", "ajuda18.html"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PRAXA_PROGRAM_DIR "/Ajuda/") + page,
+                                QString::fromStdString((program / "Ajuda").string()) + '/' + page));
+    }
+    TFPrincipal w; // shows help pages in the help window
+    w.FormActivate();
+    dialogs.clear();
+    ui.onDialog = [this](QDialog& d) {
+        dialogs.push_back(d.objectName());
+        return d.exec();
+    };
+    praxa::StringGrid grid;
+    grid.setColCount(4);
+    grid.setRowCount(2);
+    TFCapital capital(nullptr);
+    capital.Grid = &grid;
+    capital.show();
+    QApplication::setActiveWindow(&capital);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&capital));
+    capital.Dispatcher().enfocar(capital.Edit("nom"));
+    capital.Edit("nom")->setText(QStringLiteral("Acme"));
+
+    // "⇥ 3 ⇥ 0 ⇥ 60": entering Plantilla and Facturació each opens its page.
+    bool fin = false;
+    teclear({{Qt::Key_Tab, {}},
+             {Qt::Key_3, QStringLiteral("3")},
+             {Qt::Key_Tab, {}},
+             {Qt::Key_0, QStringLiteral("0")},
+             {Qt::Key_Tab, {}},
+             {Qt::Key_6, QStringLiteral("6")},
+             {Qt::Key_0, QStringLiteral("0")}},
+            fin);
+    QTRY_VERIFY_WITH_TIMEOUT(fin, 10000);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs,
+              (std::vector<QString>{QStringLiteral("FAyuda00"), QStringLiteral("FAyuda00")}));
+    EXPECT_EQ(capital.Edit("plantilla")->text(), QStringLiteral("3,00"));
+    EXPECT_EQ(capital.Edit("facturacio")->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(capital.Edit("participacio")->text(), QStringLiteral("60"));
+}
+
+TEST_F(HelpButton, EnterAndEscCloseAHelpPageWhereverItsFocusIs) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        for (const bool enBoton : {false, true}) {
+            SCOPED_TRACE(std::to_string(key) + (enBoton ? " on the button" : " on the page"));
+            TFAyuda00 ayuda;
+            ayuda.show();
+            QApplication::setActiveWindow(&ayuda);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&ayuda));
+            QWidget* foco =
+                enBoton ? static_cast<QWidget*>(ayuda.findChild<QToolButton*>()) : ayuda.Memo;
+            foco->setFocus();
+            QTest::keyClick(foco, Qt::Key(key));
+            EXPECT_FALSE(ayuda.isVisible());
+        }
+    }
 }
 
 } // namespace

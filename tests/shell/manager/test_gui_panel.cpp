@@ -1,3 +1,5 @@
+#include "foundation/system/FileIOFaults.h"
+#include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UFPedirnombre.h"
@@ -6,6 +8,7 @@
 #include "shell/manager/USelDir.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,10 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -197,6 +202,42 @@ TEST_F(PanelTest, RenamingAnOpenApplicationRenamesItsWindow) {
     EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("B")});
 }
 
+TEST_F(PanelTest, AnApplicationOpenInAnotherProgramIsNotOpenedDeletedOrRenamedHere) {
+    stored("A");
+    const fs::path lock = FicheroDatos::applicationLockFile(apps, "A");
+    const std::string bytes = readFileBytes(apps / "A.mlv");
+    {
+        praxa::test::OtherProgram other(lock);
+        ASSERT_TRUE(other.holds());
+        auto p = panel();
+        p->Seleccionar({QStringLiteral("A")});
+        p->ObrirExecute();
+        EXPECT_TRUE(forms.empty());
+        EXPECT_NE(p->result(), QDialog::Accepted);
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"A\" ja est\u00e0 oberta en un altre "
+                                                          "programa")))
+            << ui.lastText().toStdString();
+
+        p->Seleccionar({QStringLiteral("A")});
+        ui.answers = {MsgButton::Yes};
+        p->EliminarExecute();
+        EXPECT_EQ(ui.lastText(),
+                  QStringLiteral("No es pot eliminar una sol\u00b7licitud mentre estigui oberta."));
+        p->Seleccionar({QStringLiteral("A")});
+        p->RenombrarExecute();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("altre programa")));
+        EXPECT_EQ(readFileBytes(apps / "A.mlv"), bytes);
+        EXPECT_TRUE(dialogs.empty()); // no new name was asked for
+    }
+    // A program killed while it had the application open blocks nothing.
+    ASSERT_TRUE(praxa::test::killedHolder(lock));
+    EXPECT_TRUE(fs::exists(lock));
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    p->ObrirExecute();
+    EXPECT_EQ(forms.size(), 1u);
+}
+
 TEST_F(PanelTest, DeleteStopsAtAnOpenApplication) {
     stored("A");
     stored("B");
@@ -241,7 +282,9 @@ TEST_F(PanelTest, ImportTable) {
 
     ui.fileAnswers = {damaged};
     p->ImportarExecute();
-    EXPECT_EQ(ui.lastText(), QStringLiteral("Ha succe\u00eft un error important els documents."));
+    EXPECT_TRUE(ui.lastText().startsWith(
+        QStringLiteral("Ha succe\u00eft un error important els documents.\n")))
+        << ui.lastText().toStdString();
 
     // The name is taken: No asks for another name; the old file stays as it was.
     ui.fileAnswers = {clash};
@@ -258,6 +301,22 @@ TEST_F(PanelTest, ImportTable) {
     ui.answers = {MsgButton::Yes};
     p->ImportarExecute();
     EXPECT_EQ(readFileBytes(apps / "A.mlv"), oldA);
+}
+
+TEST_F(PanelTest, ImportRefusesANameWhoseFolderIsThere) {
+    fs::create_directories(program / "in");
+    writeFileAtomic(program / "in" / "Zeta.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    fs::create_directories(apps / "Zeta");
+    writeFileAtomic(apps / "Zeta" / "alie.pdf", "stray");
+    auto p = panel();
+    ui.fileAnswers = {QString::fromStdString((program / "in" / "Zeta.mlv").string())};
+    p->ImportarExecute();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("'Zeta'"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("carpeta")));
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "Zeta" / "alie.pdf"), "stray");
 }
 
 TEST_F(PanelTest, ImportTakesSeveralFilesAndABadOneStopsTheRun) {
@@ -307,6 +366,33 @@ TEST_F(PanelTest, ExportCopiesFileAndCompanionFolder) {
     EXPECT_EQ(readFileBytes(program / "out" / "A" / "annex.pdf"), "annex");
 }
 
+TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
+    stored("A");
+    fs::create_directories(program / "out");
+    const QString source = QString::fromStdString((program / "out" / "B.mlv").string());
+    writeFileAtomic(program / "out" / "B.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    chooseFolder(program / "out");
+    failNextWritesForTesting(1, ENOSPC);
+    p->ExportarExecute();
+    EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error exportant els documents.\n"
+                                           "No es pot desar el fitxer \"" +
+                                               (program / "out" / "A.MLV").string() +
+                                               "\": " + std::strerror(ENOSPC));
+    EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
+
+    ui.fileAnswers = {source};
+    failNextWritesForTesting(1, ENOSPC);
+    p->ImportarExecute();
+    EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error important els documents.\n"
+                                           "No es pot desar el fitxer \"" +
+                                               (apps / "B.mlv").string() +
+                                               "\": " + std::strerror(ENOSPC));
+    EXPECT_FALSE(fs::exists(apps / "B.mlv"));
+}
+
 TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
     stored("A");
     fs::create_directories(apps / "A");
@@ -347,6 +433,85 @@ TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
     p->cuadroColumnClick(1);
     EXPECT_TRUE(p->OrdenAscendente);
     EXPECT_EQ(p->ColumnaOrden(), 1);
+}
+
+// The manager shown and active, its list focused.
+void activar(TUPanel& p) {
+    p.show();
+    QApplication::setActiveWindow(&p);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.cuadro->setFocus();
+}
+
+TEST_F(PanelTest, EnterOpensTheSelectedApplicationAndDeleteAsksToDeleteIt) {
+    stored("A");
+    stored("B");
+    stored("C");
+    auto p = panel();
+    activar(*p);
+    p->Seleccionar({QStringLiteral("B")});
+    QTest::keyClick(p->cuadro, Qt::Key_Return);
+    ASSERT_EQ(forms.size(), 1u);
+    EXPECT_EQ(forms[0]->handle->nombre, QStringLiteral("B"));
+    EXPECT_EQ(p->result(), QDialog::Accepted);
+    // With none selected, the row the keyboard stands on.
+    auto o = panel();
+    activar(*o);
+    o->cuadro->selectionModel()->setCurrentIndex(o->cuadro->model()->index(2, 0),
+                                                 QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(o->NumSeleccionadas(), 0);
+    QTest::keyClick(o->cuadro, Qt::Key_Enter);
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(forms[1]->handle->nombre, QStringLiteral("C"));
+
+    auto q = panel();
+    activar(*q);
+    q->Seleccionar({QStringLiteral("A")});
+    ui.answers = {MsgButton::Yes};
+    QTest::keyClick(q->cuadro, Qt::Key_Delete);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Est\u00e0 segur que vol eliminar les "
+                                            "sol\u00b7licituds seleccionades?"));
+    EXPECT_FALSE(fs::exists(apps / "A.mlv"));
+    EXPECT_TRUE(fs::exists(apps / "B.mlv"));
+}
+
+TEST_F(PanelTest, EveryOperationIsReachedByTabAndByAShortcutItsTooltipShows) {
+    stored("A");
+    auto p = panel();
+    activar(*p);
+    ASSERT_EQ(QApplication::focusWidget(), p->cuadro);
+    QStringList reached;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto* b = qobject_cast<QToolButton*>(QApplication::focusWidget());
+            b && b->defaultAction()) {
+            reached << b->defaultAction()->objectName();
+        }
+    }
+    for (const char* name :
+         {"Nova", "Obrir", "Eliminar", "Importar", "Exportar", "Renombrar", "Duplicar", "Salir"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << reached.join(',').toStdString();
+        auto* a = p->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        ASSERT_FALSE(a->shortcut().isEmpty());
+        EXPECT_TRUE(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)))
+            << a->toolTip().toStdString();
+    }
+    // Space on a reached button runs it: Obrir on the selected row.
+    p->Seleccionar({QStringLiteral("A")});
+    const auto enObrir = [] {
+        auto* b = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        return b && b->defaultAction() &&
+               b->defaultAction()->objectName() == QStringLiteral("Obrir");
+    };
+    for (int i = 0; i < 12 && !enObrir(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_TRUE(enObrir());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(forms.size(), 1u);
 }
 
 // WCAG contrast ratio of two colours (1 to 21).

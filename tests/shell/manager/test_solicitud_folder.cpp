@@ -2,6 +2,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include <pugixml.hpp>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -178,6 +179,71 @@ TEST_F(FolderTest, RenameOrNewNeverAdoptsAFolderThatIsThere) {
     EXPECT_FALSE(fs::exists(apps / "orfe.mlv"));
     EXPECT_EQ(readFileBytes(apps / "orfe" / "altre.pdf"), "stray");
     EXPECT_FALSE(folder().carpetaOcupada(QStringLiteral("nova")));
+}
+
+TEST_F(FolderTest, ImportAndDuplicateNeverAdoptAFolderThatIsThere) {
+    // Stray folders of the target names; the sources have none of their own.
+    fs::create_directories(program / "in");
+    writeFileAtomic(program / "in" / "Zeta.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    fs::create_directories(apps / "Zeta");
+    writeFileAtomic(apps / "Zeta" / "alie.pdf", "stray");
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "Copia de A");
+    writeFileAtomic(apps / "Copia de A" / "alie.pdf", "stray");
+
+    EXPECT_THROW(folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta")),
+                 PraxaError);
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    // Nor is it replaced by a source folder of the name.
+    fs::create_directories(program / "in" / "Zeta");
+    writeFileAtomic(program / "in" / "Zeta" / "propi.pdf", "own");
+    EXPECT_THROW(folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta")),
+                 PraxaError);
+    EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    EXPECT_EQ(readFileBytes(apps / "Zeta" / "alie.pdf"), "stray");
+    EXPECT_FALSE(fs::exists(apps / "Zeta" / "propi.pdf"));
+
+    // A copy's name is free of file and folder alike.
+    EXPECT_EQ(folder().nombreCopia(QStringLiteral("A")), QStringLiteral("Copia (2) de A"));
+    EXPECT_EQ(folder().duplicar(QStringLiteral("A")), QStringLiteral("Copia (2) de A"));
+    EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "Copia (2) de A"));
+    EXPECT_EQ(readFileBytes(apps / "Copia de A" / "alie.pdf"), "stray");
+}
+
+TEST_F(FolderTest, StoredApplicationsFoldersAndReportsAreTheOwnersAlone) {
+    // Whatever the umask: the most open one.
+    const mode_t umaskAbans = ::umask(0);
+    struct Restaurar {
+        mode_t m;
+        ~Restaurar() { ::umask(m); }
+    } restaurar{umaskAbans};
+    const auto modo = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    folder().crear(QStringLiteral("A"));
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf", 0644);
+    fs::create_directories(program / "in" / "I");
+    writeFileAtomic(program / "in" / "I.mlv", readFileBytes(apps / "A.mlv"), 0644);
+    writeFileAtomic(program / "in" / "I" / "informe.pdf", "pdf", 0644);
+    folder().importar(program / "in" / "I.mlv", QStringLiteral("I"));
+    const QString copia = folder().duplicar(QStringLiteral("A"));
+    fs::create_directories(program / "out");
+    folder().exportar(QStringLiteral("A"), program / "out" / "A.MLV", program / "out" / "A");
+
+    EXPECT_EQ(modo(apps / "A.mlv"), 0600u);
+    EXPECT_EQ(modo(apps / "A"), 0700u);
+    for (const fs::path& base : {apps / "I", apps / copia.toStdString(), program / "out" / "A"}) {
+        SCOPED_TRACE(base.string());
+        fs::path file = base;
+        file += base.parent_path() == apps ? ".mlv" : ".MLV";
+        EXPECT_EQ(modo(file), 0600u);
+        EXPECT_EQ(modo(base), 0700u);
+        EXPECT_EQ(modo(base / "informe.pdf"), 0600u);
+    }
 }
 
 TEST_F(FolderTest, ExtensionInAnyLetterCaseIsOneApplicationOnItsRealFile) {

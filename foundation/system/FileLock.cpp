@@ -1,0 +1,154 @@
+#include "foundation/system/FileLock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace praxa {
+
+namespace {
+
+// The locks this program holds, so that its windows share one and never see
+// each other as another program.
+std::mutex gMutex;
+std::map<std::string, std::weak_ptr<FileLock>>& held() {
+    static std::map<std::string, std::weak_ptr<FileLock>> locks;
+    return locks;
+}
+
+std::string key(const fs::path& file) {
+    return file.lexically_normal().string();
+}
+
+bool sameFile(int fd, const fs::path& file) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Opens and locks the file without waiting. A holder removes the file before it
+// lets go, so a lock taken on a file the path no longer names is worthless:
+// then again, on the file there now.
+int lockFile(const fs::path& file, bool create, FileLock::Estado& estado) {
+    // Someone who only looks (ocupadoPorOtro) holds the lock for an instant.
+    constexpr int kAttempts = 10;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd =
+            ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+        if (fd < 0) {
+            estado = FileLock::Estado::Sin;
+            return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK) {
+                estado = FileLock::Estado::Sin;
+                return -1;
+            }
+            estado = FileLock::Estado::Ocupado;
+            if (!create) {
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (sameFile(fd, file)) {
+            estado = FileLock::Estado::Tomado;
+            return fd;
+        }
+        ::close(fd);
+        estado = FileLock::Estado::Sin;
+        if (!create) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+std::shared_ptr<FileLock> FileLock::tomar(const fs::path& file, Estado* estado) {
+    const std::lock_guard<std::mutex> guard(gMutex);
+    Estado e = Estado::Sin;
+    std::weak_ptr<FileLock>& slot = held()[key(file)];
+    std::shared_ptr<FileLock> lock = slot.lock();
+    if (!lock) {
+        const int fd = lockFile(file, true, e);
+        if (fd >= 0) {
+            // Readable by this user only, whoever made it.
+            ::fchmod(fd, 0600);
+            lock.reset(new FileLock(file, fd));
+            slot = lock;
+        }
+    }
+    if (lock) {
+        e = Estado::Tomado;
+    } else {
+        held().erase(key(file));
+    }
+    if (estado) {
+        *estado = e;
+    }
+    return lock;
+}
+
+bool FileLock::ocupadoPorOtro(const fs::path& file) {
+    const std::lock_guard<std::mutex> guard(gMutex);
+    if (const auto it = held().find(key(file)); it != held().end() && !it->second.expired()) {
+        return false;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+FileLock::~FileLock() {
+    {
+        const std::lock_guard<std::mutex> guard(gMutex);
+        if (const auto it = held().find(key(path_)); it != held().end() && it->second.expired()) {
+            held().erase(it);
+        }
+    }
+    // Removed while still held, so that no one takes a lock on a file about to go.
+    if (sameFile(fd_, path_)) {
+        ::unlink(path_.c_str());
+    }
+    ::close(fd_);
+}
+
+void removeStaleLocks(const fs::path& folder, const std::string& suffix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path();
+        const std::string name = file.filename().string();
+        std::error_code statError;
+        if (name.size() <= suffix.size() + 1 || name.front() != '.' ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+            !fs::is_regular_file(fs::symlink_status(file, statError))) {
+            continue;
+        }
+        FileLock::Estado estado = FileLock::Estado::Sin;
+        const int fd = lockFile(file, false, estado);
+        if (fd >= 0) {
+            ::unlink(file.c_str());
+            ::close(fd);
+        }
+    }
+}
+
+} // namespace praxa

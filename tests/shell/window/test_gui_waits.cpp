@@ -1,0 +1,232 @@
+// While an application window waits in a nested event loop (the company lookup of
+// its NIF field, a print run, a request), closing it or quitting the program must
+// not destroy it under the code that waits: close and quit cancel the lookup or
+// wait for the rest, then go on as asked, and nothing typed is lost.
+#include "form/application/UVDRKCoop.h"
+#include "form/application/UVDRKCoopReglas.h"
+#include "form/controls/PBEditEx.h"
+#include "foundation/text/UMenErr.h"
+#include "foundation/xml/FicheroDatos.h"
+#include "output/send/UConUsuario.h"
+#include "shell/errors/UInfoErrores2.h"
+#include "shell/window/ShellWiring.h"
+#include "shell/window/UFprincipal.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+namespace fs = std::filesystem;
+using namespace praxa;
+using praxa::test::FakeForm;
+using praxa::test::ShellTest;
+
+namespace {
+
+const QString kNif = QStringLiteral("B12345674");
+
+class WaitsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The last window closing must not end the test's own event loops.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        QApplication::setQuitOnLastWindowClosed(true);
+        serviciosReglas() = serviciosPorDefecto();
+        setTextoMensaje({});
+        ShellTest::TearDown();
+    }
+
+    // The main window on screen with one application form open.
+    TFVDRKCoop* abrir(TFPrincipal& w, const QString& nombre) {
+        wireShellServices(); // the application form, not the fake one
+        w.FormActivate();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        FicheroDatos::createApplicationFile(apps / (nombre.toStdString() + ".mlv"));
+        w.AbrirSolicitud(nombre);
+        return qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(0)->widget());
+    }
+    // The NIF typed and left: its exit rule asks for the company's data.
+    static void teclearNif(TFVDRKCoop& form) {
+        auto* nif = form.Componente<TPBEditEx>(QStringLiteral("solnif"));
+        form.Dispatcher().enfocar(nif);
+        nif->setText(kNif);
+        form.Dispatcher().enfocar(form.Componente<TPBEditEx>(QStringLiteral("solemp")));
+    }
+    std::string nifGuardado(const QString& nombre) const {
+        pugi::xml_document doc;
+        const auto root =
+            FicheroDatos::readApplicationFile(doc, apps / (nombre.toStdString() + ".mlv"));
+        auto campos = root.Get_datos().Get_campos();
+        for (int i = 0; i < campos.Count(); ++i) {
+            if (campos.Get_campo(i).Get_nombre() == "solnif") {
+                return campos.Get_campo(i).Get_valor();
+            }
+        }
+        return {};
+    }
+    bool preguntado(const QString& inicio) const {
+        return std::any_of(ui.shown.begin(), ui.shown.end(),
+                           [&](const auto& m) { return m.text.startsWith(inicio); });
+    }
+};
+
+// A slow agency: the reply would come after 300 ms; meanwhile `usuario` acts. A
+// cancel ends the wait at once, without a reply.
+void agenciaLenta(std::function<void()> usuario, int& consultas) {
+    serviciosReglas().cargarDatosEmpresa = [usuario, &consultas](const QString&,
+                                                                 std::function<void()>& cancelar) {
+        ++consultas;
+        QEventLoop loop;
+        bool cancelada = false;
+        cancelar = [&] {
+            cancelada = true;
+            loop.quit();
+        };
+        QTimer::singleShot(0, usuario);
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        cancelar = nullptr;
+        return !cancelada;
+    };
+}
+
+TEST_F(WaitsTest, ClosingQuittingOrEscWhileTheCompanyLookupWaitsCancelItAndKeepTheData) {
+    enum class Usuario { Cerrar, Salir, Esc };
+    struct Case {
+        const char* name;
+        Usuario usuario;
+    };
+    for (const Case& k :
+         {Case{"the application's close box", Usuario::Cerrar},
+          Case{"Fitxer > Surt", Usuario::Salir}, Case{"typing on, then Esc", Usuario::Esc}}) {
+        SCOPED_TRACE(k.name);
+        ui.shown.clear();
+        TFPrincipal w;
+        TFVDRKCoop* form = abrir(w, QStringLiteral("Empresa"));
+        ASSERT_NE(form, nullptr);
+        QPointer<QMdiSubWindow> sub = w.mdiArea()->subWindowList().value(0);
+        int consultas = 0;
+        QString estado;
+        QPointer<QWidget> tecleado;
+        agenciaLenta(
+            [&] {
+                estado = w.statusBar()->currentMessage();
+                switch (k.usuario) {
+                case Usuario::Cerrar:
+                    sub->close();
+                    break;
+                case Usuario::Salir:
+                    w.accion(QStringLiteral("Salir"))->trigger();
+                    break;
+                case Usuario::Esc:
+                    tecleado = QApplication::focusWidget();
+                    QTest::keyClicks(tecleado, "x");
+                    QTest::keyClick(tecleado, Qt::Key_Escape);
+                    break;
+                }
+            },
+            consultas);
+        int rellenos = 0;
+        serviciosReglas().rellenarDatosEmpresa = [&](TFVDRKCoop&) { ++rellenos; };
+        teclearNif(*form);
+        if (k.usuario == Usuario::Esc) {
+            QApplication::processEvents();
+            ASSERT_TRUE(sub);
+            // Nothing typed during the wait reached the field (it would skip its rules).
+            ASSERT_NE(qobject_cast<TPBEditEx*>(tecleado.data()), nullptr);
+            EXPECT_EQ(qobject_cast<TPBEditEx*>(tecleado.data())->text(), QString());
+            sub->close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(sub.isNull(), 5000);
+        EXPECT_EQ(consultas, 1);
+        EXPECT_EQ(estado, QStringLiteral("Consultant les dades de l'empresa amb NIF ") + kNif +
+                              QStringLiteral("... (Esc per cancel\u00b7lar)"));
+        EXPECT_EQ(w.statusBar()->currentMessage(), QString());
+        // A cancelled lookup's reply is not offered.
+        EXPECT_FALSE(preguntado(QStringLiteral("Vol carregar")));
+        EXPECT_EQ(rellenos, 0);
+        // The close asked whether to save (the default answer, Yes) and saved the NIF.
+        EXPECT_TRUE(preguntado(QStringLiteral("Desitja guardar les dades de Empresa?")));
+        EXPECT_EQ(nifGuardado(QStringLiteral("Empresa")), kNif.toStdString());
+        EXPECT_EQ(w.isVisible(), k.usuario != Usuario::Salir);
+        fs::remove(apps / "Empresa.mlv");
+    }
+}
+
+TEST_F(WaitsTest, QuittingWhileAnActionWaitsWaitsForIt) {
+    struct Case {
+        const char* accion;
+        bool codigo;
+    };
+    for (const Case& k : {Case{"Borrador", false}, Case{"Imprimir", true}, Case{"Enviar", false}}) {
+        SCOPED_TRACE(k.accion);
+        ui.shown.clear();
+        dialogScript.clear();
+        TFPrincipal w;
+        w.FormActivate();
+        w.show();
+        writeStored("A", header("PRAXA18", "31/05/2018"));
+        w.AbrirSolicitud(QStringLiteral("A"));
+        FakeForm* form = forms.back();
+        QPointer<FakeForm> vivo = form;
+        form->handle->codigo = k.codigo;
+        form->handle->obtenido = true;
+        // The confirmation of the send is accepted.
+        dialogScript.push_back([](QDialog& d) {
+            if (auto* confirmacion = qobject_cast<TFConfirmacion*>(&d)) {
+                confirmacion->Aceptar->trigger();
+            }
+            return 1;
+        });
+        bool durante = false;
+        form->handle->durante = [&] {
+            // The wait: the main window is disabled, and the desktop closes it.
+            w.HabilitarVentana(false);
+            QEventLoop loop;
+            QTimer::singleShot(0, [&] {
+                w.close();
+                durante = vivo && w.isVisible();
+                loop.quit();
+            });
+            loop.exec();
+            w.HabilitarVentana(true);
+        };
+        w.accion(QString::fromLatin1(k.accion))->trigger();
+        EXPECT_TRUE(durante) << "closed while the action waited";
+        // The quit asked before goes on once the action has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+        EXPECT_EQ(std::count_if(ui.shown.begin(), ui.shown.end(),
+                                [](const auto& m) { return m.text == "Desitja sortir?"; }),
+                  1);
+        forms.clear();
+    }
+}
+
+TEST_F(WaitsTest, ClosingTheLastApplicationHidesItsErrorsAndDisablesEditar) {
+    TFPrincipal w;
+    TFVDRKCoop* form = abrir(w, QStringLiteral("Empresa"));
+    ASSERT_NE(form, nullptr);
+    w.ValidarExecute(); // a new application lacks every mandatory field
+    ASSERT_TRUE(w.FErrores()->HayErrores());
+    ASSERT_TRUE(w.FErrores()->isVisible());
+    w.HabilitarEditar(true); // as an application showing its code leaves it
+    w.CerrarSolicitudes();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.mdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(w.FErrores()->isVisible());
+    EXPECT_FALSE(w.accion(QStringLiteral("Editar"))->isEnabled());
+}
+
+} // namespace
