@@ -516,7 +516,8 @@ public:
                 descartadas_.insert(clave(p));
             }
             empujando_ = false;
-            if (copia_ != nullptr && !enVentana) {
+            if (copia_ != nullptr && !enVentana &&
+                (ventana_ == nullptr || ventana_->tabla != copia_)) {
                 abrirVentana(copia_);
             }
             releer(tocada_);
@@ -899,6 +900,7 @@ private:
         std::unique_ptr<QTextDocument> aparte;
         QTextTable* completa = nullptr; // there: the header rows, then those of `tabla` on
         int porHoja = 0;                // rows a sheet holds, as last seen
+        bool original = false; // `tabla` is the table itself, not a copy that opens a sheet
     };
 
     // Rows more than twice a sheet's in a window.
@@ -939,27 +941,15 @@ private:
                });
     }
 
-    // The copy a cut made, a long table's rest, becomes a window when that pays
-    // and can be shown to lay its rows out alike: one header row or more, no cell
-    // over two rows or columns, the columns as wide with the header rows alone.
-    void abrirVentana(QTextTable* t) {
+    // The table's rows, all of them, in a document of their own, not laid out,
+    // their blocks' states with them; none when its rows cannot go to a window:
+    // no header row, a cell over two rows or columns, a frame in a cell, a list
+    // right after it, or a copy that does not come out the same.
+    std::unique_ptr<Ventana> filasAparte(QTextTable* t) const {
         const int cabecera = t->format().headerRowCount();
         if (!atajos_ || !doc_.isUndoRedoEnabled() || cabecera < 1 || cabecera >= t->rows() ||
             t->format().borderCollapse() || !t->childFrames().isEmpty()) {
-            return;
-        }
-        // The rows of the copy's first sheet: one sheet's worth.
-        const Pieza primera = fila(t, cabecera);
-        int porHoja = 0;
-        for (int r = cabecera; r < t->rows() && !primera.vacia(); ++r, ++porHoja) {
-            const Pieza q = fila(t, r);
-            if (q.vacia() || primeraHoja(q) != primeraHoja(primera)) {
-                break;
-            }
-        }
-        const int filas = cabecera + 2 * porHoja + kFilasDeMas;
-        if (porHoja == 0 || t->rows() < filas + kFilasDeMas) {
-            return;
+            return nullptr;
         }
         for (int r = 0; r < t->rows(); ++r) {
             const std::vector<QTextTableCell> enFila = celdas(t, r);
@@ -967,13 +957,13 @@ private:
                 std::ranges::any_of(enFila, [](const QTextTableCell& c) {
                     return c.rowSpan() != 1 || c.columnSpan() != 1;
                 })) {
-                return;
+                return nullptr;
             }
         }
         const QTextBlock despues = doc_.findBlock(t->lastPosition() + 1);
         if (despues.next().isValid() &&
             (despues.textList() != nullptr || despues.next().textList() != nullptr)) {
-            return;
+            return nullptr;
         }
         auto v = std::make_unique<Ventana>();
         v->aparte = std::make_unique<QTextDocument>();
@@ -986,20 +976,59 @@ private:
         v->completa = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
         if (v->completa == nullptr || v->completa->rows() != t->rows() ||
             v->completa->columns() != t->columns()) {
-            return;
+            return nullptr;
         }
         const std::vector<QTextBlock> origen = bloques(t);
         const std::vector<QTextBlock> copia = bloques(v->completa);
         if (origen.size() != copia.size()) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < origen.size(); ++i) {
+            QTextBlock(copia[i]).setUserState(origen[i].userState());
+            if (!mismoTexto(origen[i], copia[i])) {
+                return nullptr;
+            }
+        }
+        v->tabla = t;
+        return v;
+    }
+
+    // What follows the window's table goes aside until its last row comes back.
+    void apartarTrasVentana() {
+        const QTextBlock despues = doc_.findBlock(ventana_->tabla->lastPosition() + 1);
+        if (despues.next().isValid()) {
+            resto_.apartar(doc_, despues.position() + despues.length() - 1);
+        }
+    }
+
+    // The copy a cut made, a long table's rest, becomes a window when that pays
+    // and can be shown to lay its rows out alike: the columns as wide with the
+    // header rows alone, and its first rows as they were with all of them.
+    void abrirVentana(QTextTable* t) {
+        const int cabecera = t->format().headerRowCount();
+        if (cabecera < 1 || cabecera >= t->rows()) {
+            return;
+        }
+        // The rows of the copy's first sheet: one sheet's worth.
+        const Pieza primera = fila(t, cabecera);
+        int porHoja = 0;
+        for (int r = cabecera; r < t->rows() && !primera.vacia(); ++r, ++porHoja) {
+            const Pieza q = fila(t, r);
+            if (q.vacia() || primeraHoja(q) != primeraHoja(primera)) {
+                break;
+            }
+        }
+        const int filas = cabecera + porHoja + kFilasDeMas;
+        if (porHoja == 0 || t->rows() < filas + kFilasDeMas) {
+            return;
+        }
+        std::unique_ptr<Ventana> v = filasAparte(t);
+        if (v == nullptr) {
             return;
         }
         std::vector<int> estados;
-        for (std::size_t i = 0; i < origen.size(); ++i) {
-            estados.push_back(origen[i].userState());
-            QTextBlock(copia[i]).setUserState(estados.back());
-            if (!mismoTexto(origen[i], copia[i])) {
-                return;
-            }
+        for (const QTextBlock& b : bloques(t)) {
+            estados.push_back(b.userState());
         }
         // The window's rows laid out as they were with all of them, and the
         // columns as wide with the header rows alone; else all comes back.
@@ -1027,12 +1056,9 @@ private:
             }
             return;
         }
-        if (despues.next().isValid()) {
-            resto_.apartar(doc_, despues.position() + despues.length() - 1);
-        }
-        v->tabla = t;
         v->porHoja = porHoja;
         ventana_ = std::move(v);
+        apartarTrasVentana();
     }
 
     // The window gets `mas` more of the rows aside (all when fewer are left): its
@@ -1114,8 +1140,7 @@ private:
         const int filas = t->rows();
         const int cabecera = t->format().headerRowCount();
         // A window: the copy is taken from all the rows, aside, from the cut on.
-        Ventana* const ventana =
-            ventana_ != nullptr && ventana_->tabla == t ? ventana_.get() : nullptr;
+        Ventana* ventana = ventana_ != nullptr && ventana_->tabla == t ? ventana_.get() : nullptr;
         // No cell may run over the cut, nor out of the header rows.
         for (int c = 0; c < t->columns(); ++c) {
             if (t->cellAt(corte, c).row() < corte ||
@@ -1139,6 +1164,33 @@ private:
         };
         for (const auto& [a, b] : grupos) {
             ensanchar(a, b, medida[b].second - medida[a].first);
+        }
+        // A long table cut for the first time: its rows go aside first, all of
+        // them, and the copy takes a window of them, so that the rows past the
+        // cut are not laid out again. The columns get the widths measured with
+        // every row, so that no row laid out without the others comes out
+        // otherwise.
+        if (ventana == nullptr && ventana_ == nullptr) {
+            // The rows that start on the sheet after the one the cut row starts on.
+            int porHoja = 0;
+            const int siguienteHoja = primeraHoja(fila(t, corte)) + 1;
+            for (int r = corte + 1; r < filas; ++r) {
+                const Pieza q = fila(t, r);
+                if (q.vacia() || primeraHoja(q) > siguienteHoja) {
+                    break;
+                }
+                porHoja += primeraHoja(q) == siguienteHoja ? 1 : 0;
+            }
+            std::unique_ptr<Ventana> v = porHoja > 0 && filas - corte > 2 * (porHoja + kFilasDeMas)
+                                             ? filasAparte(t)
+                                             : nullptr;
+            if (v != nullptr) {
+                v->porHoja = porHoja;
+                v->original = true;
+                ventana_ = std::move(v);
+                ventana = ventana_.get();
+                apartarTrasVentana();
+            }
         }
         // What fails is undone, and the blocks' states (not kept by the undo) put
         // back by hand.
@@ -1197,8 +1249,9 @@ private:
             // laid out once.
             ventana->completa->removeRows(cabecera, corte - cabecera);
             const QTextTable* completa = ventana->completa;
-            const int filasCopia =
-                std::min(completa->rows(), cabecera + 2 * (corte - cabecera) + kFilasDeMas);
+            const int porHoja =
+                ventana->original ? ventana->porHoja : std::max(ventana->porHoja, corte - cabecera);
+            const int filasCopia = std::min(completa->rows(), cabecera + porHoja + kFilasDeMas);
             const std::vector<QTextBlock> aparte = seguidos(
                 completa, completa->cellAt(filasCopia - 1, completa->columns() - 1).lastPosition());
             QTextCursor celdas(completa->cellAt(0, 0).firstCursorPosition());
@@ -1304,7 +1357,10 @@ private:
         copia_ = segunda;
         // The window goes on in the copy, or ends with the table.
         if (ventana != nullptr) {
-            ventana->porHoja = corte - cabecera;
+            if (!ventana->original) {
+                ventana->porHoja = corte - cabecera;
+            }
+            ventana->original = false;
             if (ventana->completa->rows() == segunda->rows()) {
                 ventana_.reset();
             }
