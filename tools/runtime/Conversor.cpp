@@ -1136,6 +1136,9 @@ private:
     // keeps its columns. The rows above stay where they were.
     bool partirTabla(const Pieza& p) {
         QTextTable* t = p.tabla;
+        if (sinCorte_.contains(t)) {
+            return false;
+        }
         const int corte = p.fila;
         const int filas = t->rows();
         const int cabecera = t->format().headerRowCount();
@@ -1323,21 +1326,30 @@ private:
         }
         // The copy opens the next sheet: where the table that stays already runs
         // into it (its foot and margin), the break before the copy would leave a
-        // blank sheet, and goes.
+        // blank sheet, and goes (the break a table that is itself a copy opens
+        // with is not the table's own).
         auto hojaCopia = [&] {
             return hojaDe(segunda->cellAt(cabecera, 0).firstCursorPosition().block().position());
         };
         if (hecho && hojaCopia() > ultimaHoja(encima) + 1) {
             cursor.joinPreviousEditBlock();
             QTextTableFormat f = segunda->format();
-            f.setPageBreakPolicy(t->format().pageBreakPolicy());
+            f.setPageBreakPolicy(t->format().pageBreakPolicy() &
+                                 ~QTextFormat::PageBreak_AlwaysBefore);
             segunda->setFormat(f);
             cursor.endEditBlock();
         }
-        hecho = hecho && mismas(columnas(t), medida) && mismas(columnas(segunda), medida) &&
-                hojaCopia() == ultimaHoja(encima) + 1 &&
+        // Widths that cannot be kept are the table's own (its columns as laid
+        // out with every row, and how the sheet rounds them): no cut of it ever
+        // keeps them.
+        const bool otrosAnchos =
+            hecho && !(mismas(columnas(t), medida) && mismas(columnas(segunda), medida));
+        hecho = hecho && !otrosAnchos && hojaCopia() == ultimaHoja(encima) + 1 &&
                 hojaDe(clave(encima)) == primeraHoja(encima);
         if (!hecho) {
+            if (otrosAnchos) {
+                sinCorte_.insert(t);
+            }
             while (doc_.availableUndoSteps() > pasos) {
                 doc_.undo();
             }
@@ -1350,6 +1362,10 @@ private:
                 ventana->tabla = t;
                 while (ventana->aparte->availableUndoSteps() > pasosAparte) {
                     ventana->aparte->undo();
+                }
+                // The table itself, all its rows in it: no window.
+                if (ventana->original) {
+                    ventana_.reset();
                 }
             }
             return false;
@@ -1448,10 +1464,11 @@ private:
     int cambios_ = 0;          // changes to the document so far
     int leidoTrasCambio_ = -1; // the pieces read since then
     bool empujando_ = false;
-    std::set<int> descartadas_; // pieces that did not move
-    std::vector<Pieza> piezas_; // read so far, in the document's order
-    std::size_t sinFalta_ = 0;  // the search for a fault goes on from this piece
-    int tocada_ = 0;            // where the push under way changes the document
+    std::set<int> descartadas_;            // pieces that did not move
+    std::set<const QTextTable*> sinCorte_; // tables whose widths no cut keeps
+    std::vector<Pieza> piezas_;            // read so far, in the document's order
+    std::size_t sinFalta_ = 0;             // the search for a fault goes on from this piece
+    int tocada_ = 0;                       // where the push under way changes the document
     // Where reading goes on: a paragraph of the flow, or a table's row.
     QTextBlock siguiente_;
     QTextTable* tabla_ = nullptr;
