@@ -1716,17 +1716,19 @@ void separar(const Tramo& t) {
     }
 }
 
-// Converts the page files: the first half and the second half at the same time,
-// each half drawn into one PDF (its fonts embedded once), then every page file
-// gets its own PDF. As one after another would: the files before the first that
-// fails get their PDFs, the others none; gives that failure's text.
+// Converts the page files in up to four runs of consecutive files, of about the
+// same size, at the same time (a long grid's page is then a run of its own), each
+// run drawn into one PDF (its fonts embedded once), then every page file gets its
+// own PDF. As one after another would: the files before the first that fails get
+// their PDFs, the others none; gives that failure's text.
 std::string convertirTodo(const std::vector<std::string>& origenes) {
+    constexpr int kTramos = 4;
     // Read once, here: the screen belongs to this thread.
     const qreal dpi = QGuiApplication::primaryScreen() != nullptr
                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
                           : 96.0;
     std::vector<Tramo> tramos =
-        repartirEnTramos(origenes, std::min(2, QThread::idealThreadCount()));
+        repartirEnTramos(origenes, std::min(kTramos, QThread::idealThreadCount()));
     // Every object of a run lives in the thread that converts it.
     std::vector<std::unique_ptr<QThread>> hilos;
     for (std::size_t i = 1; i < tramos.size(); ++i) {

@@ -2,7 +2,8 @@
 // application whose eight grids hold 10 to 1,000 rows each, printed through the
 // program folder's runtime. The ratios between sizes show how printing grows
 // with the rows: linear is 10x from 10 to 100 rows, 5x from 100 to 500 and 2x
-// from 500 to 1,000. With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
+// from 500 to 1,000; each size is printed three times and the ratios are
+// those of the medians. With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
 // run of each size are copied there, to compare the pages of two builds.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/PBEditEx.h"
@@ -68,14 +69,16 @@ BENCHMARK(BM_BorradorConFilas)
     ->Arg(500)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3);
 BENCHMARK(BM_FinalConFilas)
     ->Arg(10)
     ->Arg(100)
     ->Arg(500)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Repetitions(3);
 
 } // namespace
 
@@ -86,12 +89,13 @@ int main(int argc, char** argv) {
     for (const char* pdf : {"BorradorConFilas", "FinalConFilas"}) {
         const std::string bm = std::string("BM_") + pdf + "/";
         const std::string que = pdf[0] == 'B' ? "draft" : "final";
-        cocientes.push_back({que + " 100 / 10 rows per grid (linear: 10)", bm + "100/real_time",
-                             bm + "10/real_time"});
-        cocientes.push_back({que + " 500 / 100 rows per grid (linear: 5, goal: 5.5)",
-                             bm + "500/real_time", bm + "100/real_time"});
-        cocientes.push_back({que + " 1,000 / 500 rows per grid (linear: 2)", bm + "1000/real_time",
-                             bm + "500/real_time"});
+        auto filas = [&](const char* n) { return bm + n + "/repeats:3/real_time"; };
+        cocientes.push_back(
+            {que + " 100 / 10 rows per grid (linear: 10)", filas("100"), filas("10")});
+        cocientes.push_back(
+            {que + " 500 / 100 rows per grid (linear: 5, goal: 5.5)", filas("500"), filas("100")});
+        cocientes.push_back(
+            {que + " 1,000 / 500 rows per grid (linear: 2)", filas("1000"), filas("500")});
     }
     praxa::bench::ejecutar(argc, argv, std::move(cocientes));
     return 0;
