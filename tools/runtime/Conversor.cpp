@@ -1669,6 +1669,10 @@ std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, in
         tam.push_back(std::max<qint64>(1, bytesDeHtml(o)));
         total += tam.back();
     }
+    // Two runs, and more only for pages long enough to pay for their own copy of
+    // the fonts: an application of long grids.
+    constexpr qint64 kHtmlPorTramo = 384 * 1024;
+    partes = std::min(partes, static_cast<int>(std::max<qint64>(2, total / kHtmlPorTramo)));
     std::vector<Tramo> tramos(static_cast<std::size_t>(
         std::clamp(partes, 1, std::max(1, static_cast<int>(origenes.size())))));
     qint64 antes = 0;
@@ -1716,11 +1720,11 @@ void separar(const Tramo& t) {
     }
 }
 
-// Converts the page files in up to four runs of consecutive files, of about the
-// same size, at the same time (a long grid's page is then a run of its own), each
-// run drawn into one PDF (its fonts embedded once), then every page file gets its
-// own PDF. As one after another would: the files before the first that fails get
-// their PDFs, the others none; gives that failure's text.
+// Converts the page files in runs of consecutive files, of about the same size,
+// at the same time: two, and up to four for long pages (a long grid's page is then
+// a run of its own); each run drawn into one PDF (its fonts embedded once), then
+// every page file gets its own PDF. As one after another would: the files before the first that
+// fails get their PDFs, the others none; gives that failure's text.
 std::string convertirTodo(const std::vector<std::string>& origenes) {
     constexpr int kTramos = 4;
     // Read once, here: the screen belongs to this thread.

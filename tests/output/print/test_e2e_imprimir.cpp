@@ -128,8 +128,8 @@ TEST_F(Impresion, DraftAndFinalPdfFromTheShippedTemplates) {
     EXPECT_TRUE(final.contains(printButton));
     EXPECT_FALSE(draft.contains(printButton));
     // The pages share their fonts: each is embedded at most twice (the converter
-    // draws the first and the second half of the pages at once), however many
-    // pages use it.
+    // draws the first and the second half of the pages of an application of this
+    // size at once), however many pages use it.
     for (const QString& pdf : opened) {
         const QStringList fonts =
             QString::fromUtf8(poppler(QStringLiteral("pdffonts"), {pdf})).split('\n').mid(2);
