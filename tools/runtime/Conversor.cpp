@@ -9,7 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -163,7 +164,8 @@ QImage imagenRecurso(QByteArray datos) {
 // ends above it (clipped away, but its text stays in the PDF): a paragraph running
 // over a page break would read twice there. Such a paragraph is cut in two where
 // the page breaks, with no space put between the halves, so nothing moves.
-void partirEnSaltosDePagina(QTextDocument& doc) {
+// One cut after another, each cut laying out again all that follows it:
+void partirUnoAUno(QTextDocument& doc) {
     const qreal alto = doc.pageSize().height();
     auto pagina = [alto](qreal y) { return static_cast<int>(y / alto); };
     doc.documentLayout()->documentSize(); // lays the whole document out
@@ -192,10 +194,273 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
     }
 }
 
+// The same in one change: as nothing moves, every cut is where the layout before
+// any cut puts it, and the document is laid out again once. Where its lines then
+// lie otherwise than foreseen, the change is undone and the cuts are made one by
+// one.
+void partirEnSaltosDePagina(QTextDocument& doc) {
+    const qreal alto = doc.pageSize().height();
+    auto pagina = [alto](qreal y) { return static_cast<int>(y / alto); };
+    doc.documentLayout()->documentSize(); // lays the whole document out
+    struct Parte {
+        int posicion;              // where it starts
+        bool nueva;                // a cut starts it
+        QTextBlockFormat formato;  // what it gets
+        std::vector<qreal> lineas; // where its lines lie
+        int estado;
+    };
+    std::vector<Parte> partes; // of the paragraphs cut, in the document's order
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (l == nullptr || l->lineCount() < 2) {
+            continue;
+        }
+        const qreal arriba = doc.documentLayout()->blockBoundingRect(b).top();
+        std::vector<Parte> estas{{b.position(), false, b.blockFormat(), {}, b.userState()}};
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const qreal y = arriba + l->lineAt(i).y();
+            if (!estas.back().lineas.empty() && pagina(y) != pagina(estas.back().lineas.front())) {
+                QTextBlockFormat segunda = estas.back().formato;
+                segunda.setTopMargin(0);
+                segunda.setTextIndent(0);
+                segunda.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                estas.back().formato.setBottomMargin(0);
+                estas.push_back({b.position() + l->lineAt(i).textStart(), true, segunda, {}, -1});
+            }
+            estas.back().lineas.push_back(y);
+        }
+        if (estas.size() > 1) {
+            partes.insert(partes.end(), estas.begin(), estas.end());
+        }
+    }
+    if (partes.empty() || !doc.isUndoRedoEnabled()) {
+        partirUnoAUno(doc);
+        return;
+    }
+    const QSizeF antes = doc.documentLayout()->documentSize();
+    const int pasos = doc.availableUndoSteps();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    // From the end, so that where the cuts go stays where it was; each new block
+    // takes the format of the character before it, as one cut at a time does.
+    for (auto p = partes.rbegin(); p != partes.rend(); ++p) {
+        if (p->nueva) {
+            cursor.setPosition(p->posicion);
+            cursor.insertBlock(p->formato);
+        }
+    }
+    int desplazadas = 0;
+    for (const Parte& p : partes) {
+        desplazadas += p.nueva ? 1 : 0;
+        cursor.setPosition(p.posicion + desplazadas);
+        cursor.setBlockFormat(p.formato);
+    }
+    cursor.endEditBlock();
+    bool igual = doc.documentLayout()->documentSize() == antes;
+    desplazadas = 0;
+    for (const Parte& p : partes) {
+        desplazadas += p.nueva ? 1 : 0;
+        const QTextBlock b = doc.findBlock(p.posicion + desplazadas);
+        const QTextLayout* l = b.layout();
+        const qreal arriba = doc.documentLayout()->blockBoundingRect(b).top();
+        igual = igual && b.position() == p.posicion + desplazadas &&
+                l->lineCount() == static_cast<int>(p.lineas.size());
+        for (int i = 0; igual && i < l->lineCount(); ++i) {
+            igual = arriba + l->lineAt(i).y() == p.lineas[static_cast<std::size_t>(i)];
+        }
+    }
+    if (!igual) {
+        while (doc.availableUndoSteps() > pasos) {
+            doc.undo();
+        }
+        for (const Parte& p : partes) {
+            if (!p.nueva) {
+                doc.findBlock(p.posicion).setUserState(p.estado);
+            }
+        }
+        partirUnoAUno(doc);
+    }
+}
+
 // The user state of a heading's block: the page's style gives it to the page and
 // section titles ("-qt-user-state:1"), and to the label row above a memo and the
 // title row of a block.
 constexpr int kTitulo = 1;
+
+// A copy of part of a document cannot always be shown to be the same, and then
+// the page is laid out the plain way (see Juntar).
+struct Rehacer {};
+
+// A format as it reads whatever object (a table, a list) it belongs to, a cell's
+// spans of one as unset (a copy of a table's rows sets them on its last ones).
+QTextFormat sinObjeto(QTextFormat f) {
+    f.clearProperty(QTextFormat::ObjectIndex);
+    for (const int lado : {QTextFormat::TableCellRowSpan, QTextFormat::TableCellColumnSpan}) {
+        if (f.hasProperty(lado) && f.intProperty(lado) == 1) {
+            f.clearProperty(lado);
+        }
+    }
+    return f;
+}
+
+// The block's text in runs of one format each.
+std::vector<std::pair<QString, QTextFormat>> tramosDeTexto(const QTextBlock& b) {
+    std::vector<std::pair<QString, QTextFormat>> out;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFormat f = sinObjeto(it.fragment().charFormat());
+        if (!out.empty() && out.back().second == f) {
+            out.back().first += it.fragment().text();
+        } else {
+            out.emplace_back(it.fragment().text(), f);
+        }
+    }
+    return out;
+}
+
+// Whether two blocks read and are laid out alike: text, formats, state.
+bool mismoTexto(const QTextBlock& a, const QTextBlock& b) {
+    return a.text() == b.text() && a.userState() == b.userState() &&
+           a.isVisible() == b.isVisible() &&
+           (a.textList() == nullptr) == (b.textList() == nullptr) &&
+           sinObjeto(a.blockFormat()) == sinObjeto(b.blockFormat()) &&
+           sinObjeto(a.charFormat()) == sinObjeto(b.charFormat()) &&
+           tramosDeTexto(a) == tramosDeTexto(b);
+}
+
+// Whether the blocks from `a` on to the end of its document and those from `b`
+// on that start at `hastaB` or before are alike, and lie alike in frames and
+// tables.
+bool mismosBloques(QTextBlock a, QTextBlock b, int hastaB) {
+    const QTextFrame* antes[2] = {nullptr, nullptr};
+    auto queda = [&] { return b.isValid() && b.position() <= hastaB; };
+    for (; a.isValid() && queda(); a = a.next(), b = b.next()) {
+        if (!mismoTexto(a, b)) {
+            return false;
+        }
+        QTextFrame* fa = a.document()->frameAt(a.position());
+        QTextFrame* fb = b.document()->frameAt(b.position());
+        const bool nuevo = fa != antes[0] || fb != antes[1];
+        antes[0] = fa;
+        antes[1] = fb;
+        for (; fa->parentFrame() != nullptr && fb->parentFrame() != nullptr;
+             fa = fa->parentFrame(), fb = fb->parentFrame()) {
+            const auto* ta = qobject_cast<QTextTable*>(fa);
+            const auto* tb = qobject_cast<QTextTable*>(fb);
+            if ((ta == nullptr) != (tb == nullptr) ||
+                (nuevo && sinObjeto(fa->frameFormat()) != sinObjeto(fb->frameFormat()))) {
+                return false;
+            }
+            if (ta != nullptr) {
+                const QTextTableCell ca = ta->cellAt(a.position());
+                const QTextTableCell cb = tb->cellAt(b.position());
+                if (ta->rows() != tb->rows() || ta->columns() != tb->columns() ||
+                    ca.row() != cb.row() || ca.column() != cb.column()) {
+                    return false;
+                }
+            }
+        }
+        if (fa->parentFrame() != nullptr || fb->parentFrame() != nullptr) {
+            return false;
+        }
+    }
+    return !a.isValid() && !queda();
+}
+
+// The end (its separator) of the first paragraph of the flow that ends
+// `caracteres` or more after `desde` and is followed by something, neither it nor
+// what follows in a list; -1 when there is none.
+int finDeParrafo(const QTextDocument& d, int desde, int caracteres) {
+    QTextFrame* const raiz = d.rootFrame();
+    for (QTextBlock b = d.findBlock(desde); b.isValid() && b.next().isValid();) {
+        QTextFrame* f = d.frameAt(b.position());
+        if (f != raiz) {
+            while (f->parentFrame() != raiz) {
+                f = f->parentFrame();
+            }
+            b = d.findBlock(f->lastPosition() + 1);
+            continue;
+        }
+        const int fin = b.position() + b.length() - 1;
+        if (fin - desde >= caracteres && b.textList() == nullptr &&
+            b.next().textList() == nullptr) {
+            return fin;
+        }
+        b = b.next();
+    }
+    return -1;
+}
+
+// What follows the part of a document being laid out, set aside in documents of
+// its own that are not laid out, and given back at its end as it was: a copy
+// keeps the blocks' formats, their states are given by hand, and what does not
+// come out the same is not used (Rehacer).
+class Resto {
+public:
+    bool vacio() const { return partes_.empty(); }
+
+    // Sets aside what follows `corte`, the separator that ends a paragraph; it
+    // comes back before what was already aside.
+    void apartar(QTextDocument& doc, int corte) {
+        QTextCursor seleccion(&doc);
+        seleccion.setPosition(corte);
+        seleccion.setPosition(doc.characterCount() - 1, QTextCursor::KeepAnchor);
+        auto parte = std::make_unique<QTextDocument>();
+        parte->setUndoRedoEnabled(false);
+        QTextCursor(parte.get()).insertFragment(QTextDocumentFragment(seleccion));
+        copiarEstados(doc.findBlock(corte).next(), parte->begin().next());
+        if (!mismosBloques(doc.findBlock(corte).next(), parte->begin().next(),
+                           std::numeric_limits<int>::max())) {
+            throw Rehacer{};
+        }
+        seleccion.removeSelectedText();
+        partes_.push_front({std::move(parte), 0});
+    }
+
+    // Gives back, at the end of the document, what comes next: up to the end of
+    // a paragraph `caracteres` or more on, or the rest of a part. False when
+    // nothing is aside.
+    bool devolver(QTextDocument& doc, int caracteres) {
+        if (partes_.empty()) {
+            return false;
+        }
+        Parte& p = partes_.front();
+        int hasta = finDeParrafo(*p.doc, p.desde + 1, caracteres);
+        const bool todo = hasta < 0;
+        if (todo) {
+            hasta = p.doc->characterCount() - 1;
+        }
+        QTextCursor seleccion(p.doc.get());
+        seleccion.setPosition(p.desde);
+        seleccion.setPosition(hasta, QTextCursor::KeepAnchor);
+        const QTextBlock ultimo = doc.lastBlock();
+        QTextCursor fin(&doc);
+        fin.setPosition(doc.characterCount() - 1);
+        fin.insertFragment(QTextDocumentFragment(seleccion));
+        const QTextBlock origen = p.doc->findBlock(p.desde).next();
+        copiarEstados(origen, ultimo.next());
+        if (!mismosBloques(ultimo.next(), origen, hasta)) {
+            throw Rehacer{};
+        }
+        p.desde = hasta;
+        if (todo) {
+            partes_.pop_front();
+        }
+        return true;
+    }
+
+private:
+    static void copiarEstados(QTextBlock origen, QTextBlock copia) {
+        for (; origen.isValid() && copia.isValid(); origen = origen.next(), copia = copia.next()) {
+            copia.setUserState(origen.userState());
+        }
+    }
+
+    struct Parte {
+        std::unique_ptr<QTextDocument> doc;
+        int desde = 0; // the separator before its next block
+    };
+    std::deque<Parte> partes_;
+};
 
 // What is read together stays on one sheet. The document's flow is read as a run
 // of pieces: its paragraphs and the rows of its tables. A row is never split over
@@ -206,22 +471,61 @@ constexpr int kTitulo = 1;
 // sheet, is cut as before. A table that goes on on the next sheet is two tables,
 // the first one closed at its last row: no row is drawn down to the foot of the
 // sheet.
+//
+// The document, given without a page size, gets the sheet's size here, laid out
+// on it. What it holds after the first pages is first set aside, not laid out,
+// and comes back a few pages at a time, at the end, as reading reaches it: a push
+// lays out again what follows it, and that is then only what has been read and a
+// little more. What a paragraph, a table or a row is laid out as depends only on
+// what comes before it, but for an empty paragraph right before a table: the last
+// paragraph of the document is never read while something is set aside.
 class Juntar {
 public:
-    explicit Juntar(QTextDocument& doc) : doc_(doc), alto_(doc.pageSize().height()) {}
+    // `atajos`: whether parts of the document may be set aside while it is laid
+    // out (see above); throws Rehacer when one cannot be shown to come back the
+    // same, and the page is then laid out again without.
+    Juntar(QTextDocument& doc, const QSizeF& hoja, bool atajos)
+        : doc_(doc), hoja_(hoja), alto_(hoja.height()), atajos_(atajos),
+          cambio_(QObject::connect(&doc, &QTextDocument::contentsChange,
+                                   [this](int, int, int) { ++cambios_; })) {}
+    ~Juntar() { QObject::disconnect(cambio_); }
+    Juntar(const Juntar&) = delete;
+    Juntar& operator=(const Juntar&) = delete;
 
     void operator()() {
+        if (const int corte = atajos_ ? finDeParrafo(doc_, 0, kVentana) : -1; corte >= 0) {
+            resto_.apartar(doc_, corte);
+        }
+        doc_.setPageSize(hoja_);
+        // Laid out whole: from now on each change is laid out as it is made.
+        doc_.documentLayout()->documentSize();
+        leerDesde(0);
         // Each push moves what follows it down; a page takes a few, a bound
         // keeps a document that cannot be mended from going on for ever.
         for (int vueltas = 0; vueltas < 400; ++vueltas) {
-            const std::vector<Pieza> piezas = leer();
-            const std::optional<std::size_t> i = primeraFalta(piezas);
+            const std::optional<std::size_t> i = primeraFalta();
             if (!i) {
-                return;
+                break;
             }
-            if (!empujar(piezas[*i])) {
-                descartadas_.insert(clave(piezas[*i]));
+            const Pieza p = piezas_[*i];
+            tocada_ = p.tabla != nullptr ? p.tabla->firstPosition() : p.posicion;
+            const bool enVentana = ventana_ != nullptr && p.tabla == ventana_->tabla;
+            empujando_ = true;
+            copia_ = nullptr;
+            if (!empujar(p)) {
+                descartadas_.insert(clave(p));
             }
+            empujando_ = false;
+            if (copia_ != nullptr && !enVentana &&
+                (ventana_ == nullptr || ventana_->tabla != copia_)) {
+                abrirVentana(copia_);
+            }
+            releer(tocada_);
+        }
+        if (ventana_ != nullptr) {
+            extenderVentana(std::numeric_limits<int>::max());
+        }
+        while (resto_.devolver(doc_, std::numeric_limits<int>::max())) {
         }
     }
 
@@ -236,6 +540,7 @@ private:
         qreal abajo = std::numeric_limits<qreal>::lowest();
         qreal alto = 0;
         bool titulo = false;
+        int posicion = 0; // the block's position when read: the piece's key
         bool vacia() const { return abajo < arriba; }
     };
 
@@ -296,35 +601,134 @@ private:
             // A cell over several rows: the rows go as they are.
             p.alto = std::max(p.alto, celda.rowSpan() > 1 ? alto_ : alto);
         }
+        p.posicion = clave(p);
         return p;
     }
 
-    std::vector<Pieza> leer() const {
-        doc_.documentLayout()->documentSize(); // lays the whole document out
-        std::vector<Pieza> out;
-        for (auto it = doc_.rootFrame()->begin(); !it.atEnd(); ++it) {
-            if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) {
-                for (int r = 0; r < t->rows(); ++r) {
-                    out.push_back(fila(t, r));
+    // The pieces are read in the document's order as far as they are asked for,
+    // and kept: a push changes the document from the start of the paragraph or
+    // table it touched on, and only that and what follows it is read again.
+    // What comes before lies where it lay, and nothing is laid out further down
+    // than what is read.
+
+    // The root frame's child that holds the position; none for a paragraph of
+    // the flow.
+    QTextFrame* marcoDeLaRaiz(int posicion) const {
+        QTextFrame* const raiz = doc_.rootFrame();
+        QTextFrame* f = doc_.frameAt(posicion);
+        if (f == raiz) {
+            return nullptr;
+        }
+        while (f->parentFrame() != raiz) {
+            f = f->parentFrame();
+        }
+        return f;
+    }
+
+    void leerDesde(int posicion) {
+        siguiente_ = doc_.findBlock(posicion);
+        tabla_ = nullptr;
+        inicioLectura_ = posicion;
+    }
+
+    // Reads the next piece that has lines; false at the end of the document.
+    // As the root frame's iterator goes: its paragraphs, the rows of its tables,
+    // other frames passed over.
+    bool leerOtra() {
+        for (;;) {
+            if (tabla_ != nullptr) {
+                if (filaSiguiente_ < tabla_->rows()) {
+                    const Pieza p = fila(tabla_, filaSiguiente_++);
+                    if (!p.vacia()) {
+                        piezas_.push_back(p);
+                        return true;
+                    }
+                    continue;
                 }
-            } else if (it.currentBlock().isValid()) {
+                // Past a table whose last rows are aside lies nothing yet: a push
+                // reads no further, reading brings more rows back and reads the
+                // longer table again.
+                if (ventana_ != nullptr && tabla_ == ventana_->tabla) {
+                    if (empujando_) {
+                        return false;
+                    }
+                    const int inicio = tabla_->firstPosition();
+                    extenderVentana(2 * ventana_->porHoja + kFilasDeMas);
+                    releer(inicio);
+                    continue;
+                }
+                leerDesde(tabla_->lastPosition() + 1);
+                continue;
+            }
+            if (!siguiente_.isValid()) {
+                inicioLectura_ = std::numeric_limits<int>::max();
+                return false;
+            }
+            // The last paragraph, with something set aside after it: a push reads
+            // no further (what it moves comes before), reading brings more back.
+            if (!resto_.vacio() && !siguiente_.next().isValid() &&
+                (empujando_ || !resto_.devolver(doc_, kTramo))) {
+                return false;
+            }
+            const QTextBlock b = siguiente_;
+            QTextFrame* const marco = marcoDeLaRaiz(b.position());
+            if (marco == nullptr) {
+                siguiente_ = b.next();
+                inicioLectura_ =
+                    siguiente_.isValid() ? siguiente_.position() : std::numeric_limits<int>::max();
                 Pieza p;
-                p.bloque = it.currentBlock();
-                p.titulo = p.bloque.userState() == kTitulo;
-                p.alto = lineas(p, p.bloque);
-                out.push_back(p);
+                p.bloque = b;
+                p.posicion = b.position();
+                p.titulo = b.userState() == kTitulo;
+                p.alto = lineas(p, b);
+                if (!p.vacia()) {
+                    piezas_.push_back(p);
+                    return true;
+                }
+            } else if (auto* t = qobject_cast<QTextTable*>(marco)) {
+                tabla_ = t;
+                filaSiguiente_ = 0;
+                inicioLectura_ = t->firstPosition();
+            } else {
+                leerDesde(marco->lastPosition() + 1);
             }
         }
-        std::erase_if(out, [](const Pieza& p) { return p.vacia(); });
-        return out;
+    }
+
+    // Whether there is an i-th piece (read now if need be).
+    bool hay(std::size_t i) {
+        while (piezas_.size() <= i) {
+            if (!leerOtra()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The document changed from `desde` on (the start of a paragraph or table).
+    void releer(int desde) {
+        const auto primera = std::ranges::lower_bound(piezas_, desde, {}, &Pieza::posicion);
+        piezas_.erase(primera, piezas_.end());
+        sinFalta_ = std::min(sinFalta_, piezas_.size());
+        if (inicioLectura_ >= desde) {
+            leerDesde(desde);
+        }
     }
 
     // The first piece to move to the next sheet, if any: the first heading of a
     // run of them that ends a sheet, a row split over two sheets that fits on one
     // (with the headings above it on its sheet).
-    std::optional<std::size_t> primeraFalta(const std::vector<Pieza>& piezas) const {
+    // Read from where the last search stopped, or from what changed since: what
+    // comes before gave nothing then and gives nothing now (what is set aside
+    // stays so).
+    std::optional<std::size_t> primeraFalta() {
+        std::size_t i = sinFalta_;
         std::optional<std::size_t> titulos; // the run of headings before the piece
-        for (std::size_t i = 0; i < piezas.size(); ++i) {
+        for (std::size_t j = i; j > 0 && piezas_[j - 1].titulo; --j) {
+            titulos = j - 1;
+        }
+        for (; hay(i); ++i) {
+            const std::vector<Pieza>& piezas = piezas_;
             const Pieza& p = piezas[i];
             std::optional<std::size_t> falta;
             if (titulos && ultimaHoja(piezas[i - 1]) < primeraHoja(p)) {
@@ -333,9 +737,10 @@ private:
                        piezas[i - 1].fila == p.fila - 1 &&
                        p.fila > p.tabla->format().headerRowCount() &&
                        ultimaHoja(piezas[i - 1]) < primeraHoja(p) &&
-                       !descartadas_.contains(clave(p))) {
+                       !descartadas_.contains(p.posicion)) {
                 // The layout broke the table itself, drawing the row above down to
                 // the foot of the sheet: the table is cut there as well.
+                sinFalta_ = i;
                 return i;
             } else if (p.fila >= 0 && ultimaHoja(p) != primeraHoja(p) && p.alto < 0.9 * alto_) {
                 falta = titulos && primeraHoja(piezas[*titulos]) == primeraHoja(p) ? *titulos : i;
@@ -343,11 +748,13 @@ private:
             // What already opens its sheet cannot go further.
             if (falta && *falta > 0 &&
                 ultimaHoja(piezas[*falta - 1]) == primeraHoja(piezas[*falta]) &&
-                !descartadas_.contains(clave(piezas[*falta]))) {
+                !descartadas_.contains(piezas[*falta].posicion)) {
+                sinFalta_ = i;
                 return falta;
             }
             titulos = p.titulo ? titulos.value_or(i) : std::optional<std::size_t>();
         }
+        sinFalta_ = i;
         return std::nullopt;
     }
 
@@ -383,32 +790,54 @@ private:
         return true;
     }
 
-    // The first sheet of the piece, laid out again (-1: none).
-    int hojaDe(int clavePieza) const {
-        for (const Pieza& q : leer()) {
-            if (clave(q) == clavePieza) {
-                return primeraHoja(q);
+    // The first sheet of the piece, laid out again (-1: none). The pieces run in
+    // the order of their keys.
+    int hojaDe(int clavePieza) {
+        if (leidoTrasCambio_ != cambios_) {
+            releer(tocada_);
+            leidoTrasCambio_ = cambios_;
+        }
+        while (piezas_.empty() || piezas_.back().posicion < clavePieza) {
+            if (!leerOtra()) {
+                break;
             }
         }
-        return -1;
+        const auto q = std::ranges::lower_bound(piezas_, clavePieza, {}, &Pieza::posicion);
+        return q != piezas_.end() && q->posicion == clavePieza ? primeraHoja(*q) : -1;
     }
 
     // The left and right edge of each column of the table as laid out, padding
-    // included (not a number where no cell starts or ends).
+    // included (not a number where no cell starts or ends). An edge is the one
+    // of the lowest row that has one: the rows are read from the foot up until
+    // every edge is found.
     std::vector<std::pair<qreal, qreal>> columnas(const QTextTable* t) const {
         const qreal nada = std::numeric_limits<qreal>::quiet_NaN();
         std::vector<std::pair<qreal, qreal>> out(t->columns(), {nada, nada});
-        for (int r = 0; r < t->rows(); ++r) {
+        std::vector<std::pair<bool, bool>> hallados(out.size(), {false, false});
+        std::size_t faltan = 2 * out.size();
+        for (int r = t->rows() - 1; r >= 0 && faltan > 0; --r) {
             for (const QTextTableCell& c : celdas(t, r)) {
+                const std::size_t izquierda = c.column();
+                const std::size_t derecha = c.column() + c.columnSpan() - 1;
+                if (hallados[izquierda].first && hallados[derecha].second) {
+                    continue;
+                }
                 const QTextBlock b = c.firstCursorPosition().block();
                 const QRectF caja = doc_.documentLayout()->blockBoundingRect(b);
                 const QTextBlockFormat f = b.blockFormat();
-                out[c.column()].first = caja.left() - f.leftMargin() -
-                                        f.indent() * doc_.indentWidth() -
-                                        relleno(t, c, QTextFormat::TableCellLeftPadding);
-                out[c.column() + c.columnSpan() - 1].second =
-                    caja.right() + f.rightMargin() +
-                    relleno(t, c, QTextFormat::TableCellRightPadding);
+                if (!hallados[izquierda].first) {
+                    out[izquierda].first = caja.left() - f.leftMargin() -
+                                           f.indent() * doc_.indentWidth() -
+                                           relleno(t, c, QTextFormat::TableCellLeftPadding);
+                    hallados[izquierda].first = true;
+                    --faltan;
+                }
+                if (!hallados[derecha].second) {
+                    out[derecha].second = caja.right() + f.rightMargin() +
+                                          relleno(t, c, QTextFormat::TableCellRightPadding);
+                    hallados[derecha].second = true;
+                    --faltan;
+                }
             }
         }
         return out;
@@ -443,19 +872,260 @@ private:
                });
     }
 
-    // The blocks of the table's cells, row by row.
+    // The blocks of the table's cells, row by row: the cells lie in the document
+    // in that order. Those of a frame inside a cell are not the table's.
     static std::vector<QTextBlock> bloques(const QTextTable* t) {
+        const QTextDocument* doc = t->document();
         std::vector<QTextBlock> out;
-        for (int r = 0; r < t->rows(); ++r) {
-            for (const QTextTableCell& c : celdas(t, r)) {
-                for (auto it = c.begin(); !it.atEnd(); ++it) {
-                    if (it.currentBlock().isValid()) {
-                        out.push_back(it.currentBlock());
-                    }
-                }
+        for (QTextBlock b = doc->findBlock(t->firstPosition());
+             b.isValid() && b.position() <= t->lastPosition(); b = b.next()) {
+            if (doc->frameAt(b.position()) == t) {
+                out.push_back(b);
             }
         }
         return out;
+    }
+
+    // A long table, once cut, goes on sheet after sheet, and each cut would lay
+    // out again all the rows still to come. Its copy keeps only the header rows
+    // and the rows of two sheets or so (a window); all the rows that follow the
+    // cut are kept in a document of their own, not laid out, and each cut takes
+    // the next copy from there. A row is laid out as it would be with all the
+    // rest, once the columns are as wide with the header rows alone as with every
+    // row (then no row widens them) and the cells borders of their own. What
+    // follows the table is set aside until its last row comes back; a window
+    // whose rows run out before a cut lays the page out again the plain way.
+    struct Ventana {
+        QTextTable* tabla = nullptr; // in the document
+        std::unique_ptr<QTextDocument> aparte;
+        QTextTable* completa = nullptr; // there: the header rows, then those of `tabla` on
+        int porHoja = 0;                // rows a sheet holds, as last seen
+        bool original = false; // `tabla` is the table itself, not a copy that opens a sheet
+    };
+
+    // Rows more than twice a sheet's in a window.
+    static constexpr int kFilasDeMas = 8;
+
+    // The left and right edges of the table's columns laid out with its header
+    // rows only: a copy of them at the end of the document, taken away again.
+    std::vector<std::pair<qreal, qreal>> columnasDeCabecera(const QTextTable* t) {
+        const int cabecera = t->format().headerRowCount();
+        QTextCursor filas(t->cellAt(0, 0).firstCursorPosition());
+        filas.setPosition(t->cellAt(cabecera - 1, t->columns() - 1).lastCursorPosition().position(),
+                          QTextCursor::KeepAnchor);
+        const QTextDocumentFragment copia(filas);
+        const int estado = doc_.lastBlock().userState();
+        const int pasos = doc_.availableUndoSteps();
+        QTextCursor fin(&doc_);
+        fin.setPosition(doc_.characterCount() - 1);
+        fin.insertFragment(copia);
+        std::vector<std::pair<qreal, qreal>> out;
+        const QList<QTextFrame*> marcos = doc_.rootFrame()->childFrames();
+        auto* sonda = marcos.isEmpty() ? nullptr : qobject_cast<QTextTable*>(marcos.back());
+        if (sonda != nullptr && sonda != t && sonda->rows() == cabecera) {
+            sonda->setFormat(t->format());
+            out = columnas(sonda);
+        }
+        while (doc_.availableUndoSteps() > pasos) {
+            doc_.undo();
+        }
+        doc_.lastBlock().setUserState(estado);
+        return out;
+    }
+
+    static bool mismosBordes(const std::vector<std::pair<qreal, qreal>>& a,
+                             const std::vector<std::pair<qreal, qreal>>& b) {
+        auto igual = [](qreal x, qreal y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+        return a.size() == b.size() && std::ranges::equal(a, b, [&](const auto& x, const auto& y) {
+                   return igual(x.first, y.first) && igual(x.second, y.second);
+               });
+    }
+
+    // The table's rows, all of them, in a document of their own, not laid out,
+    // their blocks' states with them; none when its rows cannot go to a window:
+    // no header row, a cell over two rows or columns, a frame in a cell, a list
+    // right after it, or a copy that does not come out the same.
+    std::unique_ptr<Ventana> filasAparte(QTextTable* t) const {
+        const int cabecera = t->format().headerRowCount();
+        if (!atajos_ || !doc_.isUndoRedoEnabled() || cabecera < 1 || cabecera >= t->rows() ||
+            t->format().borderCollapse() || !t->childFrames().isEmpty()) {
+            return nullptr;
+        }
+        for (int r = 0; r < t->rows(); ++r) {
+            const std::vector<QTextTableCell> enFila = celdas(t, r);
+            if (std::ssize(enFila) != t->columns() ||
+                std::ranges::any_of(enFila, [](const QTextTableCell& c) {
+                    return c.rowSpan() != 1 || c.columnSpan() != 1;
+                })) {
+                return nullptr;
+            }
+        }
+        const QTextBlock despues = doc_.findBlock(t->lastPosition() + 1);
+        if (despues.next().isValid() &&
+            (despues.textList() != nullptr || despues.next().textList() != nullptr)) {
+            return nullptr;
+        }
+        auto v = std::make_unique<Ventana>();
+        v->aparte = std::make_unique<QTextDocument>();
+        QTextCursor todas(t->cellAt(0, 0).firstCursorPosition());
+        todas.setPosition(
+            t->cellAt(t->rows() - 1, t->columns() - 1).lastCursorPosition().position(),
+            QTextCursor::KeepAnchor);
+        QTextCursor(v->aparte.get()).insertFragment(QTextDocumentFragment(todas));
+        const QList<QTextFrame*> marcos = v->aparte->rootFrame()->childFrames();
+        v->completa = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
+        if (v->completa == nullptr || v->completa->rows() != t->rows() ||
+            v->completa->columns() != t->columns()) {
+            return nullptr;
+        }
+        const std::vector<QTextBlock> origen = bloques(t);
+        const std::vector<QTextBlock> copia = bloques(v->completa);
+        if (origen.size() != copia.size()) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < origen.size(); ++i) {
+            QTextBlock(copia[i]).setUserState(origen[i].userState());
+            if (!mismoTexto(origen[i], copia[i])) {
+                return nullptr;
+            }
+        }
+        v->tabla = t;
+        return v;
+    }
+
+    // What follows the window's table goes aside until its last row comes back.
+    void apartarTrasVentana() {
+        const QTextBlock despues = doc_.findBlock(ventana_->tabla->lastPosition() + 1);
+        if (despues.next().isValid()) {
+            resto_.apartar(doc_, despues.position() + despues.length() - 1);
+        }
+    }
+
+    // The copy a cut made, a long table's rest, becomes a window when that pays
+    // and can be shown to lay its rows out alike: the columns as wide with the
+    // header rows alone, and its first rows as they were with all of them.
+    void abrirVentana(QTextTable* t) {
+        const int cabecera = t->format().headerRowCount();
+        if (cabecera < 1 || cabecera >= t->rows()) {
+            return;
+        }
+        // The rows of the copy's first sheet: one sheet's worth.
+        const Pieza primera = fila(t, cabecera);
+        int porHoja = 0;
+        for (int r = cabecera; r < t->rows() && !primera.vacia(); ++r, ++porHoja) {
+            const Pieza q = fila(t, r);
+            if (q.vacia() || primeraHoja(q) != primeraHoja(primera)) {
+                break;
+            }
+        }
+        const int filas = cabecera + porHoja + kFilasDeMas;
+        if (porHoja == 0 || t->rows() < filas + kFilasDeMas) {
+            return;
+        }
+        std::unique_ptr<Ventana> v = filasAparte(t);
+        if (v == nullptr) {
+            return;
+        }
+        std::vector<int> estados;
+        for (const QTextBlock& b : bloques(t)) {
+            estados.push_back(b.userState());
+        }
+        // The window's rows laid out as they were with all of them, and the
+        // columns as wide with the header rows alone; else all comes back.
+        const std::vector<std::pair<qreal, qreal>> anchas = columnas(t);
+        std::vector<Pieza> antes;
+        for (int r = 0; r < filas; ++r) {
+            antes.push_back(fila(t, r));
+        }
+        const int pasos = doc_.availableUndoSteps();
+        t->removeRows(filas, t->rows() - filas);
+        bool igual = mismosBordes(columnas(t), anchas);
+        for (int r = 0; igual && r < filas; ++r) {
+            const Pieza q = fila(t, r);
+            const Pieza& a = antes[static_cast<std::size_t>(r)];
+            igual = q.arriba == a.arriba && q.abajo == a.abajo && q.alto == a.alto &&
+                    q.titulo == a.titulo && q.posicion == a.posicion;
+        }
+        if (!igual || !mismosBordes(columnasDeCabecera(t), anchas)) {
+            while (doc_.availableUndoSteps() > pasos) {
+                doc_.undo();
+            }
+            const std::vector<QTextBlock> restituidos = bloques(t);
+            for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
+                QTextBlock(restituidos[i]).setUserState(estados[i]);
+            }
+            return;
+        }
+        v->porHoja = porHoja;
+        ventana_ = std::move(v);
+        apartarTrasVentana();
+    }
+
+    // The window gets `mas` more of the rows aside (all when fewer are left): its
+    // table gives way to a longer copy, in one change, and the paragraphs before
+    // and after it keep their formats and states. Reading reached its end with
+    // no cut (a cut did not go), or the pushes' bound came first.
+    void extenderVentana(int mas) {
+        Ventana& v = *ventana_;
+        QTextTable* const w = v.tabla;
+        const QTextTable* const completa = v.completa;
+        const int columnas = completa->columns();
+        const int filas = w->rows() + std::min(mas, completa->rows() - w->rows());
+        const int enAntes = doc_.findBlock(w->firstPosition() - 1).position();
+        const QTextBlock antes = doc_.findBlock(enAntes);
+        const QTextBlockFormat formatoAntes = antes.blockFormat();
+        const QTextFormat letraAntes = sinObjeto(antes.charFormat());
+        const int estadoAntes = antes.userState();
+        const QTextBlock despues = doc_.findBlock(w->lastPosition() + 1);
+        const QTextBlockFormat formatoDespues = despues.blockFormat();
+        const QTextFormat letraDespues = sinObjeto(despues.charFormat());
+        const int estadoDespues = despues.userState();
+        const QTextTableFormat formato = w->format();
+        const int fin = completa->cellAt(filas - 1, columnas - 1).lastPosition();
+        const std::vector<QTextBlock> aparte = seguidos(completa, fin);
+        QTextCursor celdas(completa->cellAt(0, 0).firstCursorPosition());
+        celdas.setPosition(
+            completa->cellAt(filas - 1, columnas - 1).lastCursorPosition().position(),
+            QTextCursor::KeepAnchor);
+        const QTextDocumentFragment copia(celdas);
+        const int en = w->lastPosition() + 1;
+        QTextCursor cursor(&doc_);
+        cursor.beginEditBlock();
+        cursor.setPosition(en);
+        cursor.insertFragment(copia);
+        auto* nueva =
+            qobject_cast<QTextTable*>(doc_.objectForFormat(doc_.findBlock(en + 1).charFormat()));
+        const std::vector<QTextBlock> copiados = nueva != nullptr && nueva != w &&
+                                                         nueva->firstPosition() == en + 1 &&
+                                                         nueva->rows() == filas
+                                                     ? seguidos(nueva)
+                                                     : std::vector<QTextBlock>{};
+        const std::vector<QTextBlock> viejos = seguidos(w);
+        if (copiados.size() != aparte.size() || viejos.size() > copiados.size()) {
+            throw Rehacer{};
+        }
+        for (std::size_t i = 0; i < copiados.size(); ++i) {
+            QTextBlock(copiados[i]).setUserState(aparte[i].userState());
+            if (i < viejos.size() && !mismoTexto(viejos[i], copiados[i])) {
+                throw Rehacer{};
+            }
+        }
+        nueva->setFormat(formato);
+        w->removeRows(0, w->rows());
+        QTextCursor(doc_.findBlock(enAntes)).setBlockFormat(formatoAntes);
+        doc_.findBlock(enAntes).setUserState(estadoAntes);
+        QTextCursor(doc_.findBlock(nueva->lastPosition() + 1)).setBlockFormat(formatoDespues);
+        doc_.findBlock(nueva->lastPosition() + 1).setUserState(estadoDespues);
+        if (nueva->firstPosition() != enAntes + doc_.findBlock(enAntes).length() ||
+            sinObjeto(doc_.findBlock(enAntes).charFormat()) != letraAntes ||
+            sinObjeto(doc_.findBlock(nueva->lastPosition() + 1).charFormat()) != letraDespues) {
+            throw Rehacer{};
+        }
+        cursor.endEditBlock();
+        v.tabla = nueva;
+        if (nueva->rows() == completa->rows()) {
+            ventana_.reset();
+        }
     }
 
     // The table is cut above the piece's row: that row and the ones below it go to
@@ -466,9 +1136,14 @@ private:
     // keeps its columns. The rows above stay where they were.
     bool partirTabla(const Pieza& p) {
         QTextTable* t = p.tabla;
+        if (sinCorte_.contains(t)) {
+            return false;
+        }
         const int corte = p.fila;
         const int filas = t->rows();
         const int cabecera = t->format().headerRowCount();
+        // A window: the copy is taken from all the rows, aside, from the cut on.
+        Ventana* ventana = ventana_ != nullptr && ventana_->tabla == t ? ventana_.get() : nullptr;
         // No cell may run over the cut, nor out of the header rows.
         for (int c = 0; c < t->columns(); ++c) {
             if (t->cellAt(corte, c).row() < corte ||
@@ -493,6 +1168,33 @@ private:
         for (const auto& [a, b] : grupos) {
             ensanchar(a, b, medida[b].second - medida[a].first);
         }
+        // A long table cut for the first time: its rows go aside first, all of
+        // them, and the copy takes a window of them, so that the rows past the
+        // cut are not laid out again. The columns get the widths measured with
+        // every row, so that no row laid out without the others comes out
+        // otherwise.
+        if (ventana == nullptr && ventana_ == nullptr) {
+            // The rows that start on the sheet after the one the cut row starts on.
+            int porHoja = 0;
+            const int siguienteHoja = primeraHoja(fila(t, corte)) + 1;
+            for (int r = corte + 1; r < filas; ++r) {
+                const Pieza q = fila(t, r);
+                if (q.vacia() || primeraHoja(q) > siguienteHoja) {
+                    break;
+                }
+                porHoja += primeraHoja(q) == siguienteHoja ? 1 : 0;
+            }
+            std::unique_ptr<Ventana> v = porHoja > 0 && filas - corte > 2 * (porHoja + kFilasDeMas)
+                                             ? filasAparte(t)
+                                             : nullptr;
+            if (v != nullptr) {
+                v->porHoja = porHoja;
+                v->original = true;
+                ventana_ = std::move(v);
+                ventana = ventana_.get();
+                apartarTrasVentana();
+            }
+        }
         // What fails is undone, and the blocks' states (not kept by the undo) put
         // back by hand.
         std::vector<int> estados;
@@ -505,54 +1207,97 @@ private:
         if (!doc_.isUndoRedoEnabled()) {
             return false;
         }
+        const int pasosAparte = ventana != nullptr ? ventana->aparte->availableUndoSteps() : 0;
         QTextCursor cursor(&doc_);
-        cursor.beginEditBlock();
-        QTextCursor celdasTabla(t->cellAt(0, 0).firstCursorPosition());
-        celdasTabla.setPosition(
-            t->cellAt(filas - 1, t->columns() - 1).lastCursorPosition().position(),
-            QTextCursor::KeepAnchor);
-        const QTextDocumentFragment copia(celdasTabla);
-        cursor.setPosition(t->lastPosition() + 1);
-        cursor.insertFragment(copia);
-        // The empty paragraph left between the two tables takes the format of the
-        // one that followed the table (a title's background); it gets none.
-        QTextCursor entre(&doc_);
-        entre.setPosition(t->lastPosition() + 1);
-        entre.setBlockFormat(QTextBlockFormat());
-        entre.setBlockCharFormat(QTextCharFormat());
-        cursor.endEditBlock(); // the document's frames are known again
-        // The copy is the table that starts first after the original.
         QTextTable* segunda = nullptr;
-        for (QTextFrame* f : doc_.rootFrame()->childFrames()) {
-            if (f->firstPosition() > t->lastPosition() &&
-                (segunda == nullptr || f->firstPosition() < segunda->firstPosition())) {
-                segunda = qobject_cast<QTextTable*>(f);
+        bool hecho = false;
+        if (ventana == nullptr) {
+            cursor.beginEditBlock();
+            QTextCursor celdasTabla(t->cellAt(0, 0).firstCursorPosition());
+            celdasTabla.setPosition(
+                t->cellAt(filas - 1, t->columns() - 1).lastCursorPosition().position(),
+                QTextCursor::KeepAnchor);
+            const QTextDocumentFragment copia(celdasTabla);
+            cursor.setPosition(t->lastPosition() + 1);
+            cursor.insertFragment(copia);
+            vaciarEntre(t);
+            cursor.endEditBlock(); // the document's frames are known again
+            // The copy is the table that starts first after the original.
+            for (QTextFrame* f : doc_.rootFrame()->childFrames()) {
+                if (f->firstPosition() > t->lastPosition() &&
+                    (segunda == nullptr || f->firstPosition() < segunda->firstPosition())) {
+                    segunda = qobject_cast<QTextTable*>(f);
+                }
             }
-        }
-        if (segunda != nullptr) {
-            // The paragraph that followed the table, now past the copy, keeps its
-            // state.
-            doc_.findBlock(t->lastPosition() + 1).setUserState(-1);
-            doc_.findBlock(doc_.characterCount() - hastaElFinal).setUserState(siguiente);
-        }
-        cursor.joinPreviousEditBlock();
-        const std::vector<QTextBlock> copiados =
-            segunda != nullptr && segunda != t ? bloques(segunda) : std::vector<QTextBlock>{};
-        bool hecho = copiados.size() == estados.size() && segunda->rows() == filas;
-        if (hecho) {
-            // A block's state (a heading) does not come with its text.
-            for (std::size_t i = 0; i < copiados.size(); ++i) {
-                QTextBlock(copiados[i]).setUserState(estados[i]);
+            if (segunda != nullptr) {
+                estadoTrasCopia(t, siguiente, hastaElFinal);
             }
-            QTextTableFormat f = t->format();
-            f.setColumnWidthConstraints(anchos);
-            t->setFormat(f);
-            f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
-            segunda->setFormat(f);
-            segunda->removeRows(cabecera, corte - cabecera);
-            t->removeRows(corte, filas - corte);
+            cursor.joinPreviousEditBlock();
+            const std::vector<QTextBlock> copiados =
+                segunda != nullptr && segunda != t ? bloques(segunda) : std::vector<QTextBlock>{};
+            hecho = copiados.size() == estados.size() && segunda->rows() == filas;
+            if (hecho) {
+                // A block's state (a heading) does not come with its text.
+                for (std::size_t i = 0; i < copiados.size(); ++i) {
+                    QTextBlock(copiados[i]).setUserState(estados[i]);
+                }
+                formatosTrasCorte(t, segunda, anchos);
+                segunda->removeRows(cabecera, corte - cabecera);
+                t->removeRows(corte, filas - corte);
+            }
+            cursor.endEditBlock();
+        } else {
+            // The copy's rows are taken from all of them, aside: the header rows,
+            // then from the cut on, two sheets' worth. It is all one change,
+            // laid out once.
+            ventana->completa->removeRows(cabecera, corte - cabecera);
+            const QTextTable* completa = ventana->completa;
+            const int porHoja =
+                ventana->original ? ventana->porHoja : std::max(ventana->porHoja, corte - cabecera);
+            const int filasCopia = std::min(completa->rows(), cabecera + porHoja + kFilasDeMas);
+            const std::vector<QTextBlock> aparte = seguidos(
+                completa, completa->cellAt(filasCopia - 1, completa->columns() - 1).lastPosition());
+            QTextCursor celdas(completa->cellAt(0, 0).firstCursorPosition());
+            celdas.setPosition(completa->cellAt(filasCopia - 1, completa->columns() - 1)
+                                   .lastCursorPosition()
+                                   .position(),
+                               QTextCursor::KeepAnchor);
+            const QTextDocumentFragment copia(celdas);
+            const int en = t->lastPosition() + 1;
+            // What follows the copy gets the formats of what followed the table,
+            // as when the table itself is copied.
+            const QTextBlock tras = doc_.findBlock(en);
+            const QTextFormat formatoTras = sinObjeto(tras.blockFormat());
+            const QTextFormat letraTras = sinObjeto(tras.charFormat());
+            cursor.beginEditBlock();
+            cursor.setPosition(en);
+            cursor.insertFragment(copia);
+            vaciarEntre(t);
+            // The frames are not known until the change ends; the copy's first
+            // cell starts right past the empty paragraph.
+            segunda = qobject_cast<QTextTable*>(
+                doc_.objectForFormat(doc_.findBlock(en + 1).charFormat()));
+            if (segunda != nullptr && segunda != t && segunda->firstPosition() == en + 1) {
+                estadoTrasCopia(t, siguiente, hastaElFinal);
+                const std::vector<QTextBlock> copiados = seguidos(segunda);
+                hecho = copiados.size() == aparte.size() && segunda->rows() == filasCopia;
+                for (std::size_t i = 0; hecho && i < copiados.size(); ++i) {
+                    QTextBlock(copiados[i]).setUserState(aparte[i].userState());
+                }
+            }
+            if (hecho) {
+                mismasFilas(t, segunda, corte);
+                const QTextBlock despues = doc_.findBlock(segunda->lastPosition() + 1);
+                if (sinObjeto(despues.blockFormat()) != formatoTras ||
+                    sinObjeto(despues.charFormat()) != letraTras) {
+                    throw Rehacer{};
+                }
+                formatosTrasCorte(t, segunda, anchos);
+                t->removeRows(corte, filas - corte);
+                ventana->tabla = segunda; // what lies past it is not there yet
+            }
+            cursor.endEditBlock();
         }
-        cursor.endEditBlock();
         // A width given is not always the width laid out (borders, rounding): the
         // difference is taken off, a time or two.
         for (int vez = 0; hecho && vez < 3 &&
@@ -581,21 +1326,30 @@ private:
         }
         // The copy opens the next sheet: where the table that stays already runs
         // into it (its foot and margin), the break before the copy would leave a
-        // blank sheet, and goes.
+        // blank sheet, and goes (the break a table that is itself a copy opens
+        // with is not the table's own).
         auto hojaCopia = [&] {
             return hojaDe(segunda->cellAt(cabecera, 0).firstCursorPosition().block().position());
         };
         if (hecho && hojaCopia() > ultimaHoja(encima) + 1) {
             cursor.joinPreviousEditBlock();
             QTextTableFormat f = segunda->format();
-            f.setPageBreakPolicy(t->format().pageBreakPolicy());
+            f.setPageBreakPolicy(t->format().pageBreakPolicy() &
+                                 ~QTextFormat::PageBreak_AlwaysBefore);
             segunda->setFormat(f);
             cursor.endEditBlock();
         }
-        hecho = hecho && mismas(columnas(t), medida) && mismas(columnas(segunda), medida) &&
-                hojaCopia() == ultimaHoja(encima) + 1 &&
+        // Widths that cannot be kept are the table's own (its columns as laid
+        // out with every row, and how the sheet rounds them): no cut of it ever
+        // keeps them.
+        const bool otrosAnchos =
+            hecho && !(mismas(columnas(t), medida) && mismas(columnas(segunda), medida));
+        hecho = hecho && !otrosAnchos && hojaCopia() == ultimaHoja(encima) + 1 &&
                 hojaDe(clave(encima)) == primeraHoja(encima);
         if (!hecho) {
+            if (otrosAnchos) {
+                sinCorte_.insert(t);
+            }
             while (doc_.availableUndoSteps() > pasos) {
                 doc_.undo();
             }
@@ -604,13 +1358,122 @@ private:
             for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
                 QTextBlock(restituidos[i]).setUserState(estados[i]);
             }
+            if (ventana != nullptr) {
+                ventana->tabla = t;
+                while (ventana->aparte->availableUndoSteps() > pasosAparte) {
+                    ventana->aparte->undo();
+                }
+                // The table itself, all its rows in it: no window.
+                if (ventana->original) {
+                    ventana_.reset();
+                }
+            }
+            return false;
         }
-        return hecho;
+        copia_ = segunda;
+        // The window goes on in the copy, or ends with the table.
+        if (ventana != nullptr) {
+            if (!ventana->original) {
+                ventana->porHoja = corte - cabecera;
+            }
+            ventana->original = false;
+            if (ventana->completa->rows() == segunda->rows()) {
+                ventana_.reset();
+            }
+        }
+        return true;
     }
 
+    // The empty paragraph left between a table and its copy takes the format of
+    // the one that followed the table (a title's background); it gets none.
+    void vaciarEntre(const QTextTable* t) {
+        QTextCursor entre(&doc_);
+        entre.setPosition(t->lastPosition() + 1);
+        entre.setBlockFormat(QTextBlockFormat());
+        entre.setBlockCharFormat(QTextCharFormat());
+    }
+
+    // The paragraph that followed the table, now past the copy, keeps its state.
+    void estadoTrasCopia(const QTextTable* t, int siguiente, int hastaElFinal) {
+        doc_.findBlock(t->lastPosition() + 1).setUserState(-1);
+        doc_.findBlock(doc_.characterCount() - hastaElFinal).setUserState(siguiente);
+    }
+
+    // Both tables get the widths, and the copy opens the next sheet.
+    static void formatosTrasCorte(QTextTable* t, QTextTable* copia,
+                                  const QVector<QTextLength>& anchos) {
+        QTextTableFormat f = t->format();
+        f.setColumnWidthConstraints(anchos);
+        t->setFormat(f);
+        f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        copia->setFormat(f);
+    }
+
+    // The blocks of a table with no frame in its cells, up to `hasta`, by their
+    // positions: they are known while the frames are not.
+    static std::vector<QTextBlock> seguidos(const QTextTable* t,
+                                            int hasta = std::numeric_limits<int>::max()) {
+        const int fin = std::min(t->lastPosition(), hasta);
+        std::vector<QTextBlock> out;
+        for (QTextBlock b = t->document()->findBlock(t->firstPosition());
+             b.isValid() && b.position() <= fin; b = b.next()) {
+            out.push_back(b);
+        }
+        return out;
+    }
+
+    // The rows of a window's copy are those of the table from the cut on, and
+    // its header rows the table's.
+    static void mismasFilas(const QTextTable* t, const QTextTable* copia, int corte) {
+        const int cabecera = t->format().headerRowCount();
+        const std::vector<QTextBlock> a = seguidos(t);
+        const std::vector<QTextBlock> b = seguidos(copia);
+        auto hastaFila = [&](int filas) {
+            return seguidos(t, t->cellAt(filas - 1, t->columns() - 1).lastPosition()).size();
+        };
+        const std::size_t enCabecera = hastaFila(cabecera);
+        const std::size_t antes = hastaFila(corte);
+        auto iguales = [&](std::size_t i, std::size_t j) {
+            return i < a.size() && j < b.size() && mismoTexto(a[i], b[j]);
+        };
+        for (std::size_t i = 0; i < enCabecera; ++i) {
+            if (!iguales(i, i)) {
+                throw Rehacer{};
+            }
+        }
+        for (std::size_t i = antes, j = enCabecera; i < a.size() && j < b.size(); ++i, ++j) {
+            if (!iguales(i, j)) {
+                throw Rehacer{};
+            }
+        }
+    }
+
+    // How much is laid out at first, and how much comes back at a time, in
+    // characters: a few pages.
+    static constexpr int kVentana = 5000;
+    static constexpr int kTramo = 2500;
+
     QTextDocument& doc_;
+    const QSizeF hoja_;
     const qreal alto_;
-    std::set<int> descartadas_; // pieces that did not move
+    const bool atajos_;
+    Resto resto_;                      // what follows, set aside
+    std::unique_ptr<Ventana> ventana_; // a long table's last rows, aside
+    QTextTable* copia_ = nullptr;      // the table a push cut off, if any
+    const QMetaObject::Connection cambio_;
+    int cambios_ = 0;          // changes to the document so far
+    int leidoTrasCambio_ = -1; // the pieces read since then
+    bool empujando_ = false;
+    std::set<int> descartadas_;            // pieces that did not move
+    std::set<const QTextTable*> sinCorte_; // tables whose widths no cut keeps
+    std::vector<Pieza> piezas_;            // read so far, in the document's order
+    std::size_t sinFalta_ = 0;             // the search for a fault goes on from this piece
+    int tocada_ = 0;                       // where the push under way changes the document
+    // Where reading goes on: a paragraph of the flow, or a table's row.
+    QTextBlock siguiente_;
+    QTextTable* tabla_ = nullptr;
+    int filaSiguiente_ = 0;
+    int inicioLectura_ = 0; // the start of that paragraph or table
 };
 
 // The page laid out on sheets of the size `hoja`, what is read together kept on
@@ -622,8 +1485,12 @@ std::pair<std::unique_ptr<QTextDocument>, qreal>
 enHojas(const std::function<std::unique_ptr<QTextDocument>()>& nuevo, const QSizeF& hoja) {
     auto maquetado = [&](qreal escala) {
         std::unique_ptr<QTextDocument> doc = nuevo();
-        doc->setPageSize(hoja / escala);
-        Juntar{*doc}();
+        try {
+            Juntar{*doc, hoja / escala, true}();
+        } catch (const Rehacer&) {
+            doc = nuevo();
+            Juntar{*doc, hoja / escala, false}();
+        }
         return doc;
     };
     std::unique_ptr<QTextDocument> doc = maquetado(1);
@@ -775,14 +1642,37 @@ void convertirTramo(Tramo& t, qreal dpi) {
     }
 }
 
-// The page files in at most `partes` runs of about the same size (their bytes).
+// What of a page file is laid out: the bytes of its HTML, not those of its fields
+// and pictures (the final's first page carries the whole application in a field);
+// all of them when it has none, none when it cannot be read.
+qint64 bytesDeHtml(const std::string& origen) {
+    QFile f(QString::fromStdString(origen));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray pagina = f.readAll().toLower();
+    for (const char* etiqueta : {"html", "body"}) {
+        const qsizetype a = pagina.indexOf(QByteArray("<") + etiqueta);
+        const qsizetype c = pagina.lastIndexOf(QByteArray("</") + etiqueta);
+        if (a >= 0 && c > a) {
+            return c - a;
+        }
+    }
+    return pagina.size();
+}
+
+// The page files in at most `partes` runs of about the same size (their HTML).
 std::vector<Tramo> repartirEnTramos(const std::vector<std::string>& origenes, int partes) {
     std::vector<qint64> tam;
     qint64 total = 0;
     for (const std::string& o : origenes) {
-        tam.push_back(std::max<qint64>(1, QFileInfo(QString::fromStdString(o)).size()));
+        tam.push_back(std::max<qint64>(1, bytesDeHtml(o)));
         total += tam.back();
     }
+    // Two runs, and more only for pages long enough to pay for their own copy of
+    // the fonts: an application of long grids.
+    constexpr qint64 kHtmlPorTramo = 384 * 1024;
+    partes = std::min(partes, static_cast<int>(std::max<qint64>(2, total / kHtmlPorTramo)));
     std::vector<Tramo> tramos(static_cast<std::size_t>(
         std::clamp(partes, 1, std::max(1, static_cast<int>(origenes.size())))));
     qint64 antes = 0;
@@ -830,17 +1720,19 @@ void separar(const Tramo& t) {
     }
 }
 
-// Converts the page files: the first half and the second half at the same time,
-// each half drawn into one PDF (its fonts embedded once), then every page file
-// gets its own PDF. As one after another would: the files before the first that
+// Converts the page files in runs of consecutive files, of about the same size,
+// at the same time: two, and up to four for long pages (a long grid's page is then
+// a run of its own); each run drawn into one PDF (its fonts embedded once), then
+// every page file gets its own PDF. As one after another would: the files before the first that
 // fails get their PDFs, the others none; gives that failure's text.
 std::string convertirTodo(const std::vector<std::string>& origenes) {
+    constexpr int kTramos = 4;
     // Read once, here: the screen belongs to this thread.
     const qreal dpi = QGuiApplication::primaryScreen() != nullptr
                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
                           : 96.0;
     std::vector<Tramo> tramos =
-        repartirEnTramos(origenes, std::min(2, QThread::idealThreadCount()));
+        repartirEnTramos(origenes, std::min(kTramos, QThread::idealThreadCount()));
     // Every object of a run lives in the thread that converts it.
     std::vector<std::unique_ptr<QThread>> hilos;
     for (std::size_t i = 1; i < tramos.size(); ++i) {

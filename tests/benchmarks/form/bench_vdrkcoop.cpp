@@ -2,24 +2,15 @@
 // full application into it (every field filled, grids with rows), and the
 // scaling series of opening and saving with 10 to 5,000 rows in each grid.
 #include "form/application/UVDRKCoop.h"
-#include "form/controls/CheckBoxEx.h"
-#include "form/controls/GrupoEx.h"
-#include "form/controls/MemoEx.h"
-#include "form/controls/PBEditEx.h"
-#include "form/grid/StringGrid.h"
-#include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "tests/benchmarks/BenchRatios.h"
 #include "tests/benchmarks/form/AbrirYGuardar.h"
+#include "tests/benchmarks/form/SolicitudConFilas.h"
 #include "tests/support/ProgramFolder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -48,27 +39,6 @@ void BM_CrearYMostrarFormulario(benchmark::State& state) {
 }
 BENCHMARK(BM_CrearYMostrarFormulario)->Unit(benchmark::kMillisecond);
 
-void llenar(TFVDRKCoop& form) {
-    int i = 0;
-    for (const ComponenteConstruido& c : form.Componentes().componentes) {
-        ++i;
-        if (auto* e = qobject_cast<TPBEditEx*>(c.objeto)) {
-            e->setText(QString::number(i % 2));
-        } else if (auto* m = qobject_cast<TMemoEx*>(c.objeto)) {
-            m->setText(QStringLiteral("Text de la memòria %1\r\nsegona línia").arg(i));
-        } else if (auto* b = qobject_cast<TCheckBoxEx*>(c.objeto)) {
-            b->setChecked(i % 2 == 0);
-        } else if (auto* g = qobject_cast<praxa::StringGrid*>(c.objeto)) {
-            g->setRowCount(21);
-            for (int r = 1; r <= 20; ++r) {
-                for (int col = 0; col <= g->ColCount(); ++col) {
-                    g->setCells(col, r, QStringLiteral("cel·la %1, %2 amb text").arg(col).arg(r));
-                }
-            }
-        }
-    }
-}
-
 void BM_AbrirSolicitudCompleta(benchmark::State& state) {
     const praxa::test::ProgramFolder program{"praxa.ini"};
     const QString name = QStringLiteral("completa");
@@ -77,7 +47,7 @@ void BM_AbrirSolicitudCompleta(benchmark::State& state) {
     {
         TFVDRKCoop first;
         first.Abrir(name);
-        llenar(first);
+        praxa::bench::llenar(first);
         first.Guardar();
     }
     for (auto _ : state) {
@@ -94,47 +64,10 @@ void BM_AbrirSolicitudCompleta(benchmark::State& state) {
 }
 BENCHMARK(BM_AbrirSolicitudCompleta)->Unit(benchmark::kMillisecond);
 
-// A full application whose eight grids hold `filas` rows each: the form's fields
-// written by a save, then every table of the file grown to that many rows (plus
-// the row below the grid that every save writes).
-void escribirSolicitudConFilas(const QString& name, int filas) {
-    const QString file = praxa::principal().ObtenerRutaSolicitudes() + name + ".mlv";
-    FicheroDatos::createApplicationFile(file.toStdString());
-    std::map<std::string, int> columnas;
-    {
-        TFVDRKCoop form;
-        form.Abrir(name);
-        llenar(form);
-        form.Guardar();
-        for (const auto* g : form.findChildren<praxa::StringGrid*>()) {
-            columnas[g->objectName().toStdString()] = g->ColCount();
-        }
-    }
-    FicheroDatos::modifyApplicationFile(file.toStdString(), [&](FicheroDatos::TXMLSolicitudType s) {
-        const FicheroDatos::TXMLTablasType tablas = s.Get_datos().Get_tablas();
-        for (int t = 0; t < tablas.Count(); ++t) {
-            const FicheroDatos::TXMLTablaType tabla = tablas.Get_tabla(t);
-            const int cols = columnas[tabla.Get_id()];
-            const FicheroDatos::TXMLFilasType filasXml = tabla.Get_filas();
-            filasXml.Clear();
-            for (int r = 0; r <= filas; ++r) {
-                const FicheroDatos::TXMLFilaType fila = filasXml.Add();
-                for (int c = 0; c <= cols; ++c) {
-                    fila.Add(r < filas ? QStringLiteral("cel\u00b7la %1, %2 amb text")
-                                             .arg(c)
-                                             .arg(r + 1)
-                                             .toStdString()
-                                       : std::string());
-                }
-            }
-        }
-    });
-}
-
 void BM_AbrirYGuardarFilas(benchmark::State& state) {
     const praxa::test::ProgramFolder program;
     const QString name = QStringLiteral("files");
-    escribirSolicitudConFilas(name, static_cast<int>(state.range(0)));
+    praxa::bench::escribirSolicitudConFilas(name, static_cast<int>(state.range(0)));
     praxa::bench::abrirYGuardar<TFVDRKCoop>(state, name);
     state.counters["files_per_taula"] = static_cast<double>(state.range(0));
 }

@@ -10,57 +10,23 @@
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
 #include "form/grid/StringGrid.h"
-#include "foundation/app/AppPaths.h"
-#include "foundation/app/Principal.h"
 #include "foundation/xml/FicheroDatos.h"
-#include "output/print/UVDRKCoopImprimir.h"
-#include "tests/support/ScriptedUi.h"
+#include "tests/benchmarks/output/ImpresionBench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {
-
-const QString kRuntime = QStringLiteral(PRAXA_PROGRAM_DIR "/jre/bin/java");
-
-// A program folder with the shipped templates and tools.
-class Carpeta {
-public:
-    Carpeta() {
-        const QString shipped = QStringLiteral(PRAXA_PROGRAM_DIR "/");
-        for (const char* f : {"praxa.ini", "libTervola.so"}) {
-            ok_ = QFile::copy(shipped + f, dir_.filePath(f)) && ok_;
-        }
-        for (const char* d : {"Plantillas", "java", "java/temporals", "PDF", "Sol\u00b7licituds"}) {
-            ok_ = QDir(dir_.path()).mkpath(QString::fromUtf8(d)) && ok_;
-        }
-        for (const char* d : {"Plantillas", "java"}) {
-            for (const QString& f : QDir(shipped + d).entryList(QDir::Files)) {
-                ok_ = QFile::copy(shipped + d + "/" + f, dir_.filePath(d + ("/" + f))) && ok_;
-            }
-        }
-        praxa::AppPaths::setProgramDir(dir_.path().toStdString());
-    }
-    ~Carpeta() { praxa::AppPaths::setProgramDir({}); }
-    bool ok() const { return ok_ && dir_.isValid(); }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = true;
-};
 
 // A report of `hojas` pages as an applicant attaches one: text and a photograph
 // on every page.
@@ -135,7 +101,7 @@ qint64 omplir(TFVDRKCoop& form, int hojas) {
 void seisArranques(const QString& jvm) {
     for (int i = 0; i < 6; ++i) {
         QProcess p;
-        p.start(jvm.isEmpty() ? kRuntime : jvm, {QStringLiteral("-version")});
+        p.start(jvm.isEmpty() ? praxa::bench::runtime() : jvm, {QStringLiteral("-version")});
         p.waitForFinished(60000);
     }
 }
@@ -147,28 +113,11 @@ double mediana(std::vector<double> v) {
 
 void BM_BorradorYFinalContraJVM(benchmark::State& state) {
     const int hojas = static_cast<int>(state.range(0));
-    const Carpeta carpeta;
-    praxa::PrincipalConstants principal;
-    praxa::setPrincipal(&principal);
-    // What this benchmark installs goes with it, however it ends.
-    const std::shared_ptr<void> deshacer(nullptr, [](void*) {
-        EstablecerOperacionesSalida({});
-        praxa::setPrincipal(nullptr);
-    });
-    praxa::test::ScriptedUi ui;
-    int abiertos = 0;
-    ServiciosImpresion s;
-    s.comprobarAcrobat = [](QString& ruta, QString&) {
-        ruta = QStringLiteral("acrobat");
-        return 0;
-    };
-    s.buscarJava = [] { return kRuntime; };
-    s.abrirPDF = [&](const QString&, const QString&, const std::function<void()>&) { ++abiertos; };
-    InstalarSalidaFormulario(std::move(s));
+    praxa::bench::Impresion impresion;
     FicheroDatos::createApplicationFile(
-        (principal.ObtenerRutaSolicitudes() + "Nova.mlv").toStdString());
+        (impresion.principal.ObtenerRutaSolicitudes() + "Nova.mlv").toStdString());
     TFVDRKCoop form;
-    if (!carpeta.ok() || !form.Abrir("Nova")) {
+    if (!impresion.ok() || !form.Abrir("Nova")) {
         state.SkipWithError("the program folder could not be made");
         return;
     }
@@ -192,11 +141,11 @@ void BM_BorradorYFinalContraJVM(benchmark::State& state) {
         anclas.push_back(b);
         ratios.push_back(a / b);
     }
-    if (!ui.shown.empty() || abiertos != 2 * static_cast<int>(pdf.size())) {
-        state.SkipWithError(
-            ("the print failed: " +
-             (ui.shown.empty() ? std::string("no PDF") : ui.lastText().toStdString()))
-                .c_str());
+    if (!impresion.ui.shown.empty() || impresion.abiertos.size() != 2 * pdf.size()) {
+        state.SkipWithError(("the print failed: " + (impresion.ui.shown.empty()
+                                                         ? std::string("no PDF")
+                                                         : impresion.ui.lastText().toStdString()))
+                                .c_str());
     }
     state.counters["pdf_ms"] = mediana(pdf);
     state.counters["anchor_ms"] = mediana(anclas);

@@ -48,6 +48,48 @@ QString textoPdf(const QString& pdf) {
         .simplified();
 }
 
+// No row is drawn taller than its lines: under the last line of a sheet, down
+// to the foot of what the sheet prints (28 mm above the paper's edge), the paper
+// is blank, where a row stretched to the foot draws its borders. Each sheet
+// carries some text that `texto` matches. The sheets are read in grey at 36 dpi,
+// half a pixel a point.
+void sinFilasHastaElPie(const QString& pdf, const QRegularExpression& texto) {
+    QTemporaryDir grises;
+    poppler(QStringLiteral("pdftoppm"), {"-r", "36", "-gray", pdf, grises.filePath("h")});
+    const QStringList pgms = QDir(grises.path()).entryList({"h-*.pgm"}, QDir::Files, QDir::Name);
+    const QStringList cajas =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}))
+            .split(QStringLiteral("<page "))
+            .mid(1);
+    ASSERT_EQ(pgms.size(), cajas.size());
+    const double pie = 842 - 28 / 25.4 * 72;
+    for (int f = 0; f < cajas.size(); ++f) {
+        EXPECT_TRUE(cajas[f].contains(texto)) << "sheet " << f + 1;
+        double ultima = 0; // the foot of the sheet's last line
+        static const QRegularExpression yMax(QStringLiteral("yMax=\"([0-9.]+)\""));
+        for (auto it = yMax.globalMatch(cajas[f]); it.hasNext();) {
+            const double y = it.next().captured(1).toDouble();
+            ultima = y < pie ? std::max(ultima, y) : ultima;
+        }
+        QFile file(grises.filePath(pgms[f]));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray pgm = file.readAll();
+        const QList<QByteArray> size = pgm.left(40).split('\n').value(1).split(' ');
+        const int w = size.value(0).toInt();
+        const int h = size.value(1).toInt();
+        const qsizetype start = pgm.size() - static_cast<qsizetype>(w) * h;
+        int oscuro = 255;
+        for (int y = static_cast<int>((ultima + 12) / 2);
+             y < std::min(h, static_cast<int>(pie / 2)); ++y) {
+            for (int x = 0; x < w; ++x) {
+                oscuro = std::min(oscuro, static_cast<int>(static_cast<unsigned char>(
+                                              pgm.at(start + y * w + x))));
+            }
+        }
+        EXPECT_GT(oscuro, 240) << "sheet " << f + 1 << ", last line at " << ultima << " pt";
+    }
+}
+
 class Impresion : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -128,8 +170,8 @@ TEST_F(Impresion, DraftAndFinalPdfFromTheShippedTemplates) {
     EXPECT_TRUE(final.contains(printButton));
     EXPECT_FALSE(draft.contains(printButton));
     // The pages share their fonts: each is embedded at most twice (the converter
-    // draws the first and the second half of the pages at once), however many
-    // pages use it.
+    // draws the first and the second half of the pages of an application of this
+    // size at once), however many pages use it.
     for (const QString& pdf : opened) {
         const QStringList fonts =
             QString::fromUtf8(poppler(QStringLiteral("pdffonts"), {pdf})).split('\n').mid(2);
@@ -663,46 +705,50 @@ TEST_F(Impresion, WhatIsReadTogetherStaysOnOneSheet) {
     }
     // Every page ran over the end of a sheet.
     EXPECT_GE(fulls.size(), 2 * 90);
-    // No row is drawn taller than its lines: under the last line of a sheet, down
-    // to the foot of what the sheet prints (28 mm above the paper's edge), the
-    // paper is blank, where a row stretched to the foot draws its borders. Each
-    // sheet carries some of the pages' text. The sheets are read in grey at 36
-    // dpi, half a pixel a point.
-    QTemporaryDir grises;
-    poppler(QStringLiteral("pdftoppm"), {"-r", "36", "-gray", pdf, grises.filePath("h")});
-    const QStringList pgms = QDir(grises.path()).entryList({"h-*.pgm"}, QDir::Files, QDir::Name);
-    const QStringList cajas =
-        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}))
-            .split(QStringLiteral("<page "))
-            .mid(1);
-    ASSERT_EQ(pgms.size(), cajas.size());
-    const double pie = 842 - 28 / 25.4 * 72;
     static const QRegularExpression texto(QStringLiteral(">[EVWHML][uv][0-9]+"));
-    for (int f = 0; f < cajas.size(); ++f) {
-        EXPECT_TRUE(cajas[f].contains(texto)) << "sheet " << f + 1;
-        double ultima = 0; // the foot of the sheet's last line
-        static const QRegularExpression yMax(QStringLiteral("yMax=\"([0-9.]+)\""));
-        for (auto it = yMax.globalMatch(cajas[f]); it.hasNext();) {
-            const double y = it.next().captured(1).toDouble();
-            ultima = y < pie ? std::max(ultima, y) : ultima;
+    sinFilasHastaElPie(pdf, texto);
+}
+
+// A long table with a header row goes on sheet after sheet, each sheet's part of
+// it a table of its own that opens with the header row: each row on one sheet,
+// none drawn down to the foot. The tables are of several lengths, so that their
+// last sheets end at different rows.
+TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
+    std::vector<std::string> paginas;
+    for (int v = 0; v < 12; ++v) {
+        std::string html =
+            "\r\n<kvell><html><head><style>.cap{font-family:Arial;font-size:7pt;}"
+            ".val{font-family:Arial;font-size:8pt;}</style></head><body><table width=\"100%\" "
+            "border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td class=\"cap\">Camp"
+            "</td><td class=\"cap\">Valor</td></tr></thead>";
+        for (int r = 0; r < 180 + 2 * v; ++r) {
+            const std::string n = "t" + std::to_string(v) + "r" + std::to_string(r);
+            html += "<tr><td class=\"val\" width=\"40%\">E" + n + "</td><td class=\"val\">V" + n +
+                    "</td></tr>";
         }
-        QFile file(grises.filePath(pgms[f]));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray pgm = file.readAll();
-        const QList<QByteArray> size = pgm.left(40).split('\n').value(1).split(' ');
-        const int w = size.value(0).toInt();
-        const int h = size.value(1).toInt();
-        const qsizetype start = pgm.size() - static_cast<qsizetype>(w) * h;
-        int oscuro = 255;
-        for (int y = static_cast<int>((ultima + 12) / 2);
-             y < std::min(h, static_cast<int>(pie / 2)); ++y) {
-            for (int x = 0; x < w; ++x) {
-                oscuro = std::min(oscuro, static_cast<int>(static_cast<unsigned char>(
-                                              pgm.at(start + y * w + x))));
-            }
-        }
-        EXPECT_GT(oscuro, 240) << "sheet " << f + 1 << ", last line at " << ultima << " pt";
+        paginas.push_back(html + "</table></body></html></kvell>\r\n");
     }
+    const QString pdf = program.filePath("PDF/Esborrany_Taula.pdf");
+    GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
+               pdf.toStdString(), "");
+    std::map<QString, int> full;
+    const QStringList fulls =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
+            .split(QChar('\f'));
+    for (int f = 0; f < fulls.size(); ++f) {
+        for (const QString& w : fulls[f].split(QRegularExpression(QStringLiteral("\\s+")))) {
+            full.emplace(w, f + 1);
+        }
+    }
+    for (int v = 0; v < 12; ++v) {
+        for (int r = 0; r < 180 + 2 * v; ++r) {
+            const QString n = QStringLiteral("t%1r%2").arg(v).arg(r);
+            EXPECT_GT(full["E" + n], 0) << n.toStdString();
+            EXPECT_EQ(full["E" + n], full["V" + n]) << n.toStdString();
+        }
+    }
+    static const QRegularExpression texto(QStringLiteral(">[EV]t[0-9]+"));
+    sinFilasHastaElPie(pdf, texto);
 }
 
 // A page that would leave two rows alone on a sheet is laid out a little smaller
