@@ -63,22 +63,14 @@ void BM_FinalConFilas(benchmark::State& state) {
     imprimirConFilas(state, false);
 }
 
-BENCHMARK(BM_BorradorConFilas)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
-BENCHMARK(BM_FinalConFilas)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3);
+// 10 to 1,000 rows per grid, three prints of each.
+void porFilas(benchmark::internal::Benchmark* b) {
+    b->Arg(10)->Arg(100)->Arg(500)->Arg(1000);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+}
+
+BENCHMARK(BM_BorradorConFilas)->Apply(porFilas);
+BENCHMARK(BM_FinalConFilas)->Apply(porFilas);
 
 } // namespace
 

@@ -48,6 +48,23 @@ QString textoPdf(const QString& pdf) {
         .simplified();
 }
 
+// The text of each sheet of the PDF.
+QStringList hojasDe(const QString& pdf) {
+    return QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
+        .split(QChar('\f'));
+}
+
+// The sheet (from 1) on which each word first appears.
+std::map<QString, int> hojaDeCadaPalabra(const QStringList& hojas) {
+    std::map<QString, int> out;
+    for (int f = 0; f < hojas.size(); ++f) {
+        for (const QString& w : hojas[f].split(QRegularExpression(QStringLiteral("\\s+")))) {
+            out.emplace(w, f + 1);
+        }
+    }
+    return out;
+}
+
 // No row is drawn taller than its lines: under the last line of a sheet, down
 // to the foot of what the sheet prints (28 mm above the paper's edge), the paper
 // is blank, where a row stretched to the foot draws its borders. Each sheet
@@ -668,16 +685,8 @@ TEST_F(Impresion, WhatIsReadTogetherStaysOnOneSheet) {
     const QString pdf = program.filePath("PDF/Esborrany_Juntes.pdf");
     GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
                pdf.toStdString(), "");
-    // The sheet of every word of the PDF.
-    std::map<QString, int> full;
-    const QStringList fulls =
-        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
-            .split(QChar('\f'));
-    for (int f = 0; f < fulls.size(); ++f) {
-        for (const QString& w : fulls[f].split(QRegularExpression(QStringLiteral("\\s+")))) {
-            full.emplace(w, f + 1);
-        }
-    }
+    const QStringList fulls = hojasDe(pdf);
+    std::map<QString, int> full = hojaDeCadaPalabra(fulls);
     for (int v = 0; v < 40; ++v) {
         for (int s = 0; s < 9; ++s) {
             const QString n = QStringLiteral("v%1s%2").arg(v).arg(s);
@@ -731,15 +740,7 @@ TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
     const QString pdf = program.filePath("PDF/Esborrany_Taula.pdf");
     GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
                pdf.toStdString(), "");
-    std::map<QString, int> full;
-    const QStringList fulls =
-        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
-            .split(QChar('\f'));
-    for (int f = 0; f < fulls.size(); ++f) {
-        for (const QString& w : fulls[f].split(QRegularExpression(QStringLiteral("\\s+")))) {
-            full.emplace(w, f + 1);
-        }
-    }
+    std::map<QString, int> full = hojaDeCadaPalabra(hojasDe(pdf));
     for (int v = 0; v < 12; ++v) {
         for (int r = 0; r < 180 + 2 * v; ++r) {
             const QString n = QStringLiteral("t%1r%2").arg(v).arg(r);
