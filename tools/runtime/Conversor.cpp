@@ -888,13 +888,13 @@ private:
 
     // A long table, once cut, goes on sheet after sheet, and each cut would lay
     // out again all the rows still to come. Its copy keeps only the header rows
-    // and the rows of two sheets or so (a window); all the rows that follow the
-    // cut are kept in a document of their own, not laid out, and each cut takes
-    // the next copy from there. A row is laid out as it would be with all the
-    // rest, once the columns are as wide with the header rows alone as with every
-    // row (then no row widens them) and the cells borders of their own. What
-    // follows the table is set aside until its last row comes back; a window
-    // whose rows run out before a cut lays the page out again the plain way.
+    // and the rows of a sheet and a few more (a window); all the rows that follow
+    // the cut are kept in a document of their own, not laid out, and each cut
+    // takes the next copy from there. A row is laid out as it would be with all
+    // the rest, once the columns are as wide with the header rows alone as with
+    // every row (then no row widens them) and the cells borders of their own.
+    // What follows the table is set aside until its last row comes back; a window
+    // whose rows run out before a cut takes more of them.
     struct Ventana {
         QTextTable* tabla = nullptr; // in the document
         std::unique_ptr<QTextDocument> aparte;
@@ -903,8 +903,9 @@ private:
         bool original = false; // `tabla` is the table itself, not a copy that opens a sheet
     };
 
-    // Rows more than twice a sheet's in a window.
-    static constexpr int kFilasDeMas = 8;
+    // Rows past a sheet's worth in a window's copy; a sheet that holds more
+    // than the one before takes more when reading reaches the copy's end.
+    static constexpr int kFilasDeMas = 2;
 
     // The left and right edges of the table's columns laid out with its header
     // rows only: a copy of them at the end of the document, taken away again.
@@ -1248,7 +1249,7 @@ private:
             cursor.endEditBlock();
         } else {
             // The copy's rows are taken from all of them, aside: the header rows,
-            // then from the cut on, two sheets' worth. It is all one change,
+            // then from the cut on, a sheet's worth and a few. It is all one change,
             // laid out once.
             ventana->completa->removeRows(cabecera, corte - cabecera);
             const QTextTable* completa = ventana->completa;
