@@ -721,7 +721,7 @@ TEST_F(Impresion, WhatIsReadTogetherStaysOnOneSheet) {
 // A long table with a header row goes on sheet after sheet, each sheet's part of
 // it a table of its own that opens with the header row: each row on one sheet,
 // none drawn down to the foot. The tables are of several lengths, so that their
-// last sheets end at different rows.
+// last sheets end at different rows; some begin with taller rows.
 TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
     std::vector<std::string> paginas;
     for (int v = 0; v < 12; ++v) {
@@ -732,20 +732,31 @@ TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
             "</td><td class=\"cap\">Valor</td></tr></thead>";
         for (int r = 0; r < 180 + 2 * v; ++r) {
             const std::string n = "t" + std::to_string(v) + "r" + std::to_string(r);
+            // On odd pages the first rows are three lines tall: the sheets after
+            // them hold more rows than the one before.
+            const std::string mas = v % 2 == 1 && r < 70 ? "<br/>W" + n + "<br/>X" + n : "";
             html += "<tr><td class=\"val\" width=\"40%\">E" + n + "</td><td class=\"val\">V" + n +
-                    "</td></tr>";
+                    mas + "</td></tr>";
         }
         paginas.push_back(html + "</table></body></html></kvell>\r\n");
     }
     const QString pdf = program.filePath("PDF/Esborrany_Taula.pdf");
     GenerarPDF(paginas, java().toStdString(), program.filePath("java").toStdString(),
                pdf.toStdString(), "");
-    std::map<QString, int> full = hojaDeCadaPalabra(hojasDe(pdf));
+    const QStringList fulls = hojasDe(pdf);
+    std::map<QString, int> full = hojaDeCadaPalabra(fulls);
+    std::map<QString, int> veces; // no row printed twice
+    for (const QString& w : fulls.join(' ').split(QRegularExpression(QStringLiteral("\\s+")))) {
+        ++veces[w];
+    }
     for (int v = 0; v < 12; ++v) {
         for (int r = 0; r < 180 + 2 * v; ++r) {
             const QString n = QStringLiteral("t%1r%2").arg(v).arg(r);
-            EXPECT_GT(full["E" + n], 0) << n.toStdString();
+            EXPECT_EQ(veces["E" + n], 1) << n.toStdString();
             EXPECT_EQ(full["E" + n], full["V" + n]) << n.toStdString();
+            if (v % 2 == 1 && r < 70) {
+                EXPECT_EQ(full["V" + n], full["X" + n]) << n.toStdString();
+            }
         }
     }
     static const QRegularExpression texto(QStringLiteral(">[EV]t[0-9]+"));
