@@ -49,9 +49,10 @@ std::string_view temporaryTarget(std::string_view name) {
     return name.substr(1, name.size() - kTemporarySuffix - 2);
 }
 
+// `remove` removes one temporary, given its path and its target's name.
 void removeTemporaries(const std::filesystem::path& folder,
                        bool (*matches)(std::string_view target, const std::string& wanted),
-                       const std::string& wanted) {
+                       const std::string& wanted, const RemoveTemporary& remove) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -64,7 +65,7 @@ void removeTemporaries(const std::filesystem::path& folder,
         // Only plain files: a link or a folder of that name is not ours.
         if (std::filesystem::is_regular_file(
                 std::filesystem::symlink_status(it->path(), statError))) {
-            std::filesystem::remove(it->path(), statError);
+            remove(it->path(), std::string(target));
         }
     }
 }
@@ -160,7 +161,11 @@ void writeAtomicWith(const std::filesystem::path& given,
     // A write that a crash interrupted left a full copy beside the file.
     removeTemporaries(
         dir, [](std::string_view target, const std::string& name) { return target == name; },
-        path.filename().string());
+        path.filename().string(),
+        [](const std::filesystem::path& temporary, const std::string&) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+        });
 }
 
 void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
@@ -294,13 +299,14 @@ bool writeAllTo(int fd, std::string_view bytes) {
     return true;
 }
 
-void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix) {
+void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix,
+                            const RemoveTemporary& remove) {
     removeTemporaries(
         folder,
         [](std::string_view target, const std::string& wanted) {
             return target.size() > wanted.size() && endsWithNoCase(target, wanted);
         },
-        suffix);
+        suffix, remove);
 }
 
 } // namespace praxa

@@ -73,6 +73,12 @@ bool writeAllTo(int fd, std::string_view bytes);
 
 // Removes, in `folder` itself, the temporaries of interrupted atomic writes of files
 // whose name ends in `suffix` (any letter case); links and folders are left alone.
-void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix);
+// Another program may be writing one of those files now: `remove` gets each
+// temporary with its file's name and removes it only when no write of that
+// file can be under way.
+using RemoveTemporary =
+    std::function<void(const std::filesystem::path& temporary, const std::string& file)>;
+void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix,
+                            const RemoveTemporary& remove);
 
 } // namespace praxa

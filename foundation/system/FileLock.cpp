@@ -38,8 +38,9 @@ bool sameFile(int fd, const fs::path& file) {
 
 // Opens and locks the file without waiting. A holder removes the file before it
 // lets go, so a lock taken on a file the path no longer names is worthless:
-// then again, on the file there now.
-int lockFile(const fs::path& file, bool create, FileLock::Estado& estado) {
+// then again, on the file there now. `retryBusy`: a lock held is tried again
+// for a moment.
+int lockFile(const fs::path& file, bool create, FileLock::Estado& estado, bool retryBusy) {
     // Someone who only looks (ocupadoPorOtro) holds the lock for an instant.
     constexpr int kAttempts = 10;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -57,7 +58,7 @@ int lockFile(const fs::path& file, bool create, FileLock::Estado& estado) {
                 return -1;
             }
             estado = FileLock::Estado::Ocupado;
-            if (!create) {
+            if (!retryBusy) {
                 return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -84,7 +85,7 @@ std::shared_ptr<FileLock> FileLock::tomar(const fs::path& file, Estado* estado) 
     std::weak_ptr<FileLock>& slot = held()[key(file)];
     std::shared_ptr<FileLock> lock = slot.lock();
     if (!lock) {
-        const int fd = lockFile(file, true, e);
+        const int fd = lockFile(file, true, e, true);
         if (fd >= 0) {
             // Readable by this user only, whoever made it.
             ::fchmod(fd, 0600);
@@ -117,6 +118,31 @@ bool FileLock::ocupadoPorOtro(const fs::path& file) {
     return busy;
 }
 
+bool FileLock::siLibre(const fs::path& file, const std::function<void()>& accion) {
+    // Held throughout, so that no window of this program takes it meanwhile.
+    const std::lock_guard<std::mutex> guard(gMutex);
+    if (const auto it = held().find(key(file)); it != held().end() && !it->second.expired()) {
+        return false;
+    }
+    Estado estado = Estado::Sin;
+    const int fd = lockFile(file, true, estado, false);
+    if (fd < 0) {
+        return false;
+    }
+    struct Soltar {
+        const fs::path& file;
+        int fd;
+        ~Soltar() {
+            if (sameFile(fd, file)) {
+                ::unlink(file.c_str());
+            }
+            ::close(fd);
+        }
+    } soltar{file, fd};
+    accion();
+    return true;
+}
+
 FileLock::~FileLock() {
     {
         const std::lock_guard<std::mutex> guard(gMutex);
@@ -143,7 +169,7 @@ void removeStaleLocks(const fs::path& folder, const std::string& suffix) {
             continue;
         }
         FileLock::Estado estado = FileLock::Estado::Sin;
-        const int fd = lockFile(file, false, estado);
+        const int fd = lockFile(file, false, estado, false);
         if (fd >= 0) {
             ::unlink(file.c_str());
             ::close(fd);

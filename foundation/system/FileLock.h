@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace praxa {
@@ -23,6 +24,11 @@ public:
     static std::shared_ptr<FileLock> tomar(const std::filesystem::path& file, Estado* estado);
     // True when another program holds the lock of `file` now.
     static bool ocupadoPorOtro(const std::filesystem::path& file);
+    // Runs `accion` holding the lock of `file` (made when missing) when no
+    // program, this one included, holds it; the lock file goes afterwards, as
+    // with any holder. False, having run nothing, when it is held or cannot be
+    // made. Does not wait for a holder.
+    static bool siLibre(const std::filesystem::path& file, const std::function<void()>& accion);
 
     // Removes the file, then lets the lock go.
     ~FileLock();

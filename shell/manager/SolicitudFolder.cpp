@@ -210,7 +210,18 @@ bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
 }
 
 void SolicitudFolder::borrarTemporales() const {
-    removeWriteTemporaries(folder_, extension().toStdString());
+    const std::size_t ext = extension().toStdString().size();
+    removeWriteTemporaries(
+        folder_, extension().toStdString(),
+        [this, ext](const fs::path& copia, const std::string& file) {
+            // A program saving the application holds its lock: its copy is being
+            // written. Removed holding the lock, so that no save starts meanwhile.
+            FileLock::siLibre(
+                FicheroDatos::applicationLockFile(folder_, file.substr(0, file.size() - ext)), [&] {
+                    std::error_code ec;
+                    fs::remove(copia, ec);
+                });
+        });
     removeStaleLocks(folder_, ".lock");
 }
 

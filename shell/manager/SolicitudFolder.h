@@ -99,7 +99,8 @@ public:
                   const std::filesystem::path& targetFolder) const;
 
     // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX"),
-    // and the lock files of programs that were killed.
+    // leaving the copies of applications a running program holds (a save under
+    // way), and the lock files of programs that were killed.
     void borrarTemporales() const;
 
     // Copies N's companion folder, when there is one, as M's (an existing folder of

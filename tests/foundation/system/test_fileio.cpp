@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -125,10 +126,19 @@ TEST(FileIO, TemporariesOfInterruptedWritesAreRemoved) {
     EXPECT_TRUE(exists(".a.mlv.Qq11Ww")); // a link is not a temporary of ours
     EXPECT_TRUE(exists(".a.mlv.Dir123"));
 
-    // The sweep at start takes every application's, in any letter case.
-    removeWriteTemporaries(root, ".mlv");
+    // The sweep at start takes every application's, in any letter case, each
+    // as its remover decides.
+    std::set<std::string> files;
+    removeWriteTemporaries(root, ".mlv",
+                           [&](const std::filesystem::path& temporary, const std::string& file) {
+                               files.insert(file);
+                               if (file != "C.MLV") {
+                                   std::filesystem::remove(temporary);
+                               }
+                           });
+    EXPECT_EQ(files, (std::set<std::string>{"b.mlv", "C.MLV"}));
     EXPECT_FALSE(exists(".b.mlv.Zz99Yy"));
-    EXPECT_FALSE(exists(".C.MLV.q1w2e3"));
+    EXPECT_TRUE(exists(".C.MLV.q1w2e3"));
     for (const char* kept : {".a.mlv.short", ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd", ".a.mlv.Qq11Ww",
                              ".a.mlv.Dir123", "a.mlv"}) {
         EXPECT_TRUE(exists(kept)) << kept;

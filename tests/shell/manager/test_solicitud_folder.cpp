@@ -1,11 +1,15 @@
+#include "foundation/system/FileLock.h"
+#include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <pugixml.hpp>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace praxa;
+using praxa::test::OtherProgram;
 using praxa::test::ShellTest;
 
 namespace {
@@ -353,14 +357,33 @@ TEST_F(FolderTest, ExportNeverReplacesWhatTheApplicationsFolderHolds) {
     EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
 }
 
-TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeft) {
+TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeftAndNoSaveUnderWay) {
     writeStored("A", header("PRAXA18", "31/05/2018"));
     writeFileAtomic(apps / ".A.mlv.k3J9qZ", "enciphered copy");
     writeFileAtomic(apps / ".B.MLV.a1b2c3", "enciphered copy");
+    // B's program was killed while saving; C is being saved by another running
+    // program, D by a window of this one.
+    ASSERT_TRUE(praxa::test::killedHolder(apps / ".B.lock"));
+    writeFileAtomic(apps / ".C.mlv.Sv1ng0", "half a save");
+    const OtherProgram saving(FicheroDatos::applicationLockFile(apps, "C"));
+    ASSERT_TRUE(saving.holds());
+    writeFileAtomic(apps / ".D.mlv.Sv2ng0", "half a save");
+    FileLock::Estado estado = FileLock::Estado::Sin;
+    const auto window = FileLock::tomar(FicheroDatos::applicationLockFile(apps, "D"), &estado);
+    ASSERT_EQ(estado, FileLock::Estado::Tomado);
+
     folder().borrarTemporales();
     EXPECT_FALSE(fs::exists(apps / ".A.mlv.k3J9qZ"));
     EXPECT_FALSE(fs::exists(apps / ".B.MLV.a1b2c3"));
     EXPECT_TRUE(fs::exists(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(apps / ".C.mlv.Sv1ng0"), "half a save");
+    EXPECT_EQ(readFileBytes(apps / ".D.mlv.Sv2ng0"), "half a save");
+    // The locks of the saves under way are still theirs.
+    EXPECT_TRUE(FileLock::ocupadoPorOtro(FicheroDatos::applicationLockFile(apps, "C")));
+    EXPECT_FALSE(OtherProgram(FicheroDatos::applicationLockFile(apps, "D")).holds());
+    // Locks taken only to look are not left behind.
+    EXPECT_FALSE(fs::exists(FicheroDatos::applicationLockFile(apps, "A")));
+    EXPECT_FALSE(fs::exists(FicheroDatos::applicationLockFile(apps, "B")));
 }
 
 } // namespace
