@@ -5,6 +5,8 @@
 #include "form/application/UVDRKCoopReglas.h"
 #include "form/company/DatosEmpresa.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/system/FileIO.h"
+#include "foundation/text/Errors.h"
 #include "foundation/text/UMenErr.h"
 #include "output/package/UVDRKCoopSalida.h"
 #include "output/pdf/ULibPDF.h"
@@ -18,7 +20,10 @@
 #include "shell/window/ShellServices.h"
 #include "shell/window/UFprincipal.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -28,6 +33,34 @@ namespace praxa {
 namespace {
 // The last company reply, kept from the lookup until the user chose to fill.
 std::optional<RespuestaEmpreses> ultimaEmpresa;
+
+// Printing into the PDF file the user chose: the PDF is made whole first and
+// then put in place atomically, the owner's alone, as the applications are. A
+// failure (a full disk) keeps the file that was there and says why.
+void imprimirEnFichero(QTextDocument& doc, const QPrinter& printer, QWidget* parent) {
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setPdfVersion(printer.pdfVersion());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator());
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        writer.setPageRanges(printer.pageRanges());
+        doc.print(&writer);
+    }
+    const std::string fichero = printer.outputFileName().toStdString();
+    try {
+        if (!pdf.data().startsWith("%PDF-")) {
+            throw PraxaError("No s'ha pogut generar el PDF \"" + fichero + "\".");
+        }
+        writePrivateFileAtomic(fichero, std::string_view(pdf.data().constData(),
+                                                         static_cast<std::size_t>(pdf.size())));
+    } catch (const std::exception& e) {
+        ui().error(QApplication::applicationName(), QString::fromUtf8(e.what()), parent);
+    }
+}
 } // namespace
 
 void wireShellServices() {
@@ -68,8 +101,13 @@ void wireShellServices() {
         doc.setHtml(QString::fromUtf8(file.readAll()));
         QPrinter printer;
         QPrintDialog dialog(&printer, parent);
-        if (ui().execDialog(dialog) == QDialog::Accepted) {
+        if (ui().execDialog(dialog) != QDialog::Accepted) {
+            return;
+        }
+        if (printer.outputFileName().isEmpty()) {
             doc.print(&printer);
+        } else {
+            imprimirEnFichero(doc, printer, parent);
         }
     };
     // An attached report that the attach tool refused must still open with the

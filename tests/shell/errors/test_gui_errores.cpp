@@ -1,12 +1,22 @@
+#include "foundation/text/UMenErr.h"
 #include "shell/errors/UInfoErrores2.h"
+#include "shell/window/ShellWiring.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QTableWidget>
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace praxa;
 using praxa::test::ShellTest;
+using praxa::test::ShownMessage;
 
 namespace {
 
@@ -102,6 +112,78 @@ TEST_F(ErroresTest, PrintingWritesTheRowsWithoutControlNames) {
               std::string::npos);
     EXPECT_EQ(html.find("solcif"), std::string::npos);
     EXPECT_EQ(printed.toStdString(), (program / "errores.html").string());
+}
+
+// The list printed into a PDF file the user chose in the print dialog.
+class ErroresPdfTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        wireShellServices(); // the program's printing, not a stand-in
+    }
+    void TearDown() override {
+        setTextoMensaje({});
+        ShellTest::TearDown();
+    }
+    void imprimirEn(const std::filesystem::path& pdf) {
+        dialogScript.push_back([pdf](QDialog& d) {
+            QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(pdf.string()));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        TFErrores e;
+        e.AnadirError(QStringLiteral("Nova"), QStringLiteral("El camp \u00e9s obligatori"),
+                      nullptr);
+        e.Imprimir1Click();
+    }
+    static std::vector<std::string> noms(const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            out.push_back(entry.path().filename().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(ErroresPdfTest, ThePdfIsWholeAndTheOwnersAloneWhateverTheUmask) {
+    const std::filesystem::path pdf = program / "llista.pdf";
+    writeFileAtomic(pdf, "an earlier list", 0644);
+    const mode_t umaskAbans = ::umask(0);
+    imprimirEn(pdf);
+    ::umask(umaskAbans);
+    for (const ShownMessage& m : ui.shown) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput())
+                    .contains(QStringLiteral("El camp \u00e9s obligatori")));
+    struct stat st {};
+    ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(noms(program), (std::vector<std::string>{"Ajuda", "Llistats", "Sol\u00b7licituds",
+                                                       "errores.html", "llista.pdf", "praxa.ini"}));
+}
+
+TEST_F(ErroresPdfTest, AFullDiskKeepsTheEarlierPdfAndSaysWhy) {
+    const praxa::test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    const std::filesystem::path pdf = disk.path() / "llista.pdf";
+    writeFileAtomic(pdf, "%PDF-1.4 an earlier list");
+    disk.fill();
+    imprimirEn(pdf);
+    EXPECT_TRUE(readFileBytes(pdf) == "%PDF-1.4 an earlier list") << "the earlier PDF is gone";
+    EXPECT_EQ(noms(disk.path()), (std::vector<std::string>{"llista.pdf", "relleno"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString(pdf.string())));
+    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << ui.shown[0].text.toStdString();
 }
 
 } // namespace
