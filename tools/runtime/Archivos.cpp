@@ -19,7 +19,9 @@ std::string LeerBytes(const std::string& ruta) {
 }
 
 void EscribirBytes(const std::string& ruta, const std::string& bytes) {
-    praxa::writeFileAtomic(ruta, bytes);
+    // The PDF holds what the application holds: its owner's alone, as the
+    // application file is, whatever the umask.
+    praxa::writePrivateFileAtomic(ruta, bytes);
 }
 
 void EscribirIntermedio(const std::string& ruta, const std::string& bytes) {

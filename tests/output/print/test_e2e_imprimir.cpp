@@ -31,6 +31,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -795,6 +796,25 @@ TEST_F(Impresion, PrintingMakesThePdfFolderAgain) {
     expectNoMessages();
     ASSERT_EQ(opened, std::vector<QString>{program.filePath("PDF/Esborrany_Nova.pdf")});
     EXPECT_EQ(praxa::readFileBytes(opened[0].toStdString()).substr(0, 5), "%PDF-");
+}
+
+// A printed PDF holds what the application holds: the owner's alone, as the
+// application file is, the draft and the final alike, whatever the umask.
+TEST_F(Impresion, PrintedPdfsAreTheOwnersAlone) {
+    const std::string pagina = "\r\n<kvell><html><body><p>x</p></body></html></kvell>\r\n";
+    const struct Umask {
+        mode_t abans = ::umask(0);
+        ~Umask() { ::umask(abans); }
+    } umask;
+    for (const auto& [nom, codi] : {std::pair{"PDF/Esborrany_Privada.pdf", ""},
+                                    std::pair{"PDF/Privada.pdf", "PRAXA 18AB1234"}}) {
+        const std::string pdf = program.filePath(nom).toStdString();
+        GenerarPDF({pagina}, java().toStdString(), program.filePath("java").toStdString(), pdf,
+                   codi);
+        struct stat st {};
+        ASSERT_EQ(::stat(pdf.c_str(), &st), 0) << nom;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << nom;
+    }
 }
 
 // The watermark is drawn before the page: a cell painted black all over the
