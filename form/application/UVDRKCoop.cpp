@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -606,7 +607,8 @@ void TFVDRKCoop::DesbloquearFormulario() {
             const bool on = !m->ObligadoSi() || maestroActivo(m->ObligadoSi());
             ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
         } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
-            ponerEstado(box, *box, true, praxa::kColorWhite);
+            // As opening shows it: the yes/no boxes to answer keep a field's colour.
+            ponerEstado(box, *box, true, colorDeDiseno(d));
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, true, praxa::kColorIdle);
         } else if (esBotonBloqueable(o)) {
@@ -676,6 +678,15 @@ void BorrarCodigo(TFSolicitud* Formulario) {
 }
 
 void BloquearFormulario(TFSolicitud* Formulario) {
+    // A disabled field hands the focus on to the next one that takes it, which may
+    // belong to another application window: that one would become the active one.
+    // The window's frame keeps it, and no field is left or entered meanwhile.
+    if (auto* marco = qobject_cast<QMdiSubWindow*>(Formulario->parentWidget())) {
+        QWidget* foco = Formulario->window()->focusWidget();
+        if (foco && Formulario->isAncestorOf(foco)) {
+            marco->setFocus(Qt::OtherFocusReason);
+        }
+    }
     for (QObject* o : Formulario->findChildren<QObject*>()) {
         if (auto* e = qobject_cast<TPBEditEx*>(o)) {
             ponerEstado(e, *e, false, praxa::kColorWhite);
