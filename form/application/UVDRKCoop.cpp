@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -678,15 +677,6 @@ void BorrarCodigo(TFSolicitud* Formulario) {
 }
 
 void BloquearFormulario(TFSolicitud* Formulario) {
-    // A disabled field hands the focus on to the next one that takes it, which may
-    // belong to another application window: that one would become the active one.
-    // The window's frame keeps it, and no field is left or entered meanwhile.
-    if (auto* marco = qobject_cast<QMdiSubWindow*>(Formulario->parentWidget())) {
-        QWidget* foco = Formulario->window()->focusWidget();
-        if (foco && Formulario->isAncestorOf(foco)) {
-            marco->setFocus(Qt::OtherFocusReason);
-        }
-    }
     for (QObject* o : Formulario->findChildren<QObject*>()) {
         if (auto* e = qobject_cast<TPBEditEx*>(o)) {
             ponerEstado(e, *e, false, praxa::kColorWhite);
