@@ -84,12 +84,12 @@ AidSheets::AidSheets(TFVDRKCoop* form) : QObject(form), form_(form) {
     } barras[] = {{mem5, "M_mateixes", {"nuevomateixes", "eliminarmateixes", "editarmateixes"}},
                   {mem6, "M_minimis", {"nuevominimis", "eliminarminimis", "editarminimis"}}};
     for (const auto& b : barras) {
-        auto* bar = new QToolBar(b.grid->parentWidget());
-        bar->setObjectName(QString::fromLatin1(b.barra));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QToolBar* bar =
+            BarraFilas(b.grid, QString::fromLatin1(b.barra),
+                       {QString::fromLatin1(b.acciones[0]), QString::fromLatin1(b.acciones[1]),
+                        QString::fromLatin1(b.acciones[2])});
         for (int i = 0; i < 3; ++i) {
-            QAction* action = bar->addAction(QString::fromLatin1(textos[i]));
-            action->setObjectName(QString::fromLatin1(b.acciones[i]));
+            QAction* action = bar->actions().value(i);
             StringGrid* grid = b.grid;
             if (grid == mem5) {
                 auto* speed =
@@ -100,9 +100,6 @@ AidSheets::AidSheets(TFVDRKCoop* form) : QObject(form), form_(form) {
                 connect(action, &QAction::triggered, this,
                         [this, op, grid] { guarded([&] { (this->*op)(grid); }); });
             }
-        }
-        if (auto* box = qobject_cast<QBoxLayout*>(b.grid->parentWidget()->layout())) {
-            box->insertWidget(box->indexOf(b.grid) + 1, bar, 0, Qt::AlignLeft);
         }
         bar->setVisible(b.grid == mem5);
     }

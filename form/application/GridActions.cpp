@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <memory>
 
 namespace praxa {
@@ -84,7 +86,86 @@ void anadirFilaVacia(StringGrid* grid) {
     grid->Datos().ClearRow(grid->RowCount() - 1);
 }
 
+// A button of a table's tool bar. The caption's mnemonic is shown, but the button
+// does not take it as a shortcut of the window (TeclasFilas answers it).
+class AccionFila : public QWidgetAction {
+public:
+    AccionFila(const QString& texto, QObject* parent) : QWidgetAction(parent) { setText(texto); }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override {
+        auto* boton = new QToolButton(parent);
+        boton->setText(text());
+        boton->setShortcut(QKeySequence());
+        boton->setToolTip(QString(text()).remove(QLatin1Char('&')));
+        boton->setAutoRaise(true);
+        boton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        boton->setFocusPolicy(Qt::TabFocus);
+        boton->setEnabled(isEnabled());
+        connect(boton, &QToolButton::clicked, this, &QAction::trigger);
+        return boton;
+    }
+};
+
+// The mnemonics of a table's buttons, while the table or one of them has the focus.
+class TeclasFilas : public QObject {
+public:
+    TeclasFilas(QToolBar* bar, const QList<QWidget*>& vigilados) : QObject(bar), bar_(bar) {
+        for (QWidget* w : vigilados) {
+            w->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        const QKeySequence pulsada(tecla->keyCombination());
+        for (QAction* a : bar_->actions()) {
+            if (QKeySequence::mnemonic(a->text()) != pulsada || !bar_->isEnabled() ||
+                !a->isEnabled()) {
+                continue;
+            }
+            // Taken here, it is no shortcut of the window; the press then triggers.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                a->trigger();
+            }
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QToolBar* bar_;
+};
+
 } // namespace
+
+QToolBar* BarraFilas(StringGrid* grid, const QString& nombre, const QStringList& acciones) {
+    auto* bar = new QToolBar(grid->parentWidget());
+    bar->setObjectName(nombre);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const char* const textos[] = {"&Afegir", "&Eliminar", "E&ditar"};
+    QList<QWidget*> vigilados{grid};
+    QWidget* anterior = grid;
+    for (int i = 0; i < 3; ++i) {
+        auto* accion = new AccionFila(QString::fromLatin1(textos[i]), bar);
+        accion->setObjectName(acciones.value(i));
+        bar->addAction(accion);
+        QWidget* boton = bar->widgetForAction(accion);
+        vigilados << boton;
+        QWidget::setTabOrder(anterior, boton);
+        anterior = boton;
+    }
+    new TeclasFilas(bar, vigilados);
+    if (auto* box = qobject_cast<QBoxLayout*>(grid->parentWidget()->layout())) {
+        box->insertWidget(box->indexOf(grid) + 1, bar, 0, Qt::AlignLeft);
+    }
+    return bar;
+}
 
 int xAlineada(int left, int width, int textWidth, bool centrado, int margen) {
     const int amount = width - textWidth - 10;
@@ -140,25 +221,19 @@ GridActions::GridActions(TFVDRKCoop* form) : QObject(form), form_(form) {
     setObjectName(QStringLiteral("GridActions"));
     for (const TablaGrid& t : kTablas) {
         auto* grid = form->Componente<StringGrid>(QString::fromLatin1(t.grid));
-        auto* bar = new QToolBar(grid->parentWidget());
-        bar->setObjectName(QString::fromLatin1(t.barra));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
         const QString name = QString::fromLatin1(t.grid);
-        QAction* nuevo = bar->addAction(QStringLiteral("&Afegir"));
-        nuevo->setObjectName(name + QStringLiteral("_nuevo"));
-        QAction* eliminar = bar->addAction(QStringLiteral("&Eliminar"));
-        eliminar->setObjectName(name + QStringLiteral("_eliminar"));
-        QAction* editar = bar->addAction(QStringLiteral("E&ditar"));
-        editar->setObjectName(name + QStringLiteral("_editar"));
+        QToolBar* bar =
+            BarraFilas(grid, QString::fromLatin1(t.barra),
+                       {name + QStringLiteral("_nuevo"), name + QStringLiteral("_eliminar"),
+                        name + QStringLiteral("_editar")});
+        QAction* nuevo = bar->actions().value(0);
+        QAction* eliminar = bar->actions().value(1);
+        QAction* editar = bar->actions().value(2);
         connect(nuevo, &QAction::triggered, this, [this, grid] { guarded([&] { Nuevo(grid); }); });
         connect(eliminar, &QAction::triggered, this,
                 [this, grid] { guarded([&] { Eliminar(grid); }); });
         connect(editar, &QAction::triggered, this,
                 [this, grid] { guarded([&] { Editar(grid); }); });
-        // The tool bar sits right below its grid.
-        if (auto* box = qobject_cast<QBoxLayout*>(grid->parentWidget()->layout())) {
-            box->insertWidget(box->indexOf(grid) + 1, bar, 0, Qt::AlignLeft);
-        }
         grid->OnDblClick = [this, grid] { aepDblClick(grid); };
         grid->installEventFilter(this);
         const DibujoGrid estilo = estiloDe(name);

@@ -8,7 +8,9 @@
 
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
+class QToolBar;
 class TFVDRKCoop;
 
 namespace praxa {
@@ -31,6 +33,13 @@ void DibujarCelda(const StringGrid& grid, const DibujoGrid& estilo, QPainter& pa
 // Where a right-aligned (or centred) cell text starts: the blank and the text at
 // left + (width - textWidth - 10), or half of that amount.
 int xAlineada(int left, int width, int textWidth, bool centrado, int margen);
+
+// The tool bar of a table edited row by row, placed right below it, with the
+// actions "&Afegir", "&Eliminar" and "E&ditar" named as given. Its buttons show
+// their mnemonics and follow the table when Tab is pressed. The mnemonics act on
+// the table that has the focus (or whose button has it): two tables of one page
+// have the same ones, so they are not shortcuts of the whole window.
+QToolBar* BarraFilas(StringGrid* grid, const QString& nombre, const QStringList& acciones);
 
 class GridActions : public QObject {
     Q_OBJECT

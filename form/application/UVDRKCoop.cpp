@@ -606,7 +606,8 @@ void TFVDRKCoop::DesbloquearFormulario() {
             const bool on = !m->ObligadoSi() || maestroActivo(m->ObligadoSi());
             ponerEstado(m, *m, on, on ? praxa::kColorIdle : praxa::kColorDisabled);
         } else if (auto* box = qobject_cast<TCheckBoxEx*>(o)) {
-            ponerEstado(box, *box, true, praxa::kColorWhite);
+            // As opening shows it: the yes/no boxes to answer keep a field's colour.
+            ponerEstado(box, *box, true, colorDeDiseno(d));
         } else if (auto* combo = qobject_cast<TComboBoxExt*>(o)) {
             ponerEstado(combo, *combo, true, praxa::kColorIdle);
         } else if (esBotonBloqueable(o)) {

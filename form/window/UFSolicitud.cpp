@@ -698,6 +698,8 @@ void TFSolicitud::closeEvent(QCloseEvent* event) {
         dispatcher_->olvidar();
         cerrada_ = true;
         event->accept();
+        // The list goes with the application; one that stays keeps its errors in view.
+        p.OcultarErrores();
         break;
     case Cierre::Mantener:
         p.setCancelarSalida(true);
@@ -712,5 +714,4 @@ void TFSolicitud::closeEvent(QCloseEvent* event) {
         }
         break;
     }
-    p.OcultarErrores();
 }

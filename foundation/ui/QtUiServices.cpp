@@ -1,5 +1,7 @@
 #include "foundation/ui/QtUiServices.h"
 
+#include "foundation/ui/ConservarActiva.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -119,6 +121,7 @@ void scrollLongText(QMessageBox& box) {
 
 MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
                                    MsgButtons buttons, MsgButton defaultButton, QWidget* parent) {
+    const ConservarActiva activa;
     const MsgButton closed = closedBoxAnswer(buttons);
     MessageBox box(parentOrActive(parent), closed == MsgButton::None);
     box.setWindowTitle(title);
@@ -160,6 +163,7 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
 
 std::optional<QString> QtUiServices::openFileName(const QString& title, const QString& dir,
                                                   const QString& filter, QWidget* parent) {
+    const ConservarActiva activa;
     const QString name = QFileDialog::getOpenFileName(parentOrActive(parent), title, dir, filter);
     if (name.isEmpty()) {
         return std::nullopt;
@@ -169,11 +173,13 @@ std::optional<QString> QtUiServices::openFileName(const QString& title, const QS
 
 QStringList QtUiServices::openFileNames(const QString& title, const QString& dir,
                                         const QString& filter, QWidget* parent) {
+    const ConservarActiva activa;
     return QFileDialog::getOpenFileNames(parentOrActive(parent), title, dir, filter);
 }
 
 std::optional<QString> QtUiServices::saveFileName(const QString& title, const QString& dir,
                                                   const QString& filter, QWidget* parent) {
+    const ConservarActiva activa;
     const QString name = QFileDialog::getSaveFileName(parentOrActive(parent), title, dir, filter);
     if (name.isEmpty()) {
         return std::nullopt;
@@ -183,6 +189,7 @@ std::optional<QString> QtUiServices::saveFileName(const QString& title, const QS
 
 std::optional<QString> QtUiServices::existingDirectory(const QString& title, const QString& dir,
                                                        QWidget* parent) {
+    const ConservarActiva activa;
     const QString name = QFileDialog::getExistingDirectory(parentOrActive(parent), title, dir);
     if (name.isEmpty()) {
         return std::nullopt;
@@ -229,15 +236,17 @@ public:
         campo_ = field;
         field->installEventFilter(this);
         QWidget* window = parentWidget();
+        const QRect zona = zonaDe(field, window);
         const QPoint below = field->mapTo(window, QPoint(0, field->height() + 2));
-        const int width = std::max(200, std::min(720, window->width() - below.x() - 8));
+        const int width =
+            std::min(zona.width(), std::max(200, std::min(720, zona.right() - below.x() - 7)));
         setText(text);
         setFixedWidth(width);
         adjustSize();
-        const int x = std::clamp(below.x(), 0, std::max(0, window->width() - width));
-        const int y = below.y() + height() <= window->height()
+        const int x = std::clamp(below.x(), zona.left(), zona.right() + 1 - width);
+        const int y = below.y() + height() <= zona.bottom() + 1
                           ? below.y()
-                          : std::max(0, below.y() - field->height() - height() - 4);
+                          : std::max(zona.top(), below.y() - field->height() - height() - 4);
         move(x, y);
         raise();
         show();
@@ -245,6 +254,21 @@ public:
     }
 
 protected:
+    // Where the notice may stand, in the window's coordinates: the visible part of
+    // the page that holds the field (inside its scroll bars), or the whole window.
+    static QRect zonaDe(QWidget* field, QWidget* window) {
+        QRect zona = window->rect();
+        for (QWidget* w = field->parentWidget(); w && w != window; w = w->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(w);
+            if (area && area->viewport()->isAncestorOf(field)) {
+                const QWidget* vista = area->viewport();
+                zona &= QRect(vista->mapTo(window, QPoint(0, 0)), vista->size());
+                break;
+            }
+        }
+        return zona;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == campo_ && event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

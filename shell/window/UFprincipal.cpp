@@ -4,6 +4,7 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/system/IniFile.h"
 #include "foundation/text/Errors.h"
+#include "foundation/ui/ConservarActiva.h"
 #include "output/send/UConUsuario.h"
 #include "output/send/Uimprimir.h"
 #include "shell/dialogs/DialogParts.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -304,7 +306,14 @@ void TFPrincipal::ejecutarAccion(Accion handler) {
     if (activa) {
         activa->Reservar(true);
     }
-    praxa::guarded([this, handler] { (this->*handler)(); }, this);
+    {
+        // The action's waits, boxes and locks leave its application the active one.
+        std::optional<praxa::ConservarActiva> conservar;
+        if (activa) {
+            conservar.emplace();
+        }
+        praxa::guarded([this, handler] { (this->*handler)(); }, this);
+    }
     if (activa) {
         activa->Reservar(false);
     }
@@ -387,8 +396,14 @@ void TFPrincipal::HabilitarEditar(bool enabled) {
 }
 
 void TFPrincipal::HabilitarVentana(bool enabled) {
+    if (!enabled && !conservarActiva_) {
+        // Disabling takes the focus away; the application window that had it is
+        // given it back when the wait ends.
+        conservarActiva_ = std::make_unique<praxa::ConservarActiva>();
+    }
     setEnabled(enabled);
     if (enabled) {
+        conservarActiva_.reset();
         reanudarSalida();
     }
 }

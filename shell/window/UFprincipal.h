@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,8 +17,9 @@ class TFBarraEspera;
 class TFErrores;
 
 namespace praxa {
+class ConservarActiva;
 class SolicitudHandle;
-}
+} // namespace praxa
 
 class TFPrincipal : public QMainWindow, public praxa::IPrincipal {
     Q_OBJECT
@@ -111,6 +113,8 @@ private:
     QMdiArea* mdi_;
     mutable TFErrores* errores_ = nullptr;
     TFBarraEspera* espera_ = nullptr;
+    // The active application window and its focus, kept while the window is disabled.
+    std::unique_ptr<praxa::ConservarActiva> conservarActiva_;
     QLabel* panel0_;
     QLabel* panel1_;
     QLabel* panel2_;

@@ -21,6 +21,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -139,6 +142,56 @@ TEST_F(GridActions, DoubleClickAndEnterOpenAddOnAnEmptyGridAndEditOnOneWithRows)
     EXPECT_EQ(abiertos.back().caption,
               u("Relació de projectes del pla d'actuacions de la comunitat QUIREL"));
     EXPECT_EQ(abiertos[abiertos.size() - 2].caption, "Dades altres assistents");
+}
+
+// The tool bar under each table shows its buttons' mnemonics and takes the
+// keyboard: Tab goes from the table to its buttons, and a mnemonic acts on the
+// table that has the focus, never on its neighbour on the same page.
+TEST_F(GridActions, TheTableButtonsShowTheirMnemonicsAndWorkFromTheKeyboard) {
+    const std::pair<const char*, const char*> barras[] = {
+        {"dpc", "M_2"}, {"dcd2", "M_3"}, {"dae", "M_ae"}, {"as2", "M_as2"}, {"dp", "M_dp"}};
+    for (const auto& [g, nombre] : barras) {
+        auto* bar = form->findChild<QToolBar*>(QString::fromLatin1(nombre));
+        ASSERT_NE(bar, nullptr) << nombre;
+        QStringList textos;
+        for (QAction* a : bar->actions()) {
+            auto* boton = qobject_cast<QAbstractButton*>(bar->widgetForAction(a));
+            ASSERT_NE(boton, nullptr) << nombre;
+            textos << boton->text();
+            EXPECT_TRUE(boton->focusPolicy() & Qt::TabFocus) << nombre;
+        }
+        EXPECT_EQ(textos.join(' '), "&Afegir &Eliminar E&ditar") << g;
+    }
+
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    StringGrid* dpc = grid("dpc");
+    StringGrid* dcd2 = grid("dcd2");
+    filas(dpc, {{"Anna", "T", "", "", "1,00", "2,00", "2,00"},
+                {"Berta", "T", "", "", "1,00", "3,00", "3,00"}});
+    filas(dcd2, {{"Assessoria", "", "", "", "1", "5,00", "6,05"},
+                 {"Disseny", "", "", "", "1", "7,00", "8,47"}});
+    dcd2->setRow(2);
+    form->IrAControlPorNombre(QStringLiteral("dpc"));
+    ASSERT_EQ(QApplication::focusWidget(), dpc);
+    dpc->setRow(2);
+    QTest::keyClick(dpc, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(dpc->RowCount(), 2);
+    EXPECT_EQ(dpc->Cells(0, 1), "Anna");
+    EXPECT_EQ(texto("Imp2"), "2,00");
+    EXPECT_EQ(dcd2->RowCount(), 3);
+
+    QTest::keyClick(dpc, Qt::Key_Tab);
+    auto* bar = form->findChild<QToolBar*>(QStringLiteral("M_2"));
+    EXPECT_EQ(QApplication::focusWidget(), bar->widgetForAction(bar->actions().value(0)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* eliminar = bar->widgetForAction(bar->actions().value(1));
+    ASSERT_EQ(QApplication::focusWidget(), eliminar);
+    QTest::keyClick(eliminar, Qt::Key_Space);
+    EXPECT_EQ(dpc->Cells(0, 1), "");
+    EXPECT_EQ(texto("Imp2"), "0,00");
+    EXPECT_EQ(dcd2->RowCount(), 3);
 }
 
 TEST_F(GridActions, TableTotalsFlowIntoTheProjectCostAndFollowADelete) {

@@ -232,6 +232,17 @@ std::map<std::string, bool> acciones(const TFVDRKCoop& f) {
     return out;
 }
 
+// How every check box looks: enabled or not, and its colour.
+std::map<std::string, std::pair<bool, int>> aspecto(const TFVDRKCoop& f) {
+    std::map<std::string, std::pair<bool, int>> out;
+    for (const ComponenteConstruido& c : f.Componentes().componentes) {
+        if (auto* box = qobject_cast<TCheckBoxEx*>(c.objeto)) {
+            out[box->objectName().toStdString()] = {box->isEnabled(), box->Color()};
+        }
+    }
+    return out;
+}
+
 class VDRKCoop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -657,7 +668,7 @@ TEST_F(VDRKCoop, OpeningAndEditKeepEveryStoredValue) {
     }
 }
 
-TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
+TEST_F(VDRKCoop, EditGivesBackEveryActionAndTheLookTheApplicationHadBeforeItWasLocked) {
     const auto bloquear = [this] {
         form->Solicitud.Get_cabecera().Set_codigoMELVA("77");
         MostrarCodigo(form.get(), "77");
@@ -674,6 +685,7 @@ TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
             c<TCheckBoxEx>(personalitat)->setChecked(true);
         }
         const auto abans = acciones(*form);
+        const auto vista = aspecto(*form);
         ASSERT_TRUE(abans.at("M_minimis/editarminimis"));
         ASSERT_EQ(abans.at("btnCapitalAfegir"), *personalitat != '\0');
 
@@ -684,6 +696,12 @@ TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
         }
         form->BteditarClick();
         EXPECT_EQ(acciones(*form), abans);
+        // Every box looks as it did when the application was opened: the yes/no
+        // boxes of the declarations keep the colour of a field to fill in.
+        const auto despues = aspecto(*form);
+        for (const auto& [nombre, antes] : vista) {
+            EXPECT_EQ(despues.at(nombre), antes) << nombre;
+        }
 
         // Locked by reopening a presented application.
         bloquear();
@@ -691,6 +709,7 @@ TEST_F(VDRKCoop, EditGivesBackEveryActionTheApplicationHadBeforeItWasLocked) {
         ASSERT_TRUE(form->Abrir("app"));
         form->BteditarClick();
         EXPECT_EQ(acciones(*form), abans);
+        EXPECT_EQ(aspecto(*form), vista);
     }
 }
 

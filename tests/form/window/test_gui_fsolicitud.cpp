@@ -551,7 +551,8 @@ TEST_F(FSolicitudTest, CloseMatrix) {
             EXPECT_EQ(ui.lastText(), "Desitja guardar les dades de tancar?");
         }
         EXPECT_EQ(principal.CancelarSalida(), c.veto) << c.what;
-        EXPECT_FALSE(principal.errorsDocked) << c.what;
+        // The error list goes with the window; a window that stays keeps it.
+        EXPECT_EQ(principal.errorsDocked, !c.closed) << c.what;
         ASSERT_TRUE(std::filesystem::exists(fichero("tancar"))) << c.what;
         EXPECT_EQ(praxa::readFileBytes(fichero("tancar")) != stored, c.saved) << c.what;
         if (f) {

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,6 +126,44 @@ TEST(QtUiServices, AFieldNoticeStaysUnderTheFieldUntilTheUserMovesOn) {
     EXPECT_TRUE(notice->isVisible());
     other->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(notice->isVisible());
+}
+
+// The notice stays inside the page that holds the field: clear of the page's
+// scroll bar, whole, however far right the field stands.
+TEST(QtUiServices, AFieldNoticeStaysInsideThePageClearOfItsScrollBar) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QScrollArea(&window);
+    layout->addWidget(page);
+    auto* contents = new QWidget;
+    contents->setFixedSize(760, 1500); // taller than the page: it scrolls
+    page->setWidget(contents);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    window.resize(800, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    praxa::QtUiServices ui;
+    const QString text = QStringLiteral("El text enganxat tenia m\u00e9s car\u00e0cters dels que "
+                                        "admet el camp; s'han desat els primers.");
+    for (const int x : {20, 300, 600}) {
+        SCOPED_TRACE(x);
+        auto* field = new QLineEdit(contents);
+        field->setGeometry(x, 330, 150, 20);
+        field->show();
+        ui.fieldNotice(field, text);
+        auto* notice = window.findChild<QLabel*>(QStringLiteral("avisoCampo"));
+        ASSERT_NE(notice, nullptr);
+        const QRect inside(page->viewport()->mapTo(&window, QPoint(0, 0)),
+                           page->viewport()->size());
+        EXPECT_TRUE(inside.contains(notice->geometry()))
+            << notice->geometry().x() << "," << notice->geometry().y() << " "
+            << notice->geometry().width() << "x" << notice->geometry().height();
+        EXPECT_FALSE(notice->geometry().intersects(
+            QRect(page->verticalScrollBar()->mapTo(&window, QPoint(0, 0)),
+                  page->verticalScrollBar()->size())));
+    }
 }
 
 } // namespace

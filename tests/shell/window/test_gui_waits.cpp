@@ -229,4 +229,23 @@ TEST_F(WaitsTest, ClosingTheLastApplicationHidesItsErrorsAndDisablesEditar) {
     EXPECT_FALSE(w.accion(QStringLiteral("Editar"))->isEnabled());
 }
 
+// Surt, then Esc at the save question: the program and the application stay open,
+// and so does the error list of its last validation.
+TEST_F(WaitsTest, AnUnansweredSaveQuestionKeepsTheApplicationAndItsErrorList) {
+    TFPrincipal w;
+    TFVDRKCoop* form = abrir(w, QStringLiteral("Empresa"));
+    ASSERT_NE(form, nullptr);
+    w.ValidarExecute();
+    ASSERT_TRUE(w.FErrores()->isVisible());
+    form->Componente<TPBEditEx>(QStringLiteral("solemp"))->setText(QStringLiteral("Cooperativa"));
+    ui.answers = {MsgButton::Yes, praxa::test::ScriptedUi::Escape};
+    w.accion(QStringLiteral("Salir"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(preguntado(QStringLiteral("Desitja guardar les dades de Empresa?")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(w.FErrores()->isVisible());
+    EXPECT_TRUE(w.FErrores()->HayErrores());
+}
+
 } // namespace

@@ -1,0 +1,35 @@
+// Keeps the application window the user chose, and the control that has the focus
+// in it, across a wait or a box. Disabling the main window takes its focus away, and
+// a box hands the focus back when it closes; a main window that gets the focus back
+// without a focused control gives it to its first one, which may belong to another
+// application window: that one would become the active application, and the next
+// action would reach it. Made before the wait or the box, it gives both back when it
+// goes.
+#pragma once
+
+#include <QPointer>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace praxa {
+
+class ConservarActiva {
+public:
+    ConservarActiva();
+    ~ConservarActiva();
+    ConservarActiva(const ConservarActiva&) = delete;
+    ConservarActiva& operator=(const ConservarActiva&) = delete;
+
+    // Activates the remembered window again and puts the focus back in it, unless
+    // the window went meanwhile or the main window is still disabled.
+    void restaurar();
+
+private:
+    QPointer<QMdiArea> area_;
+    QPointer<QMdiSubWindow> activa_;
+    QPointer<QWidget> foco_;
+};
+
+} // namespace praxa
