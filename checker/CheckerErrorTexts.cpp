@@ -1,5 +1,7 @@
 #include "checker/CheckerErrorTexts.h"
 
+#include "foundation/net/TransportTexts.h"
+
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -14,7 +16,8 @@ struct CodeText {
     const char* es;
 };
 
-// One row per text; two numbers with the same text share a row.
+// One row per text; two numbers with the same text share a row. The numbers the
+// transport gives its failures read as in the program (foundation/net/TransportTexts).
 constexpr CodeText kTexts[] = {
     {200, 0, "ok", "ok"},
     {403, 407,
@@ -48,50 +51,24 @@ constexpr CodeText kTexts[] = {
     {10043, 0, "El port especificat no està suportat.",
      "El puerto especificado no está soportado."},
     {10048, 0, "L'adreça especificada ja està en ús.", "La dirección especificada ya está en uso."},
-    {10049, 0, "L'adreça especificada no està disponible .",
-     "La dirección especificada no está disponible."},
-    {10050, 0, "La xarxa no està disponible", "La red no está disponible."},
-    {10051, 0, "La xarxa no és assolible.", "La red no es alcanzable."},
     {10052, 12031, "La connexió de xarxa ha estat reiniciada.",
      "La conexión de red ha sido reiniciada."},
-    {10053, 0, "La connexió actual ha estat acabada per la xarxa o per l'intermediari.",
-     "La conexión actual ha sido terminada por la red o por el intermediario."},
-    {10054, 0,
-     "Connexió rebutjada pel seu ordinador. Revise la configuració d'internet i torne a provar-ho.",
-     "Conexión rechazada per su ordenador. Revise la configuración de internet y vuelva a "
-     "provarlo."},
     {10055, 0, "No hi ha espai en el buffer. El socket no es pot connectar.",
      "No hay espacio en el Buffer. El socket no se puede conectar."},
     {10056, 0, "El socket ja està connectat.", "El socket ya está conectado."},
     {10057, 0, "El socket actual no s'ha connectat .", "El socket actual no se ha conectado."},
     {10058, 0, "La connexió ha estat apagada.", "La conexión ha sido apagada."},
-    {10060, 0, "La connexió actual va excedir el temps d'espera.",
-     "La conexión actual excedió el tiempo de espera."},
-    {10061, 12002,
-     "Error transferint dades amb el servidor. És possible que el servidor no es trobe disponible "
-     "en aquest moment. Prove a realitzar la connexió més tard.",
-     "Error transfiriendo datos con el servidor. Es posible que el servidor no se encuentre "
-     "disponible en este momento. Pruebe a realizar la connexión mas tarde."},
     {10063, 0, "El nom del servidor és molt llarg.", "El nombre del servidor es muy largo."},
     {10064, 0,
      "El cable de xarxa està desconnectat. vagi a la clavilla i assegure's que està connectat "
      "correctament.",
      "El cable de red está desconectado. vaya a la clavija y asegurese que está conectado "
      "correctamente."},
-    {10065, 0, "El servidor no és assolible de moment.",
-     "El servidor no es alcanzable por el momento."},
     {10091, 0, "El sistema remot no està enllestit.", "El sistema remoto no está listo."},
     {10092, 0, "La versió actual del socket no és suportada per l'aplicació.",
      "La versión actual del Socket no es soportada por la aplicación."},
     {10093, 0, "El socket API no ha estat inicialitzat.", "El Socket API no ha sido inicializado."},
     {10101, 0, "El socket ha estat desconnectat.", "El socket ha sido desconectado."},
-    {11001, 12007,
-     "Error transferint dades amb el servidor. comprovi que la seua connexió a internet està "
-     "habilitada.  Anar a Inici, Panell de Control, Connexions de Xarxa i comprovi que la seua "
-     "connexió està habilitada i connectada.",
-     "Error transfiriendo datos con el servidor. Compruebe que su conexión a internet esté "
-     "habilitada.  Ir a Inici, Panel de Control, Conexiones de Red y compruebe que su conexión "
-     "está habilitada y conectada."},
     {11002, 0, "El Servidor no pot ser trobat, torni a provar .",
      "El Servidor no puede ser encontrado, reintentar."},
     {11004, 0,
@@ -100,19 +77,17 @@ constexpr CodeText kTexts[] = {
      "Error transfiriendo datos con el servidor. Compruebe que se encuentra conectado a Internet "
      "antes de enviar los datos. Descripción del error: El servidor remoto no pudo ser "
      "encontrado."},
-    {12152, 0, "Resposta errònia rebuda des del servidor. Comprovi la URL especificada.",
-     "Respuesta errónea recibida desde el servidor. Compruebe la URL especificada."},
-    {12157, 0, "Error a l'intentar realitzar una connexió pel port segur",
-     "Error al intentar realizar una conexión por el puerto seguro"},
 };
 
-const CodeText* findCode(int code) {
+// The text of a number: the checker's own row, else the transport's; empty for
+// neither.
+std::string textOfCode(int code, const std::string& idioma) {
     for (const auto& row : kTexts) {
         if (row.code == code || (row.twin != 0 && row.twin == code)) {
-            return &row;
+            return idioma == "es" ? row.es : row.cat;
         }
     }
-    return nullptr;
+    return praxa::textoFalloTransporte(std::to_string(code), idioma);
 }
 
 // The numbers searched for in a reply text when no code came with it, in order.
@@ -170,8 +145,8 @@ std::string TextoError(const std::string& codigo, const std::string& texto,
         int value = 0;
         const auto [end, ec] = std::from_chars(codigo.data(), codigo.data() + codigo.size(), value);
         if (ec == std::errc() && end == codigo.data() + codigo.size()) {
-            if (const CodeText* row = findCode(value)) {
-                return pick(row->cat, row->es);
+            if (std::string text = textOfCode(value, idioma); !text.empty()) {
+                return text;
             }
         }
         return pick("Error transferint dades amb el servidor. comprovi que es troba connectat a "
@@ -202,8 +177,7 @@ std::string TextoError(const std::string& codigo, const std::string& texto,
         if (number == 404 && !es) {
             return "No s'ha tobat la direcció indicada";
         }
-        const CodeText* row = findCode(number);
-        return pick(row->cat, row->es);
+        return textOfCode(number, idioma);
     }
     return {};
 }

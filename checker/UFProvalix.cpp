@@ -331,6 +331,17 @@ void TFConfig::hilo1Work() {
     } sinPrueba{Prueba};
     const bool paso = prueba.ComprobarInternet(ProxyServidor, ProxyPuerto, ProxyUsuario,
                                                ProxyPassword, ListaURL, this);
+    const std::string acceso = texto("Accés a internet:", "Acceso a internet:");
+    if (!ComprobacionCancelada && ListaURL[0].codigo == "PROXY") {
+        // The desktop's proxy and the program's differ: said first, and kept
+        // whatever the tests through the program's settings give below.
+        lineaEstado(praxa::kPictureWarning,
+                    {{" ", praxa::kTextSubOk},
+                     {texto("Configuració:", "Configuración:"), praxa::kTextSubOkLine},
+                     {" " + ListaURL[0].texto, praxa::kTextSubOk}});
+        report_.addBlank();
+        formatear();
+    }
     if (paso && !ComprobacionCancelada) {
         lineaEstado(praxa::kPictureOk,
                     {{texto(" Accés a internet", " Acceso a internet"), praxa::kTextSubOk}});
@@ -361,26 +372,14 @@ void TFConfig::hilo1Work() {
         }
     }
     if (!paso && !ComprobacionCancelada) {
+        // The probe's own failure; under a warning the entry holds the warning.
         const TURLObj& sonda = ListaURL[0];
-        const std::string acceso = texto("Accés a internet:", "Acceso a internet:");
-        if (sonda.codigo != "PROXY") {
-            lineaEstado(praxa::kPictureFailed,
-                        {{" ", praxa::kTextSubOk},
-                         {acceso, praxa::kTextSubOkLine},
-                         {" " + sonda.texto + "(" + sonda.codigo + ")", praxa::kTextSubOk}});
-        } else {
-            lineaEstado(praxa::kPictureWarning,
-                        {{" ", praxa::kTextSubOk},
-                         {texto("Configuració:", "Configuración:"), praxa::kTextSubOkLine},
-                         {" " + sonda.texto, praxa::kTextSubOk}});
-            report_.addBlank();
-            formatear();
-            const tfConexion& c = sonda.conexion;
-            lineaEstado(praxa::kPictureFailed,
-                        {{" ", praxa::kTextSubOk},
-                         {acceso, praxa::kTextSubOkLine},
-                         {" " + c.texto + "(" + c.codigo + ")", praxa::kTextSubOk}});
-        }
+        const bool aviso = sonda.codigo == "PROXY";
+        const std::string& causa = aviso ? sonda.conexion.texto : sonda.texto;
+        const std::string& codigo = aviso ? sonda.conexion.codigo : sonda.codigo;
+        lineaEstado(praxa::kPictureFailed, {{" ", praxa::kTextSubOk},
+                                            {acceso, praxa::kTextSubOkLine},
+                                            {" " + causa + "(" + codigo + ")", praxa::kTextSubOk}});
         formatear();
         AdvProgressBar1->setValue(AdvProgressBar1->maximum());
     }

@@ -77,12 +77,15 @@ bool TProvalix::ejecutar(TURLObj& entrada, bool sonda) {
     Peticion->SetGrafico(Grafico);
     Peticion->set_conf_conexion(&entrada.conexion);
 
-    // A request that never ran is a failure, not a pass: code "0" and its text.
+    // A request that never ran is a failure, not a pass: code "0" and its text,
+    // in the request too, which the report shows beside a proxy warning.
     auto noEjecutada = [&] {
         mostrarError();
+        entrada.conexion.codigo = "0";
+        entrada.conexion.texto = TextoError("0", "", Idioma);
         if (!(sonda && entrada.codigo == "PROXY")) {
-            entrada.codigo = "0";
-            entrada.texto = TextoError("0", "", Idioma);
+            entrada.codigo = entrada.conexion.codigo;
+            entrada.texto = entrada.conexion.texto;
         }
         return false;
     };
@@ -93,12 +96,17 @@ bool TProvalix::ejecutar(TURLObj& entrada, bool sonda) {
         return noEjecutada();
     }
     Peticion->Liberar();
+    // A proxy warning stays whatever the probe gives: a probe that passes says
+    // nothing of the addresses the program reaches through its own settings.
+    const bool aviso = sonda && entrada.codigo == "PROXY";
     if (entrada.conexion.codigo.empty()) {
-        entrada.codigo.clear();
-        entrada.texto = correcto(Idioma);
+        if (!aviso) {
+            entrada.codigo.clear();
+            entrada.texto = correcto(Idioma);
+        }
         return true;
     }
-    if (!(sonda && entrada.codigo == "PROXY")) {
+    if (!aviso) {
         entrada.codigo = entrada.conexion.codigo;
         entrada.texto = entrada.conexion.texto;
     }
@@ -129,8 +137,10 @@ bool TProvalix::ComprobarInternet(const std::string& proxyHost, const std::strin
     const std::string puertoApp = proxyPuerto.empty() ? "80" : proxyPuerto;
     const std::string puertoSis = std::to_string(sistema.puerto);
 
+    // A difference is a warning of the report; the probe and the service
+    // addresses are still tried, with the program's own settings, which are the
+    // ones its requests go out with.
     auto avisar = [&](const std::string& aviso) {
-        lista.resize(1);
         lista[0].codigo = "PROXY";
         lista[0].texto = aviso;
     };
@@ -156,8 +166,6 @@ bool TProvalix::ComprobarInternet(const std::string& proxyHost, const std::strin
                          ") no coincideixen amb la configuració Proxy del seu ordinador "
                          "(Servidor: " +
                          sistema.host + " Port: " + puertoSis + ").");
-            Grafico = nullptr;
-            return false;
         }
     } else if (sistema.host.empty() && aplicacion.activo) {
         avisar(es ? "La aplicación se ha configurado para utilizar un Proxy (Servidor: " +

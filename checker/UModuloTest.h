@@ -38,7 +38,9 @@ public:
 
     // True when the internet probe passed. The application's proxy is compared
     // with the system's for the scheme of the first service address; a mismatch
-    // cuts the list to the probe entry.
+    // leaves the probe entry with the code "PROXY" and the warning, whatever the
+    // probe gives (its own result is in the entry's request), and the list whole:
+    // the probe and the addresses go out with the application's settings.
     bool ComprobarInternet(const std::string& proxyHost, const std::string& proxyPuerto,
                            const std::string& proxyUsuario, const std::string& proxyPassword,
                            TListaURLObj& lista, IhttpGrafico* grafico);

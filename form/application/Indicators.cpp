@@ -57,10 +57,21 @@ std::int64_t centimosDe(const FieldTexts& campos, const std::string& nombre) {
     return TextoACentimos(campos.leer(nombre));
 }
 
+// An indicator's text as the running values read it: a number beyond the form's
+// range (a damaged file, named when it was opened) counts as empty, so that it
+// neither stops the computation at every exit nor wraps round.
+std::string leerIndicador(const FieldTexts& campos, const std::string& nombre) {
+    std::string texto = campos.leer(nombre);
+    if (ClasificarNumero(texto) == ValorNumerico::FueraDeRango) {
+        texto.clear();
+    }
+    return texto;
+}
+
 void calcularDerivado(const FieldTexts& campos, int total, int primero, int segundo) {
     for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
-        const std::string a = campos.leer(nombreIndicador(primero, anyo));
-        const std::string b = campos.leer(nombreIndicador(segundo, anyo));
+        const std::string a = leerIndicador(campos, nombreIndicador(primero, anyo));
+        const std::string b = leerIndicador(campos, nombreIndicador(segundo, anyo));
         const std::string valor = a.empty() && b.empty()
                                       ? std::string()
                                       : CentimosATexto(TextoACentimos(a) + TextoACentimos(b));
@@ -125,10 +136,11 @@ void calcularAcumulat(const FieldTexts& campos) {
     for (int n = 1; n <= kNumIndicadores; ++n) {
         const TipoIndicador tipo = indicador(n).tipo;
         for (int anyo = kPrimerAnyIndicador; anyo <= kUltimoAnyIndicador; ++anyo) {
-            const std::string propio = campos.leer(nombreIndicador(n, anyo));
-            const std::string anterior = anyo == kPrimerAnyIndicador
-                                             ? std::string()
-                                             : campos.leer(nombreAcumuladoIndicador(n, anyo - 1));
+            const std::string propio = leerIndicador(campos, nombreIndicador(n, anyo));
+            const std::string anterior =
+                anyo == kPrimerAnyIndicador
+                    ? std::string()
+                    : leerIndicador(campos, nombreAcumuladoIndicador(n, anyo - 1));
             std::string valor;
             if (esBandera(tipo)) {
                 const std::int64_t s = TextoAEntero(propio) + TextoAEntero(anterior);

@@ -47,7 +47,8 @@ struct FieldTexts {
 };
 
 // The derived indicators 7 (= 5 + 6) and 11 (= 12 + 13) of every year, then every
-// running value. A flag text that is no integer raises a conversion error.
+// running value. A flag text that is no integer raises a conversion error; a
+// number beyond the form's range counts as empty.
 void calcularAcumulat(const FieldTexts& campos);
 
 // despesatotalanys := the sum of despesa2018 to despesa2022; an expense that is no

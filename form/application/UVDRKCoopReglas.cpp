@@ -365,11 +365,12 @@ int ContextoAyuda(const QString& control) {
 }
 
 bool TeclaImporte(QChar key, const QString& textoConTecla) {
-    return key.isDigit() || (key == QChar(',') && textoConTecla.count(QChar(',')) == 1);
+    return TeclaDigito(key) || (key == QChar(',') && textoConTecla.count(QChar(',')) == 1);
 }
 
 bool TeclaDigito(QChar key) {
-    return key.isDigit();
+    // '0' to '9' only: another script's digit would be stored as '?'.
+    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
 }
 
 namespace reglas {

@@ -35,9 +35,14 @@ int comasConTecla(const TPBEditEx* e, QChar key) {
     return int(e->TextoConTecla(key).count(QChar(',')));
 }
 
+// '0' to '9' only: another script's digit would be stored as '?'.
+bool digito(QChar key) {
+    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
+}
+
 // Only digits and one ','; no sign.
 void filtroImporte(TPBEditEx* e, QChar& key) {
-    if (key.unicode() == 13 || key.unicode() == 27 || key.isDigit()) {
+    if (key.unicode() == 13 || key.unicode() == 27 || digito(key)) {
         return;
     }
     if (key != QChar(',') || comasConTecla(e, key) > 1) {
@@ -47,7 +52,7 @@ void filtroImporte(TPBEditEx* e, QChar& key) {
 
 // Digits, '-' and '/'; only digits once the text holds a ','.
 void filtroFecha(TPBEditEx* e, QChar& key) {
-    if (key.unicode() == 13 || key.unicode() == 27 || key.isDigit()) {
+    if (key.unicode() == 13 || key.unicode() == 27 || digito(key)) {
         return;
     }
     if (comasConTecla(e, key) > 0 || (key != QChar('-') && key != QChar('/'))) {

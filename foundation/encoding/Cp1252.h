@@ -45,8 +45,10 @@ public:
     };
     // The text with every character the code page cannot hold replaced by its
     // stand-in, taken as the reader sees it (a letter with its marks, an emoji
-    // with its modifiers: one stand-in). Invisible formatting characters go
-    // without one. `replaced` (when given) receives each replacement once, in
+    // with its modifiers: one stand-in); a character without one takes its
+    // compatibility form when the code page holds all of it ("fi" for the
+    // ligature, "A" for a full-width letter), else "?". Invisible formatting
+    // characters go without one. `replaced` (when given) receives each replacement once, in
     // the order of the text.
     static QString withStandIns(const QString& text, std::vector<Replacement>* replaced = nullptr);
 };

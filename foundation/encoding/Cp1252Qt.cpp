@@ -74,6 +74,13 @@ QString Cp1252::withStandIns(const QString& text, std::vector<Replacement>* repl
             }
         } else if (!all(cps, invisible)) {
             instead = QString::fromUtf8(standIn(cps.front()));
+            // A ligature of a PDF's text ("fi"), a letter or digit of another width:
+            // its compatibility form, when the code page holds all of it.
+            const QString compatible = cluster.normalized(QString::NormalizationForm_KC);
+            if (instead == QLatin1String("?") && compatible != cluster &&
+                all(compatible.toUcs4(), [](char32_t cp) { return canEncode(cp); })) {
+                instead = compatible;
+            }
         }
         out += instead;
         if (replaced && !all(cps, unnoticed)) {

@@ -438,6 +438,14 @@ TransferOutcome transfer(const Job& job, Transfer& t) {
     curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &outcome.connectStatus);
     outcome.osErrno = static_cast<int>(osErrno);
     outcome.tooLarge = t.tooLarge || outcome.curlCode == CURLE_FILESIZE_EXCEEDED;
+    long connects = 0;
+    curl.easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    if (outcome.curlCode == CURLE_COULDNT_CONNECT && connects > 0 && outcome.connectStatus == 0) {
+        // The proxy took the connection and closed it on the tunnel's request
+        // without a status: ended by the intermediary, not a server that is not
+        // there.
+        outcome.curlCode = CURLE_RECV_ERROR;
+    }
     if (outcome.curlCode == CURLE_OK && !outcome.timedOut && !outcome.cancelled && !t.headerEnded) {
         // libcurl takes a connection closed inside the header block for a whole
         // reply without body: it is a reply cut short.
@@ -673,18 +681,14 @@ void ThttpRTC::finish(const TransferOutcome& outcome) {
         outcome.timedOut ? praxa::WindowsFailure{praxa::kTimeoutCode, praxa::FailureKind::Abort}
                          : praxa::windowsFailureFor(outcome.curlCode, outcome.osErrno);
     if (failure.kind == praxa::FailureKind::Abort) {
-        if (outcome.timedOut) {
-            // The cause, for a text that says it: the code alone ("0" or the status
-            // that came before the time ran out) would not.
-            fallo_ = failure.code;
-        } else if (outcome.status > 0) {
-            // The reply broke off after its status line: a "200" would read as
-            // success. Told as a connection cut short.
-            fallo_ = praxa::kCutShortReplyCode;
-        }
+        // The cause, for a text that says it: the code alone ("0", or the status
+        // that came before the time ran out) would not. A reply that broke off
+        // after its status line is told as a connection cut short: a "200" would
+        // read as success.
+        fallo_ = !outcome.timedOut && outcome.status > 0 ? praxa::kCutShortReplyCode : failure.code;
         // The checker's client gives the cause as the code: the status that came
         // before the break ("200") reads as a result.
-        codigo_ = everyFailure         ? (fallo_.empty() ? std::string(failure.code) : fallo_)
+        codigo_ = everyFailure         ? fallo_
                   : outcome.status > 0 ? std::to_string(outcome.status)
                                        : std::string("0");
         return;

@@ -39,9 +39,10 @@ public:
     // the reply, ends within it. 0 keeps the default (20 s).
     int timeout = 0;
     // The Winsock/WinINet number of a failure to connect, of a time-out, of a
-    // reply cut short, past the size limit or in an unreadable coding, or of the
-    // user's cancel. The main program's client leaves `codigo` empty or "0" (or
-    // the status that came first) then; this keeps the cause for its texts.
+    // reply that broke off or never came, past the size limit or in an
+    // unreadable coding, or of the user's cancel. The main program's client
+    // leaves `codigo` empty or "0" (or the status that came first) then; this
+    // keeps the cause for its texts.
     std::string fallo;
     // The address a redirect (3xx) named, absolute; empty when it named none.
     // Redirects are not followed.
@@ -122,9 +123,10 @@ public:
     bool error() const { return error_; }
     const std::string& codigo() const { return codigo_; }
     // The Winsock/WinINet number of the last failure to connect, time-out, cancel,
-    // reply cut short, reply past the size limit ([network] max_reply_bytes, 4 MiB
-    // by default) or undecodable reply, in both modes; empty after any other
-    // outcome (a reply with a status of its own, or one that closed before a status).
+    // reply that broke off or never came (a proxy that drops the tunnel among
+    // them), reply past the size limit ([network] max_reply_bytes, 4 MiB by
+    // default) or undecodable reply, in both modes; empty after a reply with a
+    // status of its own.
     const std::string& fallo() const { return fallo_; }
     // The absolute address the last reply redirected to (3xx with a Location).
     const std::string& redireccion() const { return redireccion_; }

@@ -1,6 +1,7 @@
 #include "foundation/ui/UFSocket.h"
 
 #include "foundation/app/UiServices.h"
+#include "foundation/net/TransportTexts.h"
 #include "foundation/text/Errors.h"
 
 #include <QApplication>
@@ -235,41 +236,14 @@ std::string TFSocket::TextoError(const std::string& codigo, const std::string& i
 }
 
 std::string TFSocket::TextoFallo(const std::string& fallo, const std::string& idioma) {
-    struct Fallo {
-        const char* codigo;
-        const char* catalan;
-        const char* spanish;
-    };
-    static const Fallo kFallos[] = {
-        {"12045",
-         "Error a l'intentar realitzar una connexió pel port segur: el certificat del servidor no "
-         "és de confiança o no correspon a aquest servidor.",
-         "Error al intentar realizar una conexión por el puerto seguro: el certificado del "
-         "servidor no es de confianza o no corresponde a este servidor."},
-        {"12157", "Error a l'intentar realitzar una connexió pel port segur.",
-         "Error al intentar realizar una conexión por el puerto seguro."},
-        {praxa::kOversizedReplyCode,
-         "Resposta errònia rebuda des del servidor: és més gran que cap resposta del servei i no "
-         "s'ha llegit sencera.",
-         "Respuesta errónea recibida desde el servidor: es mayor que cualquier respuesta del "
-         "servicio y no se ha leído entera."},
-        {praxa::kUndecodableReplyCode,
-         "Resposta errònia rebuda des del servidor: ve codificada d'una manera que no es pot "
-         "llegir.",
-         "Respuesta errónea recibida desde el servidor: viene codificada de una manera que no se "
-         "puede leer."},
-        {praxa::kCancelledCode, "La connexió s'ha cancel·lat a petició de l'usuari.",
-         "La conexión se ha cancelado a petición del usuario."},
-    };
-    const bool spanish = idioma == "es";
-    for (const auto& f : kFallos) {
-        if (fallo == f.codigo) {
-            return spanish ? f.spanish : f.catalan;
-        }
+    // The transport's own numbers read as the checker reads them.
+    std::string texto = praxa::textoFalloTransporte(fallo, idioma);
+    if (texto.empty()) {
+        texto = TextoError(fallo, idioma);
     }
-    std::string texto = TextoError(fallo, idioma);
     if (texto.empty() || texto == TextoError("200", idioma)) {
-        texto = spanish ? "Error transfiriendo datos con el servidor." : TextoError("0", idioma);
+        texto =
+            idioma == "es" ? "Error transfiriendo datos con el servidor." : TextoError("0", idioma);
     }
     return trimBlanks(texto);
 }

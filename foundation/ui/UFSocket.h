@@ -50,10 +50,11 @@ public:
     // User text of a failure code or reply word ("" when none applies).
     static std::string TextoError(const std::string& codigo, const std::string& idioma);
     std::string TextoError(const std::string& codigo) const { return TextoError(codigo, idioma); }
-    // User text of a failure without a reply (`tfConexion::fallo`): the table's text
-    // for its number; for the secure-connection and reply failures the table has
-    // no row for, a text that names them; else the general transfer text. Never
-    // the table's success text that a number holding "200" would find.
+    // User text of a failure without a reply (`tfConexion::fallo`): the text the
+    // program and the checker share for the transport's numbers
+    // (foundation/net/TransportTexts); for another number the table's text, else
+    // the general transfer text. Never the table's success text that a number
+    // holding "200" would find.
     static std::string TextoFallo(const std::string& fallo, const std::string& idioma);
     // The whole text of a run that brought no reply to judge, as the callers
     // report it: the cause, then its number in brackets. Never an empty cause: a

@@ -60,6 +60,41 @@ TEST(TextoError, Table) {
 } // namespace
 
 #include "checker/UModuloTest.h"
+#include "foundation/ui/UFSocket.h"
+
+#include <cerrno>
+#include <curl/curl.h>
+#include <set>
+
+// Every number the transport gives a failure, in either program, reads the same
+// in both: the user who runs the checker after a failed submission is told the
+// same cause. None falls to the checker's "Codi de l'error" text.
+TEST(TextoError, TheTransportsCodesReadAsInTheProgram) {
+    std::set<std::string> codes = {praxa::kTimeoutCode, praxa::kOversizedReplyCode,
+                                   praxa::kCutShortReplyCode, praxa::kCancelledCode,
+                                   praxa::kUndecodableReplyCode};
+    for (int curl = CURLE_OK + 1; curl < CURL_LAST; ++curl) {
+        for (int osErrno : {0, ECONNREFUSED, ENETUNREACH, EHOSTUNREACH, ETIMEDOUT, EADDRNOTAVAIL,
+                            ENETDOWN, ECONNRESET}) {
+            codes.insert(praxa::windowsFailureFor(curl, osErrno).code);
+        }
+    }
+    for (const std::string& code : codes) {
+        for (const char* idioma : {"cat", "es"}) {
+            SCOPED_TRACE(code + " " + idioma);
+            const std::string checker = TextoError(code, "", idioma);
+            EXPECT_EQ(checker, TFSocket::TextoFallo(code, idioma));
+            EXPECT_EQ(
+                checker.find(std::string(idioma) == "es" ? "Código del error" : "Codi de l'error"),
+                std::string::npos);
+        }
+    }
+    EXPECT_EQ(TextoError("12045", "", "cat"),
+              "Error a l'intentar realitzar una connexió pel port segur: el certificat del "
+              "servidor no és de confiança o no correspon a aquest servidor.");
+    EXPECT_EQ(TextoError("10053", "", "cat"),
+              "La connexió actual ha estat acabada per la xarxa o per l'intermediari.");
+}
 
 TEST(SinPassword, MasksThePasswordOnlyWhereAnAddressShowsIt) {
     const struct {

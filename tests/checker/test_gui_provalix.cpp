@@ -162,6 +162,125 @@ TEST_F(Run, AWholeRunReportsEveryCheckInOrder) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// The desktop's proxy and the program's differ, each way and both named: the
+// report keeps the warning, then tells what the probe and the service addresses
+// gave through the program's own settings; it never ends on a pass it did not
+// check, nor on a failure without its cause. The program's proxy passes plain
+// requests and drops the tunnel of the HTTPS address.
+TEST_F(Run, AProxyDifferenceIsKeptAndTheAddressesAreTriedAsTheProgramGoes) {
+    praxa::test::ScriptedUi ui;
+    LocalServer service(praxa::test::serviceReply);
+    praxa::test::RawServer proxy([](const std::string& head) {
+        return head.rfind("CONNECT ", 0) == 0
+                   ? praxa::test::RawReply{}
+                   : praxa::test::RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK"};
+    });
+    CheckerFolder folder(
+        kRegistry, "[checker]\nprobe_host=127.0.0.1\nprobe_port=" + service.portText() + "\n");
+    const std::string s = service.portText();
+    const std::string x = proxy.portText();
+    const std::string closed = std::to_string(praxa::test::closedPort());
+    struct Case {
+        const char* name;
+        std::string desktop; // http_proxy and https_proxy
+        std::string appHost; // "" = direct
+        std::vector<std::pair<int, std::string>> expected;
+    };
+    const std::string okUrl = " Accés a URL http://127.0.0.1:" + s + "/ok";
+    const std::string tunnel =
+        " Accés a URL Obtenir codi: La connexió actual ha estat acabada per la xarxa o per "
+        "l'intermediari. (10053)";
+    const std::string refused = " Accés a URL Obtenir codi: Error transferint dades amb el "
+                                "servidor. És possible que el servidor no es trobe disponible en "
+                                "aquest moment. Prove a realitzar la connexió més tard. (10061)";
+    const Case cases[] = {
+        {"the desktop names a proxy, the program goes direct",
+         "http://127.0.0.1:" + x,
+         "",
+         {{-1, "Connexió a internet"},
+          {4, " Configuració: L'aplicació no està configurada per a utilitzar servidor Proxy i no "
+              "obstant això el seu ordinador si que disposa d'una configuració a través de Proxy "
+              "(Servidor: 127.0.0.1 Port: " +
+                  x + ")."},
+          {-1, ""},
+          {0, " Accés a internet"},
+          {-1, ""},
+          {0, okUrl},
+          {-1, ""},
+          {1, refused},
+          {-1, ""}}},
+        {"the program names a proxy, the desktop none",
+         "",
+         "127.0.0.1",
+         {{-1, "Connexió a internet"},
+          {4, " Configuració: L'aplicació està configurada per a utilitzar servidor Proxy "
+              "(Servidor: 127.0.0.1 Port: " +
+                  x +
+                  ") i no obstant això el seu ordinador no disposa d'una configuració a través de "
+                  "Proxy."},
+          {-1, ""},
+          {0, " Accés a internet"},
+          {-1, ""},
+          {0, okUrl},
+          {-1, ""},
+          {1, tunnel},
+          {-1, ""}}},
+        {"both name one, not the same",
+         "http://localhost:" + x,
+         "127.0.0.1",
+         {{-1, "Connexió a internet"},
+          {4, " Configuració: Les dades de Proxy configurades a l'aplicació (Servidor: 127.0.0.1 "
+              "Port: " +
+                  x +
+                  ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: "
+                  "localhost Port: " +
+                  x + ")."},
+          {-1, ""},
+          {0, " Accés a internet"},
+          {-1, ""},
+          {0, okUrl},
+          {-1, ""},
+          {1, tunnel},
+          {-1, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* v : {"http_proxy", "https_proxy"}) {
+            c.desktop.empty() ? qunsetenv(v) : qputenv(v, QByteArray::fromStdString(c.desktop));
+        }
+        const std::string proxy = c.appHost.empty() ? "<proxy>N</proxy>"
+                                                    : "<proxy>S</proxy><servidor>" + c.appHost +
+                                                          "</servidor><port>" + x + "</port>";
+        praxa::test::writeText(
+            folder.dir() / "check.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Provalix><idioma>cat</idioma>"
+            "<Acrobat><check>N</check></Acrobat><Java><check>N</check></Java>"
+            "<conf_internet>" +
+                proxy +
+                "</conf_internet><urls>"
+                "<url><servidor>127.0.0.1</servidor><port>" +
+                s +
+                "</port><ssl>N</ssl><ruta>/ok</ruta><metodo>GET</metodo></url>"
+                "<url><servidor>127.0.0.1</servidor><descripcion>Obtenir codi</descripcion><port>" +
+                closed +
+                "</port><ssl>S</ssl><ruta>/praxa/obtener</ruta><metodo>POST</metodo></url>"
+                "</urls><Certificados/></Provalix>\n");
+        TFConfig w(QString::fromStdString((folder.dir() / "check.xml").string()));
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(button(w, "BAceptar")->text() == QStringLiteral("Tancar"), 60000);
+        const auto got = lines(w);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].picture, c.expected[i].first) << i;
+            EXPECT_EQ(got[i].text, c.expected[i].second) << i;
+        }
+        EXPECT_TRUE(ui.shown.empty());
+    }
+    for (const char* v : {"http_proxy", "https_proxy"}) {
+        qunsetenv(v);
+    }
+}
+
 TEST_F(Run, CancelDuringTheProbeThenStartAgain) {
     praxa::test::ScriptedUi ui;
     std::atomic<bool> slow{true};

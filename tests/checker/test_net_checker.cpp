@@ -75,32 +75,44 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         std::string systemHttps = {}; // https_proxy
         bool ssl = false;             // the service is reached over HTTPS
     };
+    // A difference between the two is kept as a warning whatever the probe
+    // gives, and the probe and the addresses are tried with the program's own
+    // settings: those are the ones its requests go out with.
     const Case cases[] = {
         {"no proxies", "", "", "", true, 3, "", "Correcte", 0, 1},
         {"equal", "http://localhost:" + p, "localhost", p, true, 3, "", "Correcte", 1, 0},
         // Letter case and scheme are not differences.
         {"equal up to case and scheme", "http://localhost:" + p, "http://LocalHost", p, true, 3, "",
          "Correcte", 1, 0},
-        {"host differs", "http://localhost:" + p, "127.0.0.1", p, false, 1, "PROXY",
+        {"host differs", "http://localhost:" + p, "127.0.0.1", p, true, 3, "PROXY",
          "Les dades de Proxy configurades a l'aplicació (Servidor: 127.0.0.1 Port: " + p +
              ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: "
              "localhost Port: " +
              p + ").",
-         0, 0},
-        {"port differs", "http://localhost:" + p, "localhost", "1", false, 1, "PROXY",
+         1, 0},
+        {"port differs", "http://localhost:" + p, "localhost", "1", false, 3, "PROXY",
          "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: 1)", 0, 0},
-        {"port not a number", "http://localhost:" + p, "localhost", "80a", false, 1, "PROXY",
+        {"port not a number", "http://localhost:" + p, "localhost", "80a", false, 3, "PROXY",
          "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: 80a)", 0, 0},
-        // A passing probe clears the warning, but the addresses stay cut.
-        {"application only", "", "localhost", p, true, 1, "", "Correcte", 1, 0},
-        {"system only", "http://localhost:" + p, "", "", true, 1, "", "Correcte", -1, -1},
+        {"application only", "", "localhost", p, true, 3, "PROXY",
+         "L'aplicació està configurada per a utilitzar servidor Proxy (Servidor: localhost Port: " +
+             p +
+             ") i no obstant això el seu ordinador no disposa d'una configuració a través de "
+             "Proxy.",
+         1, 0},
+        {"system only", "http://localhost:" + p, "", "", true, 3, "PROXY",
+         "L'aplicació no està configurada per a utilitzar servidor Proxy i no obstant això el seu "
+         "ordinador si que disposa d'una configuració a través de Proxy (Servidor: localhost "
+         "Port: " +
+             p + ").",
+         0, 1},
         // Both sides take the proxy of the service's scheme.
         {"https service, https proxy", elsewhere, "localhost", p, true, 3, "", "Correcte", 1, 0,
          "http://localhost:" + p, true},
-        {"https service, http proxy", "http://localhost:" + p, "localhost", p, false, 1, "PROXY",
+        {"https service, http proxy", "http://localhost:" + p, "localhost", p, true, 3, "PROXY",
          "Les dades de Proxy configurades a l'aplicació (Servidor: localhost Port: " + p +
              ") no coincideixen amb la configuració Proxy del seu ordinador (Servidor: 127.0.0.1",
-         0, 0, elsewhere, true},
+         1, 0, elsewhere, true},
         {"http service, https proxy", "http://localhost:" + p, "localhost", p, true, 3, "",
          "Correcte", 1, 0, elsewhere},
     };
@@ -118,11 +130,39 @@ TEST(ComprobarInternet, ProxyConsistencyTable) {
         EXPECT_EQ(lista.size(), c.listSize);
         EXPECT_EQ(lista[0].codigo, c.codigo);
         EXPECT_EQ(lista[0].texto.rfind(c.textoStart, 0), 0u) << lista[0].texto;
+        // The probe's own result, which the report shows beside a warning.
+        EXPECT_EQ(lista[0].conexion.codigo.empty(), c.passes) << lista[0].conexion.codigo;
         if (c.proxyHits >= 0) {
             EXPECT_EQ(proxy.hits, c.proxyHits);
             EXPECT_EQ(service.hits, c.serviceHits);
         }
     }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// The usual office case: the program goes through a proxy that passes plain
+// requests but drops the tunnel of an HTTPS service, and the desktop names none.
+// The probe passes; the service address, tried as the program would reach it,
+// fails with the cause.
+TEST(ComprobarInternet, AProxyThatDropsTheTunnelFailsTheServiceAddress) {
+    praxa::test::ScriptedUi ui;
+    SystemProxy none("");
+    RawServer proxy([](const std::string& head) {
+        return head.rfind("CONNECT ", 0) == 0
+                   ? RawReply{}
+                   : RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK"};
+    });
+    TListaURLObj lista = listaCon(praxa::test::closedPort(), 1, true);
+    conProxy(lista, "127.0.0.1", proxy.portText());
+    TProvalix prueba("cat");
+    EXPECT_TRUE(prueba.ComprobarInternet("127.0.0.1", proxy.portText(), "", "", lista, nullptr));
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0].codigo, "PROXY");
+    prueba.ComprobarURL(nullptr, lista[1]);
+    EXPECT_EQ(proxy.hits, 2);
+    EXPECT_EQ(lista[1].codigo, "10053");
+    EXPECT_EQ(lista[1].texto,
+              "La connexió actual ha estat acabada per la xarxa o per l'intermediari.");
     EXPECT_TRUE(ui.shown.empty());
 }
 

@@ -269,7 +269,7 @@ TEST_F(Reglas, KeyFilters) {
         const char* field;
         const char* text;
         int selStart, selLength; // the key replaces this part; length 0: typed at the end
-        char key;
+        char16_t key;
         bool kept;
     };
     for (const Case& k :
@@ -278,8 +278,14 @@ TEST_F(Reglas, KeyFilters) {
           Case{"despesa2019", "10,50", 2, 3, ',', true},
           Case{"despesa2019", "10,50", 0, 2, ',', false}, Case{"ind82020", "", 0, 0, ',', true},
           Case{"ind32020", "5", 0, 0, 'a', false}, Case{"ind12020", "", 0, 0, '7', true},
-          Case{"dadescp", "0", 0, 0, 'x', false}, Case{"dadescp", "0", 0, 0, '8', true}}) {
-        SCOPED_TRACE(std::string(k.field) + " " + k.text + " " + k.key);
+          Case{"dadescp", "0", 0, 0, 'x', false}, Case{"dadescp", "0", 0, 0, '8', true},
+          // Only '0' to '9': another script's digit or a full-width one would be
+          // stored as '?'.
+          Case{"dadescp", "08", 0, 0, u'\u0663', false},
+          Case{"solimport", "12", 0, 0, u'\uFF17', false},
+          Case{"ind12020", "", 0, 0, u'\u0967', false}}) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.text + " " +
+                     QString(QChar(k.key)).toStdString());
         auto* e = c(k.field);
         e->setText(k.text);
         if (k.selLength > 0) {

@@ -945,10 +945,18 @@ TEST_F(VDRKCoop, DamagedNumbersAreNamedOnOpeningAndByAValidationThatGoesOn) {
     EXPECT_EQ(files(c<praxa::StringGrid>("mem2_5")).size(), 1);
     EXPECT_EQ(files(c<TPBEditEx>("ruta")).size(), 1);
 
-    // The running values are not made of it: they never wrap round to a negative
-    // amount.
-    EXPECT_THROW(c<TPBEditEx>("ind52017")->OnExit(), praxa::MessageNumberError);
-    EXPECT_FALSE(c<TPBEditEx>("acumind32017")->text().startsWith(QChar('-')));
+    // The running values count it as empty, as the opening did, and leaving any
+    // indicator raises nothing for it again; it stays in its field.
+    ui.shown.clear();
+    c<TPBEditEx>("ind52017")->setText("3");
+    c<TPBEditEx>("ind32018")->setText("500");
+    EXPECT_NO_THROW(c<TPBEditEx>("ind52017")->OnExit());
+    EXPECT_NO_THROW(c<TPBEditEx>("ind32018")->OnExit());
+    EXPECT_EQ(c<TPBEditEx>("acumind32017")->text(), "0,00");
+    EXPECT_EQ(c<TPBEditEx>("acumind32018")->text(), "500,00");
+    EXPECT_EQ(c<TPBEditEx>("acumind52017")->text(), "3,00");
+    EXPECT_EQ(ind3->text(), QString::fromStdString(enorme));
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown[0].text.toStdString();
 }
 
 TEST_F(VDRKCoop, OpeningReportsAMissingReport) {

@@ -112,11 +112,21 @@ TEST(NumberTexts, AmountsBeyondTheFormsSixteenDigitsAreRefusedNotWrapped) {
     }
     EXPECT_EQ(ClasificarNumero(""), ValorNumerico::Numero);
 
-    // A running value is never made of one.
+    // A running value is never made of one: the value of a damaged file counts
+    // as empty, as the opening report told, and the computation goes on.
     Campos c;
-    c.valores = {{"ind32017", "99999999999999999"}};
-    EXPECT_THROW(calcularAcumulat(c.texts()), praxa::MessageNumberError);
-    EXPECT_EQ(c["acumind32017"], "");
+    c.valores = {{"ind32017", "99999999999999999"},
+                 {"ind32018", "500"},
+                 {"ind52017", "10000000000000000"},
+                 {"ind122017", "2"},
+                 {"ind132017", "-2,5e16"}};
+    EXPECT_NO_THROW(calcularAcumulat(c.texts()));
+    EXPECT_EQ(c["acumind32017"], "0,00");
+    EXPECT_EQ(c["acumind32018"], "500,00");
+    EXPECT_EQ(c["ind72017"], "");
+    EXPECT_EQ(c["ind112017"], "2,00");
+    EXPECT_EQ(c["acumind112023"], "2,00");
+    EXPECT_EQ(c["ind32017"], "99999999999999999"); // left as it is
 }
 
 TEST(NumberTexts, ThousandsAndZeroDecimals) {

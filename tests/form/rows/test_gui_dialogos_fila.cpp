@@ -219,6 +219,11 @@ TEST_F(Dialogos, AmountFieldsFilterKeysValidateAndRespectTheirLength) {
 
     d.MoverFoco(e);
     QTest::keyClicks(e, "-1a2,3,4");
+    // Digits are '0' to '9' only: not another script's nor full-width ones.
+    for (const char16_t digit : {u'\u0663', u'\uFF17'}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(digit)));
+        QApplication::sendEvent(e, &press);
+    }
     EXPECT_EQ(e->text(), "12,34");
 
     struct Caso {

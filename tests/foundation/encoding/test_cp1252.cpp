@@ -71,6 +71,12 @@ TEST(Cp1252, CharactersOutsideTheCodePageGetReadableStandIns) {
         {"\u2022 punt\u00a0u \u25aa dos\u2009\u2212\u20093",
          "\u2022 punt\u00a0u \u2022 dos - 3",
          {{"\u25aa", "\u2022"}, {"\u2212", "-"}}}, // a thin space is just a space
+        // Ligatures and letters of other widths (a PDF's text, an East Asian input
+        // method) take their compatibility form when the code page holds all of it;
+        // a form it does not hold (a fraction with its own slash) is still "?".
+        {"\uFB01nan\u00e7ament \uFB02ux \uFF21\uFF11 \u2153",
+         "finan\u00e7ament flux A1 ?",
+         {{"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFF21", "A"}, {"\uFF11", "1"}, {"\u2153", "?"}}},
         // Nothing visible is lost: nothing to say.
         {"caf\u0065\u0301 \u00a9\uFE0F co\u200Bop", "caf\u00e9 \u00a9 coop", {}},
         {"\u201ccometes\u201d \u2013 \u2026 \u20ac \u00b7",

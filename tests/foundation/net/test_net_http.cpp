@@ -125,10 +125,11 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
         {"404 with body", Plain, answer(404, "not here"), false, "not here", "404", "404"},
         {"500", Plain, answer(500, ""), false, "", "500", "500"},
         {"refused", Refused, nullptr, false, "", "", "10061", "10061"},
+        // The main program's "0" keeps its cause: no failure is told as code 0.
         {"closed without reply", Plain, [](Connection&, const HttpRequest&) {}, false, "", "0",
-         "12152"},
+         "12152", "12152"},
         {"reset", Plain, [](Connection& c, const HttpRequest&) { c.reset(); }, false, "", "0",
-         "10054"},
+         "10054", "10054"},
         {"receive time-out", Plain, [](Connection& c, const HttpRequest&) { c.hang(); }, false, "",
          "0", "10060", "10060", 1},
         {"silence after the status line", Plain,
@@ -157,6 +158,12 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
          false, "", "0", "12152", "12152"},
         {"proxy 407", Proxy, answer(407, "auth"), false, "auth", "407", "407"},
         {"proxy 407 to a tunnel", TlsProxy, answer(407, "auth"), false, "", "407", "407"},
+        // A proxy that passes plain requests but closes on CONNECT: ended by the
+        // intermediary, as a reset one is told by its own number.
+        {"proxy drops the tunnel", TlsProxy, [](Connection&, const HttpRequest&) {}, false, "", "0",
+         "10053", "10053"},
+        {"proxy resets the tunnel", TlsProxy, [](Connection& c, const HttpRequest&) { c.reset(); },
+         false, "", "0", "10054", "10054"},
         {"HTTPS to a plain port", TlsToPlain, answer(200, "x"), false, "", "", "12157", "12157"},
         {"HTTPS untrusted", Tls, answer(200, "x"), false, "", "", "12045", "12045"},
     };

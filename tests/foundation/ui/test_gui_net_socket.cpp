@@ -82,12 +82,12 @@ TEST(TextoFallo, NamesTheCauseOfAFailureWithoutReply) {
         "Error transferint dades amb el servidor. Comprovi que la seva connexió a internet està "
         "habilitada.";
     const std::pair<const char*, std::string> cases[] = {
-        {"10060", "La conexión actual excedió el tiempo de espera."},
+        {"10060", "La connexió actual va excedir el temps d'espera."},
         {"12045", "Error a l'intentar realitzar una connexió pel port segur: el certificat del "
                   "servidor no és de confiança o no correspon a aquest servidor."},
-        {"12157", "Error a l'intentar realitzar una connexió pel port segur."},
+        {"12157", "Error a l'intentar realitzar una connexió pel port segur"},
         {"10061", TFSocket::TextoError("10061", "cat")},
-        {"12007", general}, // never the success text a "200" inside would find
+        {"12001", general}, // never the success text a "200" inside would find
         {"12345", general},
     };
     for (const auto& [fallo, text] : cases) {
@@ -114,7 +114,7 @@ TEST(TextoFalloConexion, EveryFailureHasACause) {
     const Case cases[] = {
         {record("", "12017"), "cat", "La connexió s'ha cancel·lat a petició de l'usuari. (12017)"},
         {record("", "12017"), "es", "La conexión se ha cancelado a petición del usuario. (12017)"},
-        {record("200", "10060"), "cat", "La conexión actual excedió el tiempo de espera. (10060)"},
+        {record("200", "10060"), "cat", "La connexió actual va excedir el temps d'espera. (10060)"},
         {record("404", "", "No s'ha tobat la direcció indicada"), "cat",
          "No s'ha tobat la direcció indicada (404)"},
         {record("301", "", "", "https://nova.varda.example/praxa/obtener"), "cat",
