@@ -83,10 +83,11 @@ public:
 
     // Copies a foreign file's bytes unchanged in as T + ".mlv", and the source's
     // companion folder when present in place of T's: both are copied beside their
-    // places under temporary names and renamed in only once both are whole, so a
-    // failure (a full disk) leaves T as it was and raises saying why. A source that
-    // is T's own stored file changes nothing. Raises, having changed nothing, when
-    // T is no stored application but a folder of that name is there.
+    // places under temporary names and put in place (by renames of files, never of
+    // folders) only once both are whole, so a failure (a full disk) leaves T as it
+    // was and raises saying why. A source that is T's own stored file changes
+    // nothing. Raises, having changed nothing, when T is no stored application but
+    // a folder of that name is there.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
     // Why exporting N to targetFile with its companion folder as targetFolder is
@@ -114,8 +115,8 @@ public:
     // folder of M); false when there was nothing to copy.
     bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
     // Copies a folder tree as target, private (0700 / 0600), links skipped: made
-    // whole beside target under a temporary name, then renamed in place of what
-    // target held. A failure leaves target as it was and raises saying why.
+    // whole beside target under a temporary name, then its files moved in place of
+    // what target held. A failure leaves target as it was and raises saying why.
     static void CopiarCarpeta(const std::filesystem::path& target,
                               const std::filesystem::path& source);
     // Moves N's companion folder, when there is one, to M; raises when it cannot
