@@ -17,6 +17,7 @@ namespace praxa {
 namespace {
 
 std::atomic<int> gFailWrites{0};
+std::atomic<int> gFailWritesAfter{0};
 std::atomic<int> gFailWritesError{EIO};
 
 // mkstemp fills the last six characters of its template.
@@ -91,22 +92,25 @@ std::filesystem::path linkTarget(std::filesystem::path path) {
 // Pieces gathered up to this size go to the disk in one write.
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
-void writeAtomicWith(const std::filesystem::path& given,
-                     const std::function<void(const WritePiece&)>& produce, unsigned mode,
-                     bool forceMode, bool durable = true) {
-    const std::filesystem::path path = linkTarget(given);
+// Writes the bytes `produce` makes into a new temporary file in `path`'s folder
+// (mode `mode`, or the mode of the file there unless `forceMode`) and returns the
+// temporary's name; on any failure the temporary goes and the error names `shownAs`.
+std::string writeTemporary(const std::filesystem::path& path, const std::filesystem::path& shownAs,
+                           const std::function<void(const WritePiece&)>& produce, unsigned mode,
+                           bool forceMode, bool durable) {
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) {
-        throw PraxaError(describe(path, "No es pot desar el fitxer", errno));
+        throw PraxaError(describe(shownAs, "No es pot desar el fitxer", errno));
     }
     struct stat st {};
     const mode_t wanted =
         !forceMode && ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode;
+    // Best effort: a filesystem that keeps no modes (FAT) refuses, and the copy goes on.
     fchmod(fd, wanted);
-    const auto failed = [&path](int err) {
-        return PraxaError(describe(path, "No es pot desar el fitxer", err));
+    const auto failed = [&shownAs](int err) {
+        return PraxaError(describe(shownAs, "No es pot desar el fitxer", err));
     };
     try {
         std::string buffer;
@@ -133,7 +137,9 @@ void writeAtomicWith(const std::filesystem::path& given,
         if (durable && ::fsync(fd) != 0) {
             throw failed(errno);
         }
-        if (gFailWrites.load() > 0) {
+        if (gFailWritesAfter.load() > 0) {
+            --gFailWritesAfter;
+        } else if (gFailWrites.load() > 0) {
             --gFailWrites;
             throw failed(gFailWritesError.load());
         }
@@ -147,16 +153,31 @@ void writeAtomicWith(const std::filesystem::path& given,
         ::unlink(tmpl.c_str());
         throw failed(err);
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw failed(err);
-    }
-    // Make the rename itself durable.
-    const int dfd = durable ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+    return tmpl;
+}
+
+// Makes a rename in `dir` durable.
+void syncFolder(const std::filesystem::path& dir) {
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
+    }
+}
+
+void writeAtomicWith(const std::filesystem::path& given,
+                     const std::function<void(const WritePiece&)>& produce, unsigned mode,
+                     bool forceMode, bool durable = true) {
+    const std::filesystem::path path = linkTarget(given);
+    const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
+    const std::string tmpl = writeTemporary(path, path, produce, mode, forceMode, durable);
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw PraxaError(describe(path, "No es pot desar el fitxer", err));
+    }
+    if (durable) {
+        syncFolder(dir);
     }
     // A write that a crash interrupted left a full copy beside the file.
     removeTemporaries(
@@ -176,9 +197,30 @@ void writeAtomic(const std::filesystem::path& given, std::string_view bytes, uns
 
 } // namespace
 
-void failNextWritesForTesting(int count, int error) {
+void failNextWritesForTesting(int count, int error, int after) {
     gFailWritesError = error;
+    gFailWritesAfter = after;
     gFailWrites = count;
+}
+
+PendingFile::PendingFile(const std::filesystem::path& target,
+                         const std::function<void(const WritePiece&)>& produce, unsigned mode,
+                         const std::filesystem::path& shownAs)
+    : target_(linkTarget(target)), shownAs_(shownAs.empty() ? target_ : shownAs),
+      temporary_(writeTemporary(target_, shownAs_, produce, mode, true, true)) {}
+
+PendingFile::~PendingFile() {
+    if (!placed_) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void PendingFile::commit() {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        throw PraxaError(describe(shownAs_, "No es pot desar el fitxer", errno));
+    }
+    placed_ = true;
+    syncFolder(target_.parent_path().empty() ? "." : target_.parent_path());
 }
 
 std::string readFileBytes(const std::filesystem::path& path) {

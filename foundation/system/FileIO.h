@@ -37,6 +37,33 @@ void writeFileAtomicInPieces(const std::filesystem::path& path,
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 void writePrivateFileAtomicInPieces(const std::filesystem::path& path,
                                     const std::function<void(const WritePiece&)>& produce);
+// A file written whole beside its target, under the name an interrupted atomic
+// write leaves (".name.XXXXXX"), that only commit() puts in place, by a rename;
+// one never committed goes with the object. Its mode is `mode` where the
+// filesystem keeps modes (FAT keeps none: the file is written all the same). A
+// target that is a link is the file the link names. Errors name `shownAs` (by
+// default the target): the place the user knows, not the temporary.
+class PendingFile {
+public:
+    PendingFile(const std::filesystem::path& target,
+                const std::function<void(const WritePiece&)>& produce, unsigned mode = 0600,
+                const std::filesystem::path& shownAs = {});
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    const std::filesystem::path& target() const { return target_; }
+    const std::filesystem::path& temporary() const { return temporary_; }
+    // Renames the temporary over the target; raises, naming it, when it cannot.
+    void commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path shownAs_;
+    std::filesystem::path temporary_;
+    bool placed_ = false;
+};
+
 // Atomic too (a reader sees the whole file or none), readable by this user only,
 // but not forced to the disk: for the working files of a run, which a crash makes
 // worthless anyway.

@@ -6,8 +6,9 @@
 
 namespace praxa {
 
-// Makes the next `count` atomic writes (FileIO.h) fail before the rename, as the
-// disk would with `error` (ENOSPC: a full disk).
-void failNextWritesForTesting(int count, int error = EIO);
+// Makes `count` atomic writes (FileIO.h, PendingFile included), after the next
+// `after` ones, fail before the rename, as the disk would with `error` (ENOSPC: a
+// full disk). A count of 0 ends the faults.
+void failNextWritesForTesting(int count, int error = EIO, int after = 0);
 
 } // namespace praxa

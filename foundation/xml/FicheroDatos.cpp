@@ -135,17 +135,21 @@ constexpr std::size_t kWrittenKept = 256;
 
 } // namespace
 
-void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
+void storedBytesInPieces(const pugi::xml_document& doc, const praxa::WritePiece& write) {
     // Serialised, enciphered and written in pieces: a save holds no copy of the
     // whole file, so it costs the same per row however many rows the grids have.
-    const auto xml = [&doc](const praxa::WritePiece& write) { praxa::saveXmlInPieces(doc, write); };
+    const auto xml = [&doc](const praxa::WritePiece& w) { praxa::saveXmlInPieces(doc, w); };
     if (praxa::principal().ArchivosCifrados()) {
         TCrypto crypto;
-        praxa::writePrivateFileAtomicInPieces(
-            file, [&](const praxa::WritePiece& write) { crypto.CifrarPorPartes(xml, write); });
+        crypto.CifrarPorPartes(xml, write);
     } else {
-        praxa::writePrivateFileAtomicInPieces(file, xml);
+        xml(write);
     }
+}
+
+void writeApplicationFile(const pugi::xml_document& doc, const std::filesystem::path& file) {
+    praxa::writePrivateFileAtomicInPieces(
+        file, [&doc](const praxa::WritePiece& write) { storedBytesInPieces(doc, write); });
     if (const std::optional<praxa::FileStamp> stamp = praxa::fileStamp(file)) {
         const std::lock_guard<std::mutex> guard(gWrittenMutex);
         gWritten.push_back(*stamp);

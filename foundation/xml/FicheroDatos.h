@@ -177,6 +177,9 @@ private:
 // ErrorLectura saying what is wrong with the file.
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
+// The bytes of the document as a stored file (enciphered when stored files are),
+// in pieces: for a writer that places the file itself.
+void storedBytesInPieces(const pugi::xml_document& doc, const praxa::WritePiece& write);
 // Writes the document as the stored file, atomically: a failure keeps the
 // previous file. The hash is left as it stands in the document. The file is
 // readable by its owner only, whatever it was before.

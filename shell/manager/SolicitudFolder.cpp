@@ -8,7 +8,11 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <pugixml.hpp>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -39,6 +43,256 @@ fs::path real(const fs::path& path) {
     std::error_code ec;
     fs::path r = fs::weakly_canonical(path, ec);
     return ec ? path.lexically_normal() : r;
+}
+
+// The cause goes with the place the user knows, never with a temporary's name.
+[[noreturn]] void fallo(const char* what, const fs::path& path, const std::error_code& ec) {
+    throw PraxaError(std::string(what) + " \"" + path.string() + "\": " + ec.message());
+}
+
+// A folder of a copy is its owner's alone (0700). Inside the applications folder
+// that must hold; elsewhere a filesystem that keeps no modes (a FAT stick) cannot
+// set one, and the copy goes on without.
+void hacerPrivada(const fs::path& dir, bool obligatoria) {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (ec && obligatoria) {
+        fallo("No es pot fer privada la carpeta", dir, ec);
+    }
+}
+
+// Copies the tree `source` into the empty folder `into`, links skipped; errors
+// name `shown`, the place the copy is meant for.
+void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& shown,
+                  bool obligatoria) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    if (ec) {
+        fallo("No es pot llegir la carpeta", source, ec);
+    }
+    for (const fs::directory_entry& e : entries) {
+        const fs::file_status st = e.symlink_status(ec);
+        const fs::path to = into / e.path().filename();
+        const fs::path shownTo = shown / e.path().filename();
+        if (fs::is_directory(st)) {
+            if (!fs::create_directory(to, ec)) {
+                fallo("No es pot crear la carpeta", shownTo,
+                      ec ? ec : std::make_error_code(std::errc::file_exists));
+            }
+            hacerPrivada(to, obligatoria);
+            copiarDentro(to, e.path(), shownTo, obligatoria);
+        } else if (fs::is_regular_file(st)) {
+            const std::string bytes = readFileBytes(e.path());
+            PendingFile file(
+                to, [&bytes](const WritePiece& write) { write(bytes); }, 0600, shownTo);
+            file.commit();
+        }
+    }
+}
+
+// A name beside `path` that nothing holds: "." + its name + "." + six characters.
+fs::path libreAlLado(const fs::path& path) {
+    static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 azar{std::random_device{}()};
+    for (int intento = 0; intento < 100; ++intento) {
+        std::string sufijo;
+        for (int i = 0; i < 6; ++i) {
+            sufijo += kLetras[azar() % (sizeof kLetras - 1)];
+        }
+        const fs::path p = path.parent_path() / ("." + path.filename().string() + "." + sufijo);
+        if (!hay(p)) {
+            return p;
+        }
+    }
+    fallo("No es pot apartar la carpeta", path, std::make_error_code(std::errc::file_exists));
+}
+
+// A new folder beside `target`, named ".name.XXXXXX"; errors name the target.
+fs::path carpetaAlLado(const fs::path& target) {
+    std::string tmpl =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+        fallo("No es pot crear la carpeta", target,
+              std::error_code(errno, std::generic_category()));
+    }
+    return tmpl;
+}
+
+// A copy of a folder tree made whole beside its target, under a temporary name;
+// the temporary folder goes with the object (empty once its files were moved).
+class CopiaCarpeta {
+public:
+    CopiaCarpeta(const fs::path& target, const fs::path& source, bool obligatoria)
+        : temporal_(carpetaAlLado(target)), obligatoria_(obligatoria) {
+        try {
+            hacerPrivada(temporal_, obligatoria);
+            copiarDentro(temporal_, source, target, obligatoria);
+        } catch (...) {
+            borrar();
+            throw;
+        }
+    }
+    ~CopiaCarpeta() { borrar(); }
+    CopiaCarpeta(const CopiaCarpeta&) = delete;
+    CopiaCarpeta& operator=(const CopiaCarpeta&) = delete;
+
+    const fs::path& temporal() const { return temporal_; }
+    bool obligatoria() const { return obligatoria_; }
+
+private:
+    void borrar() {
+        std::error_code ec;
+        fs::remove_all(temporal_, ec);
+    }
+    fs::path temporal_;
+    bool obligatoria_;
+};
+
+// Moves the contents of one folder into another, which holds none of their names,
+// by renaming files one by one, making their subfolders there and removing the
+// emptied ones: a folder itself is never renamed, as a FAT stick mounted through
+// FUSE (fusefat) loses a renamed folder's contents. Every step is recorded, so
+// that a failure can be undone.
+class Traslado {
+public:
+    void mover(const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+            entries.push_back(it->path());
+        }
+        if (ec) {
+            fallo("No es pot llegir la carpeta", from, ec);
+        }
+        for (const fs::path& e : entries) {
+            const fs::path destino = to / e.filename();
+            if (fs::is_directory(fs::symlink_status(e, ec))) {
+                if (!fs::create_directory(destino, ec)) {
+                    fallo("No es pot crear la carpeta", destino,
+                          ec ? ec : std::make_error_code(std::errc::file_exists));
+                }
+                pasos_.push_back({Paso::Creada, destino, {}});
+                mover(e, destino);
+                if (!fs::remove(e, ec)) {
+                    fallo("No es pot moure la carpeta", e, ec);
+                }
+                pasos_.push_back({Paso::Vaciada, e, {}});
+            } else {
+                fs::rename(e, destino, ec);
+                if (ec) {
+                    fallo("No es pot moure el fitxer", destino, ec);
+                }
+                pasos_.push_back({Paso::Movido, e, destino});
+            }
+        }
+    }
+    // Undoes every step, last first; false when one could not be undone.
+    bool deshacer() {
+        bool ok = true;
+        std::error_code ec;
+        for (auto it = pasos_.rbegin(); it != pasos_.rend(); ++it) {
+            switch (it->tipo) {
+            case Paso::Movido:
+                fs::rename(it->destino, it->ruta, ec);
+                break;
+            case Paso::Creada:
+                fs::remove(it->ruta, ec); // empty again; never recursive
+                break;
+            case Paso::Vaciada:
+                fs::create_directory(it->ruta, ec);
+                break;
+            }
+            ok = ok && !ec;
+        }
+        pasos_.clear();
+        return ok;
+    }
+
+private:
+    struct Paso {
+        enum Tipo { Movido, Creada, Vaciada } tipo;
+        fs::path ruta;
+        fs::path destino;
+    };
+    std::vector<Paso> pasos_;
+};
+
+// Puts a whole copy in place: first the new folder's files (when there is a new
+// folder) where `carpeta` is, what was there going aside into a temporary folder,
+// then the file by one rename. What went aside is removed only once both are in
+// place; on any failure everything goes back, so what was there stays as it was.
+void colocar(PendingFile* fichero, CopiaCarpeta* nueva, const fs::path& carpeta) {
+    std::error_code ec;
+    fs::path aparte;     // what was at `carpeta`, while the new copy goes in
+    bool enlace = false; // that was a link, moved aside as a whole
+    bool creada = false;
+    Traslado fuera;
+    Traslado dentro;
+    try {
+        if (nueva) {
+            const fs::file_status st = fs::symlink_status(carpeta, ec);
+            if (fs::is_symlink(st)) {
+                aparte = libreAlLado(carpeta);
+                fs::rename(carpeta, aparte, ec);
+                if (ec) {
+                    fallo("No es pot substituir la carpeta", carpeta, ec);
+                }
+                enlace = true;
+            } else if (fs::exists(st)) {
+                aparte = carpetaAlLado(carpeta);
+                fuera.mover(carpeta, aparte);
+            }
+            if (!hay(carpeta)) {
+                if (!fs::create_directory(carpeta, ec)) {
+                    fallo("No es pot crear la carpeta", carpeta,
+                          ec ? ec : std::make_error_code(std::errc::file_exists));
+                }
+                creada = true;
+            }
+            hacerPrivada(carpeta, nueva->obligatoria());
+            dentro.mover(nueva->temporal(), carpeta);
+        }
+        if (fichero) {
+            fichero->commit();
+        }
+    } catch (const std::exception& e) {
+        dentro.deshacer();
+        if (creada) {
+            fs::remove(carpeta, ec);
+        }
+        bool devuelto = true;
+        if (enlace) {
+            fs::rename(aparte, carpeta, ec);
+            devuelto = !ec;
+        } else if (!aparte.empty()) {
+            devuelto = fuera.deshacer();
+            if (devuelto) {
+                fs::remove_all(aparte, ec);
+            }
+        }
+        if (!devuelto) {
+            // Never lost: what could not go back stays where it went.
+            throw PraxaError(std::string(e.what()) + " El contingut anterior de \"" +
+                             carpeta.string() + "\" \u00e9s a \"" + aparte.string() + "\".");
+        }
+        throw;
+    }
+    if (!aparte.empty()) {
+        // A link goes as a link; what it names stays.
+        if (enlace) {
+            fs::remove(aparte, ec);
+        } else {
+            fs::remove_all(aparte, ec);
+        }
+    }
+}
+
+// The bytes of a file, for a PendingFile.
+std::function<void(const WritePiece&)> conBytes(const std::string& bytes) {
+    return [&bytes](const WritePiece& write) { write(bytes); };
 }
 
 } // namespace
@@ -269,20 +523,8 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
 }
 
 void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
-    fs::create_directories(target);
-    // A report is its owner's alone wherever it is copied to.
-    fs::permissions(target, fs::perms::owner_all, fs::perm_options::replace);
-    for (const auto& e : fs::directory_iterator(source)) {
-        if (e.is_symlink()) {
-            continue;
-        }
-        const fs::path to = target / e.path().filename();
-        if (e.is_directory()) {
-            CopiarCarpeta(to, e.path());
-        } else if (e.is_regular_file()) {
-            writePrivateFileAtomic(to, readFileBytes(e.path()));
-        }
-    }
+    CopiaCarpeta copia(target, source, true);
+    colocar(nullptr, &copia, target);
 }
 
 bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
@@ -291,23 +533,29 @@ bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString
     if (!fs::is_directory(fs::symlink_status(source, ec))) {
         return false;
     }
-    const fs::path dir = carpeta(nuevo);
-    if (hay(dir)) {
-        BorrarCarpeta(dir);
-    }
-    CopiarCarpeta(dir, source);
+    CopiarCarpeta(carpeta(nuevo), source);
     return true;
 }
 
 QString SolicitudFolder::duplicar(const QString& nombre) const {
     const QString copia = nombreCopia(nombre);
-    const fs::path target = archivo(copia);
-    writePrivateFileAtomic(target, readFileBytes(archivo(nombre)));
-    FicheroDatos::modifyApplicationFile(target, [](FicheroDatos::TXMLSolicitudType s) {
-        s.Get_cabecera().Set_codigoMELVA("");
-        s.Get_cabecera().Set_estado("");
+    // The copy is written once, its code and state already cleared: no moment
+    // where a file of that name carries the original's code.
+    pugi::xml_document doc;
+    FicheroDatos::TXMLSolicitudType s = FicheroDatos::readApplicationFile(doc, archivo(nombre));
+    s.Get_cabecera().Set_codigoMELVA("");
+    s.Get_cabecera().Set_estado("");
+    FicheroDatos::updateHash(s);
+    PendingFile fichero(archivo(copia), [&doc](const WritePiece& write) {
+        FicheroDatos::storedBytesInPieces(doc, write);
     });
-    CopiarCarpetaSolicitud(copia, nombre);
+    std::error_code ec;
+    const fs::path source = carpeta(nombre);
+    std::optional<CopiaCarpeta> informe;
+    if (fs::is_directory(fs::symlink_status(source, ec))) {
+        informe.emplace(carpeta(copia), source, true);
+    }
+    colocar(&fichero, informe ? &*informe : nullptr, carpeta(copia));
     return copia;
 }
 
@@ -358,16 +606,18 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (!existe(destino) && carpetaOcupada(destino)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    writePrivateFileAtomic(target, readFileBytes(source));
+    // File and report are copied beside their places and put there only once
+    // both are whole: a full disk leaves the application as it was.
+    const std::string bytes = readFileBytes(source);
+    PendingFile fichero(target, conBytes(bytes));
     const fs::path companion = source.parent_path() / source.stem();
     const fs::path dir = carpeta(destino);
+    std::optional<CopiaCarpeta> informe;
     if (fs::is_directory(fs::symlink_status(companion, ec)) &&
         !fs::equivalent(companion, dir, ec)) {
-        if (fs::exists(fs::symlink_status(dir, ec))) {
-            BorrarCarpeta(dir);
-        }
-        CopiarCarpeta(dir, companion);
+        informe.emplace(dir, companion, true);
     }
+    colocar(&fichero, informe ? &*informe : nullptr, dir);
 }
 
 QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& targetFile,
@@ -395,6 +645,27 @@ QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& 
         return QStringLiteral("No es pot exportar sobre la carpeta de sol\u00b7licituds (\"") +
                QString::fromStdString(dir.string()) + QStringLiteral("\").");
     }
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(targetFolder, ec);
+    if (!fs::exists(there) || !fs::is_directory(fs::symlink_status(carpeta(nombre), ec))) {
+        return {};
+    }
+    // The report replaces only the folder of an earlier export: one with its file
+    // beside it, which the user agreed to replace. Any other folder of the name is
+    // the user's own, and one elsewhere is no export's.
+    const QString ruta = QString::fromStdString(targetFolder.string());
+    if (!dentro(targetFile.parent_path(), targetFolder)) {
+        return QStringLiteral("No es pot substituir la carpeta \"") + ruta + QStringLiteral("\".");
+    }
+    if (!hay(targetFile) || !(fs::is_directory(there) || fs::is_symlink(there))) {
+        return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': la carpeta \"") +
+               ruta +
+               QStringLiteral("\" no \u00e9s d'una exportaci\u00f3 anterior d'aquesta "
+                              "sol\u00b7licitud (al seu costat no hi ha \"") +
+               QString::fromStdString(targetFile.filename().string()) +
+               QStringLiteral("\") i l'exportaci\u00f3 no la buida. Tri\u00ef una altra "
+                              "carpeta.");
+    }
     return {};
 }
 
@@ -404,18 +675,19 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     if (!rechazo.isEmpty()) {
         throw PraxaError(rechazo.toStdString());
     }
-    writePrivateFileAtomic(targetFile, readFileBytes(archivo(nombre)));
+    // Private where the applications are; elsewhere as far as the disk keeps modes.
+    const bool privada = real(targetFile.parent_path()) == real(folder_);
+    const std::string bytes = readFileBytes(archivo(nombre));
+    PendingFile fichero(targetFile, conBytes(bytes));
     std::error_code ec;
     const fs::path source = carpeta(nombre);
+    std::optional<CopiaCarpeta> informe;
     if (fs::is_directory(fs::symlink_status(source, ec))) {
-        // An existing companion folder is replaced, not merged into; only one
-        // inside the folder the file goes to, and a link goes as a link.
-        if (fs::exists(fs::symlink_status(targetFolder, ec)) &&
-            !borrarDentro(targetFile.parent_path(), targetFolder)) {
-            throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
-        }
-        CopiarCarpeta(targetFolder, source);
+        // An earlier export's folder is replaced, not merged into, and only once
+        // the new copy is whole.
+        informe.emplace(targetFolder, source, privada);
     }
+    colocar(&fichero, informe ? &*informe : nullptr, targetFolder);
 }
 
 } // namespace praxa

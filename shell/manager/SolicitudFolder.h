@@ -72,29 +72,38 @@ public:
     // and folder are both free.
     QString nombreCopia(const QString& nombre) const;
     // Duplicates N under nombreCopia(N) with empty code and state and a fresh hash,
-    // copying the companion folder; returns the copy's name.
+    // copying the companion folder; returns the copy's name. The copy is written
+    // once, already cleared, and file and folder are put in place together: a
+    // failure leaves no copy and raises saying why.
     QString duplicar(const QString& nombre) const;
 
     // Renames N to M: the file and the companion folder move together or nothing
     // moves. Raises when M's file or a folder named M exists already.
     void renombrar(const QString& viejo, const QString& nuevo) const;
 
-    // Copies a foreign file's bytes unchanged in as T + ".mlv" (atomic replace), and
-    // the source's companion folder when present. A source that is T's own stored
-    // file changes nothing. Raises, having changed nothing, when T is no stored
-    // application but a folder of that name is there.
+    // Copies a foreign file's bytes unchanged in as T + ".mlv", and the source's
+    // companion folder when present in place of T's: both are copied beside their
+    // places under temporary names and put in place (by renames of files, never of
+    // folders) only once both are whole, so a failure (a full disk) leaves T as it
+    // was and raises saying why. A source that is T's own stored file changes
+    // nothing. Raises, having changed nothing, when T is no stored application but
+    // a folder of that name is there.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
     // Why exporting N to targetFile with its companion folder as targetFolder is
     // refused (empty when it is not): onto the application itself, over anything
     // the applications folder holds (another application, a folder), into the
-    // applications' own folders, or over the applications folder itself.
+    // applications' own folders, over the applications folder itself, or, when N
+    // has a report, over a folder that is no earlier export (no targetFile beside
+    // it: the user's own) or lies outside targetFile's folder.
     QString rechazoExportar(const QString& nombre, const std::filesystem::path& targetFile,
                             const std::filesystem::path& targetFolder) const;
     // Copies the stored file to targetFile and its companion folder (when present)
-    // to targetFolder, which replaces an existing one. Only a targetFolder inside
-    // targetFile's folder is ever deleted, and a link there only as a link. Raises
-    // with rechazoExportar's reason, having changed nothing.
+    // to targetFolder, which replaces an earlier export's (a link there goes as a
+    // link), both put in place only once both are whole: a failure leaves what was
+    // there and raises saying why. Copies are private as far as the disk keeps
+    // modes (a FAT stick keeps none); inside the applications folder they must be.
+    // Raises with rechazoExportar's reason, having changed nothing.
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
@@ -103,10 +112,12 @@ public:
     // way), and the lock files of programs that were killed.
     void borrarTemporales() const;
 
-    // Copies N's companion folder, when there is one, as M's (an existing folder of
-    // M is deleted first); false when there was nothing to copy.
+    // Copies N's companion folder, when there is one, as M's (replacing an existing
+    // folder of M); false when there was nothing to copy.
     bool CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const;
-    // Copies a folder tree; links are not followed (they are skipped).
+    // Copies a folder tree as target, private (0700 / 0600), links skipped: made
+    // whole beside target under a temporary name, then its files moved in place of
+    // what target held. A failure leaves target as it was and raises saying why.
     static void CopiarCarpeta(const std::filesystem::path& target,
                               const std::filesystem::path& source);
     // Moves N's companion folder, when there is one, to M; raises when it cannot

@@ -608,9 +608,13 @@ void TUPanel::DuplicarExecute() {
             }
             break; // every reload clears the selection
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // A failed copy leaves nothing; the list shows the folder as it is, and the
+        // cause (a full disk, a damaged file) goes with the text.
+        CargarLista();
         info(this, QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer "
-                                  "existeix i t\u00e9 permisos d'acc\u00e9s."));
+                                  "existeix i t\u00e9 permisos d'acc\u00e9s.\n") +
+                       praxa::textoError(e));
     }
 }
 

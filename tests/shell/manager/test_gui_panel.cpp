@@ -408,6 +408,46 @@ TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
               QStringLiteral("No es pot exportar la sol\u00b7licitud 'A' sobre ella mateixa."));
 }
 
+TEST_F(PanelTest, ExportAsksNothingAndEmptiesNoFolderOfTheUsersOwn) {
+    stored("Forn Sala");
+    fs::create_directories(apps / "Forn Sala");
+    writeFileAtomic(apps / "Forn Sala" / "informe.pdf", "pdf");
+    const fs::path docs = program / "Documents";
+    fs::create_directories(docs / "Forn Sala");
+    writeFileAtomic(docs / "Forn Sala" / "pressupost.ods", "own");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("Forn Sala")});
+    chooseFolder(docs);
+    p->ExportarExecute();
+    ASSERT_EQ(ui.shown.size(), 1u); // no question: a refusal naming the folder
+    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((docs / "Forn Sala").string())))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(readFileBytes(docs / "Forn Sala" / "pressupost.ods"), "own");
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs), fs::directory_iterator()), 1);
+}
+
+TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
+    writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    auto p = panel();
+    for (int after : {0, 1}) { // the file, then the report
+        SCOPED_TRACE(after);
+        p->Seleccionar({QStringLiteral("A")});
+        failNextWritesForTesting(1, ENOSPC, after);
+        p->DuplicarExecute();
+        failNextWritesForTesting(0);
+        EXPECT_TRUE(ui.lastText().startsWith(
+            QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer existeix i "
+                           "t\u00e9 permisos d'acc\u00e9s.\n")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QString::fromUtf8(std::strerror(ENOSPC))));
+        EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
+        EXPECT_FALSE(fs::exists(apps / "Copia de A"));
+        EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("A")});
+    }
+}
+
 TEST_F(PanelTest, FolderPickerOpensAtHomeWithItsPathInTheBox) {
     TSelDir sel;
     const auto* model = static_cast<const QFileSystemModel*>(sel.ArbolDir->model());

@@ -1,9 +1,14 @@
+#include "foundation/system/FileIOFaults.h"
 #include "foundation/system/FileLock.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/OtherProgram.h"
 
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <sys/stat.h>
 
@@ -13,6 +18,17 @@ using praxa::test::OtherProgram;
 using praxa::test::ShellTest;
 
 namespace {
+
+// Every file (with its bytes) and folder ("/") under a folder, hidden ones
+// included: what a user would find there.
+std::map<std::string, std::string> arbol(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = e.path().lexically_relative(root).string();
+        out[rel] = e.is_symlink() ? "->" : e.is_directory() ? "/" : readFileBytes(e.path());
+    }
+    return out;
+}
 
 class FolderTest : public ShellTest {
 protected:
@@ -295,6 +311,7 @@ TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
     writeFileAtomic(apps / "A" / "nou.pdf", "new");
     const fs::path out = program / "out";
     fs::create_directories(out / "A");
+    writeFileAtomic(out / "A.MLV", "earlier export");
     writeFileAtomic(out / "A" / "vell.pdf", "old");
     folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
     EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
@@ -316,6 +333,133 @@ TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
     EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", program / "outside"),
                  PraxaError);
     EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
+}
+
+TEST_F(FolderTest, ExportNeverEmptiesAFolderThatIsNoEarlierExportOfIt) {
+    writeStored("Forn Sala", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "Forn Sala");
+    writeFileAtomic(apps / "Forn Sala" / "informe.pdf", "pdf");
+    // The user's own folder of that name, with no stored file beside it.
+    const fs::path docs = program / "Documents";
+    fs::create_directories(docs / "Forn Sala");
+    writeFileAtomic(docs / "Forn Sala" / "pressupost.ods", "own");
+    const fs::path file = docs / "Forn Sala.MLV";
+    const fs::path dir = docs / "Forn Sala";
+    const auto before = arbol(docs);
+    const QString rechazo = folder().rechazoExportar(QStringLiteral("Forn Sala"), file, dir);
+    EXPECT_TRUE(rechazo.contains(QString::fromStdString(dir.string()))) << rechazo.toStdString();
+    EXPECT_THROW(folder().exportar(QStringLiteral("Forn Sala"), file, dir), PraxaError);
+    EXPECT_EQ(arbol(docs), before);
+
+    // With its stored file beside it, it is an earlier export: replaced whole.
+    writeFileAtomic(file, "earlier export");
+    EXPECT_TRUE(folder().rechazoExportar(QStringLiteral("Forn Sala"), file, dir).isEmpty());
+    folder().exportar(QStringLiteral("Forn Sala"), file, dir);
+    EXPECT_EQ(arbol(docs), (std::map<std::string, std::string>{
+                               {"Forn Sala.MLV", readFileBytes(apps / "Forn Sala.mlv")},
+                               {"Forn Sala", "/"},
+                               {"Forn Sala/informe.pdf", "pdf"}}));
+
+    // When the file cannot go in place at the very end (a folder has its name),
+    // the earlier export's report is back as it was.
+    writeFileAtomic(apps / "Forn Sala" / "informe.pdf", "pdf 2");
+    fs::remove(file);
+    fs::create_directories(file / "x");
+    const auto abans = arbol(docs);
+    EXPECT_THROW(folder().exportar(QStringLiteral("Forn Sala"), file, dir), PraxaError);
+    EXPECT_EQ(arbol(docs), abans);
+}
+
+TEST_F(FolderTest, AFailureAtAnyWriteLeavesWhatWasThere) {
+    const fs::path in = program / "in";
+    const fs::path out = program / "out";
+    const auto prepare = [&] {
+        for (const fs::path& d : {apps, in, out}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+        fs::create_directories(apps / "A" / "annex");
+        writeFileAtomic(apps / "A" / "informe.pdf", "report A");
+        writeFileAtomic(apps / "A" / "annex" / "detall.pdf", "detail A");
+        // A's earlier export on a stick.
+        writeFileAtomic(out / "A.MLV", "earlier export");
+        fs::create_directories(out / "A");
+        writeFileAtomic(out / "A" / "vell.pdf", "old report");
+        // Applications to import: one over A, one under a new name.
+        for (const char* n : {"A", "N"}) {
+            writeFileAtomic(in / (std::string(n) + ".mlv"),
+                            praxa::test::enciphered(header("PRAXA18", "31/05/2018", n)));
+            fs::create_directories(in / n / "annex");
+            writeFileAtomic(in / n / "nou.pdf", std::string("new report ") + n);
+            writeFileAtomic(in / n / "annex" / "x.pdf", "x");
+        }
+    };
+    const auto sameTree = [](const fs::path& a, const fs::path& b) {
+        EXPECT_EQ(arbol(a), arbol(b));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::function<void()> whole; // what a success leaves
+    } cases[] = {
+        {"import over an application with a report",
+         [&] { folder().importar(in / "A.mlv", QStringLiteral("A")); },
+         [&] {
+             EXPECT_EQ(readFileBytes(apps / "A.mlv"), readFileBytes(in / "A.mlv"));
+             sameTree(apps / "A", in / "A");
+         }},
+        {"import under a new name", [&] { folder().importar(in / "N.mlv", QStringLiteral("N")); },
+         [&] {
+             EXPECT_EQ(readFileBytes(apps / "N.mlv"), readFileBytes(in / "N.mlv"));
+             sameTree(apps / "N", in / "N");
+         }},
+        {"export over an earlier export",
+         [&] { folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A"); },
+         [&] {
+             EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
+             sameTree(out / "A", apps / "A");
+         }},
+        {"duplicate", [&] { EXPECT_EQ(folder().duplicar(QStringLiteral("A")), "Copia de A"); },
+         [&] {
+             pugi::xml_document doc;
+             EXPECT_STREQ(cabecera(doc, "Copia de A").child_value("estado"), "");
+             EXPECT_STREQ(cabecera(doc, "Copia de A").child_value("codigoMELVA"), "");
+             sameTree(apps / "Copia de A", apps / "A");
+         }},
+    };
+    for (const Case& c : cases) {
+        int failures = 0;
+        for (int after = 0; after < 20; ++after) {
+            SCOPED_TRACE(std::string(c.what) + ", the disk full after " + std::to_string(after) +
+                         " writes");
+            prepare();
+            const auto before = arbol(program);
+            failNextWritesForTesting(1, ENOSPC, after);
+            std::optional<std::string> error;
+            try {
+                c.run();
+            } catch (const PraxaError& e) {
+                error = e.what();
+            }
+            failNextWritesForTesting(0);
+            if (!error) {
+                c.whole();
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(arbol(program), before);
+            // The cause, at the place the user knows, never a temporary's name.
+            std::string text = *error;
+            EXPECT_NE(text.find(std::strerror(ENOSPC)), std::string::npos) << text;
+            for (auto at = text.find(program.string()); at != std::string::npos;
+                 at = text.find(program.string())) {
+                text.erase(at, program.string().size());
+            }
+            EXPECT_EQ(text.find("/."), std::string::npos) << *error;
+        }
+        EXPECT_GE(failures, 3) << c.what; // the file and the folder's files
+    }
 }
 
 TEST_F(FolderTest, ExportNeverReplacesWhatTheApplicationsFolderHolds) {
