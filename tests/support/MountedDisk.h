@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/mount.h>
@@ -92,6 +93,19 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& reason() const { return reason_; }
     const std::filesystem::path& dir() const { return dir_; }
+
+    // Takes every byte still free with the file "relleno".
+    void fill() const {
+        const int fd = ::open((dir_ / "relleno").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const char block[4096] = {};
+        for (std::size_t size = sizeof block; fd >= 0 && size > 0; size /= 2) {
+            while (::write(fd, block, size) == static_cast<ssize_t>(size)) {
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 
 private:
     static int run(const QString& program, const QStringList& args) {

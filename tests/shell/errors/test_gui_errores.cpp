@@ -3,13 +3,14 @@
 #include "shell/window/ShellWiring.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
-#include "tests/support/SmallDisk.h"
+#include "tests/support/MountedDisk.h"
 
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
@@ -169,16 +170,18 @@ TEST_F(ErroresPdfTest, ThePdfIsWholeAndTheOwnersAloneWhateverTheUmask) {
 }
 
 TEST_F(ErroresPdfTest, AFullDiskKeepsTheEarlierPdfAndSaysWhy) {
-    const praxa::test::SmallDisk disk(256 * 1024);
+    const QTemporaryDir base;
+    const praxa::test::MountedDisk disk(praxa::test::MountedDisk::Kind::Tmpfs,
+                                        base.filePath(QStringLiteral("disk")).toStdString(), 256);
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.reason();
     }
-    const std::filesystem::path pdf = disk.path() / "llista.pdf";
+    const std::filesystem::path pdf = disk.dir() / "llista.pdf";
     writeFileAtomic(pdf, "%PDF-1.4 an earlier list");
     disk.fill();
     imprimirEn(pdf);
     EXPECT_TRUE(readFileBytes(pdf) == "%PDF-1.4 an earlier list") << "the earlier PDF is gone";
-    EXPECT_EQ(noms(disk.path()), (std::vector<std::string>{"llista.pdf", "relleno"}));
+    EXPECT_EQ(noms(disk.dir()), (std::vector<std::string>{"llista.pdf", "relleno"}));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
     EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString(pdf.string())));
