@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <random>
@@ -295,6 +296,18 @@ std::function<void(const WritePiece&)> conBytes(const std::string& bytes) {
     return [&bytes](const WritePiece& write) { write(bytes); };
 }
 
+// Holds the lock of the application `name` of `apps` while its file is written
+// there: another program starting meanwhile leaves the copies alone, and one that
+// has the application open keeps it.
+std::shared_ptr<FileLock> retener(const fs::path& apps, const std::string& name) {
+    FileLock::Estado estado = FileLock::Estado::Sin;
+    auto lock = FileLock::tomar(FicheroDatos::applicationLockFile(apps, name), &estado);
+    if (estado == FileLock::Estado::Ocupado) {
+        throw FicheroDatos::SolicitudOcupada(name);
+    }
+    return lock;
+}
+
 } // namespace
 
 SolicitudFolder::SolicitudFolder(fs::path folder) : folder_(std::move(folder)) {}
@@ -546,6 +559,7 @@ QString SolicitudFolder::duplicar(const QString& nombre) const {
     s.Get_cabecera().Set_codigoMELVA("");
     s.Get_cabecera().Set_estado("");
     FicheroDatos::updateHash(s);
+    const auto lock = retener(folder_, copia.toStdString());
     PendingFile fichero(archivo(copia), [&doc](const WritePiece& write) {
         FicheroDatos::storedBytesInPieces(doc, write);
     });
@@ -608,6 +622,7 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     }
     // File and report are copied beside their places and put there only once
     // both are whole: a full disk leaves the application as it was.
+    const auto lock = retener(folder_, destino.toStdString());
     const std::string bytes = readFileBytes(source);
     PendingFile fichero(target, conBytes(bytes));
     const fs::path companion = source.parent_path() / source.stem();
@@ -677,6 +692,10 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     }
     // Private where the applications are; elsewhere as far as the disk keeps modes.
     const bool privada = real(targetFile.parent_path()) == real(folder_);
+    std::shared_ptr<FileLock> lock;
+    if (privada) {
+        lock = retener(folder_, targetFile.stem().string());
+    }
     const std::string bytes = readFileBytes(archivo(nombre));
     PendingFile fichero(targetFile, conBytes(bytes));
     std::error_code ec;

@@ -501,6 +501,25 @@ TEST_F(FolderTest, ExportNeverReplacesWhatTheApplicationsFolderHolds) {
     EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "pdf");
 }
 
+TEST_F(FolderTest, AnImportHoldsItsApplicationWhileItWrites) {
+    // Another program holds "Zeta" (open there, or saving it): the import leaves
+    // it alone. Otherwise the import holds it, so that a program starting
+    // meanwhile leaves its copies alone, and lets it go afterwards.
+    fs::create_directories(program / "in");
+    writeFileAtomic(program / "in" / "Zeta.mlv",
+                    praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    {
+        const OtherProgram other(FicheroDatos::applicationLockFile(apps, "Zeta"));
+        ASSERT_TRUE(other.holds());
+        EXPECT_THROW(folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta")),
+                     FicheroDatos::SolicitudOcupada);
+        EXPECT_FALSE(fs::exists(apps / "Zeta.mlv"));
+    }
+    folder().importar(program / "in" / "Zeta.mlv", QStringLiteral("Zeta"));
+    EXPECT_TRUE(fs::exists(apps / "Zeta.mlv"));
+    EXPECT_FALSE(FileLock::ocupadoPorOtro(FicheroDatos::applicationLockFile(apps, "Zeta")));
+}
+
 TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeftAndNoSaveUnderWay) {
     writeStored("A", header("PRAXA18", "31/05/2018"));
     writeFileAtomic(apps / ".A.mlv.k3J9qZ", "enciphered copy");
