@@ -18,9 +18,22 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace praxa::test {
+
+// Every file (with its bytes), folder ("/") and link ("->") under a folder,
+// hidden ones included: what a user would find there.
+inline std::map<std::string, std::string> arbol(const std::filesystem::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string rel = e.path().lexically_relative(root).string();
+        out[rel] = e.is_symlink() ? "->" : e.is_directory() ? "/" : readFileBytes(e.path());
+    }
+    return out;
+}
 
 // The stored form of a plain text (the program folder's pass phrase).
 inline std::string enciphered(const std::string& plain) {

@@ -14,21 +14,11 @@
 
 namespace fs = std::filesystem;
 using namespace praxa;
+using praxa::test::arbol;
 using praxa::test::OtherProgram;
 using praxa::test::ShellTest;
 
 namespace {
-
-// Every file (with its bytes) and folder ("/") under a folder, hidden ones
-// included: what a user would find there.
-std::map<std::string, std::string> arbol(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string rel = e.path().lexically_relative(root).string();
-        out[rel] = e.is_symlink() ? "->" : e.is_directory() ? "/" : readFileBytes(e.path());
-    }
-    return out;
-}
 
 class FolderTest : public ShellTest {
 protected:

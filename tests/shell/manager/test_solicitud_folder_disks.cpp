@@ -13,20 +13,11 @@
 
 namespace fs = std::filesystem;
 using namespace praxa;
+using praxa::test::arbol;
 using praxa::test::MountedDisk;
 using praxa::test::ShellTest;
 
 namespace {
-
-// Every file (with its bytes) and folder ("/") under a folder, hidden ones included.
-std::map<std::string, std::string> arbol(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string rel = e.path().lexically_relative(root).string();
-        out[rel] = e.is_directory() ? "/" : readFileBytes(e.path());
-    }
-    return out;
-}
 
 std::string informe(int kilobytes, char c) {
     return std::string(std::size_t(kilobytes) * 1024, c);
