@@ -19,9 +19,10 @@ void Juntar::operator()() {
     // Laid out whole: from now on each change is laid out as it is made.
     doc_.documentLayout()->documentSize();
     leerDesde(0);
-    // Each push moves what follows it down; a page takes a few, a bound
-    // keeps a document that cannot be mended from going on for ever.
-    for (int vueltas = 0; vueltas < 400; ++vueltas) {
+    // Each push moves what follows it down; a sheet takes a few, a bound (a
+    // number of pushes for each sheet laid out so far) keeps a document that
+    // cannot be mended from going on for ever.
+    for (int vueltas = 0; vueltas < kVueltas + kVueltasPorHoja * doc_.pageCount(); ++vueltas) {
         const std::optional<std::size_t> i = primeraFalta();
         if (!i) {
             break;
@@ -184,6 +185,7 @@ bool Juntar::leerOtra() {
                 return true;
             }
         } else if (auto* t = qobject_cast<QTextTable*>(marco)) {
+            fijarAnchosDeTablaLarga(t);
             tabla_ = t;
             filaSiguiente_ = 0;
             inicioLectura_ = t->firstPosition();

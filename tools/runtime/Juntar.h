@@ -123,6 +123,13 @@ private:
     void apartarTrasVentana();
     void abrirVentana(QTextTable* t);
     void extenderVentana(int mas);
+    void fijarAnchosDeTablaLarga(QTextTable* t);
+    static bool sinCeldasUnidas(const QTextTable* t);
+    static std::vector<qreal> anchosSinCorte(const QTextTable* t);
+    static std::vector<int> estadosDe(const QTextTable* t);
+    void deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados);
+    // The rows a long table's columns are measured on, past its header rows.
+    static constexpr int kFilasMedidas = 500;
     static void mismasFilas(const QTextTable* t, const QTextTable* copia, int corte);
 
     // The cut (PartirTabla.cpp): a table cut above a row, step by step.
@@ -165,6 +172,9 @@ private:
     // characters: a few pages.
     static constexpr int kVentana = 5000;
     static constexpr int kTramo = 2500;
+    // The pushes a page may take: some, and more for each of its sheets.
+    static constexpr int kVueltas = 400;
+    static constexpr int kVueltasPorHoja = 8;
 
     QTextDocument& doc_;
     const QSizeF hoja_;
@@ -179,6 +189,7 @@ private:
     bool empujando_ = false;
     std::set<int> descartadas_;            // pieces that did not move
     std::set<const QTextTable*> sinCorte_; // tables whose widths no cut keeps
+    std::set<const QTextTable*> medidas_;  // tables whose columns were measured
     std::vector<Pieza> piezas_;            // read so far, in the document's order
     std::size_t sinFalta_ = 0;             // the search for a fault goes on from this piece
     int tocada_ = 0;                       // where the push under way changes the document

@@ -282,4 +282,108 @@ void Juntar::mismasFilas(const QTextTable* t, const QTextTable* copia, int corte
     }
 }
 
+// A long table keeps the columns it has with its first rows (kFilasMedidas):
+// laid out with all of them, a value further down that is wider in a column
+// that does not wrap it (a longer number) would take its width from the other
+// columns and squeeze them to a letter. The columns get the widths of the
+// header rows and the first rows, fixed, and a value past them that does not
+// fit its column wraps in it. When the widths cannot be kept so, the table
+// stays as it was.
+void Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
+    const int cabecera = t->format().headerRowCount();
+    if (!atajos_ || !doc_.isUndoRedoEnabled() || !medidas_.insert(t).second ||
+        t->rows() - cabecera <= kFilasMedidas || t->format().borderCollapse() ||
+        !sinCeldasUnidas(t)) {
+        return;
+    }
+    const std::vector<int> estados = estadosDe(t);
+    const int pasos = doc_.availableUndoSteps();
+    t->removeRows(cabecera + kFilasMedidas, t->rows() - cabecera - kFilasMedidas);
+    const std::vector<std::pair<qreal, qreal>> medida = columnas(t);
+    const std::vector<qreal> caben = anchosSinCorte(t);
+    deshacerHasta(t, pasos, estados);
+    const std::vector<std::pair<int, int>> grupos = tramos(medida);
+    if (grupos.empty()) {
+        return;
+    }
+    QVector<QTextLength> anchos(t->columns());
+    for (const auto& [a, b] : grupos) {
+        ensanchar(anchos, a, b, medida[b].second - medida[a].first);
+    }
+    QTextCursor cursor(&doc_);
+    cursor.beginEditBlock();
+    QTextTableFormat f = t->format();
+    f.setColumnWidthConstraints(anchos);
+    t->setFormat(f);
+    // What does not fit wraps.
+    for (int r = cabecera + kFilasMedidas; r < t->rows(); ++r) {
+        for (const QTextTableCell& c : celdas(t, r)) {
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
+                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(c.column())]) {
+                    QTextBlockFormat partible = b.blockFormat();
+                    partible.setNonBreakableLines(false);
+                    QTextCursor(b).setBlockFormat(partible);
+                }
+            }
+        }
+    }
+    cursor.endEditBlock();
+    if (!mismas(columnas(t), medida)) {
+        deshacerHasta(t, pasos, estados);
+    }
+}
+
+// Whether every cell of the table is one row and one column.
+bool Juntar::sinCeldasUnidas(const QTextTable* t) {
+    for (int r = 0; r < t->rows(); ++r) {
+        const std::vector<QTextTableCell> enFila = celdas(t, r);
+        if (std::ssize(enFila) != t->columns() ||
+            std::ranges::any_of(enFila, [](const QTextTableCell& c) {
+                return c.rowSpan() != 1 || c.columnSpan() != 1;
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The widest line each column holds unwrapped, as laid out.
+std::vector<qreal> Juntar::anchosSinCorte(const QTextTable* t) {
+    std::vector<qreal> out(static_cast<std::size_t>(t->columns()), 0);
+    for (int r = 0; r < t->rows(); ++r) {
+        for (const QTextTableCell& c : celdas(t, r)) {
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr) {
+                    qreal& ancho = out[static_cast<std::size_t>(c.column())];
+                    ancho = std::max(ancho, b.layout()->maximumWidth());
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The states of the table's blocks, which an undo does not keep.
+std::vector<int> Juntar::estadosDe(const QTextTable* t) {
+    std::vector<int> out;
+    for (const QTextBlock& b : bloques(t)) {
+        out.push_back(b.userState());
+    }
+    return out;
+}
+
+// The document back to `pasos` undo steps, the table's blocks their states.
+void Juntar::deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados) {
+    while (doc_.availableUndoSteps() > pasos) {
+        doc_.undo();
+    }
+    const std::vector<QTextBlock> restituidos = bloques(t);
+    for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
+        QTextBlock(restituidos[i]).setUserState(estados[i]);
+    }
+}
+
 } // namespace conversor
