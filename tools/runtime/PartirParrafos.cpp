@@ -139,7 +139,9 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
 
 // The page laid out on sheets of the size `hoja`, what is read together kept on
 // one sheet. A page whose last sheet would carry only a few rows is laid out a
-// little smaller, at most a tenth, when that keeps the rows on the sheet before.
+// little smaller, at most a tenth, when that keeps the rows on the sheet before;
+// not a page of more than kHojasQueSeReducen sheets: each try lays the whole
+// page out again, as costly as the page, to save one sheet among so many.
 // `nuevo` gives the page's document afresh; the document gets the page size it is
 // laid out on. Gives the document and its scale (1: as is).
 std::pair<std::unique_ptr<QTextDocument>, qreal>
@@ -157,7 +159,8 @@ enHojas(const std::function<std::unique_ptr<QTextDocument>()>& nuevo, const QSiz
     std::unique_ptr<QTextDocument> doc = maquetado(1);
     const int hojas = doc->pageCount();
     const qreal usado = doc->size().height() - (hojas - 1) * hoja.height();
-    if (hojas > 1 && usado < 0.15 * hoja.height()) {
+    constexpr int kHojasQueSeReducen = 50;
+    if (hojas > 1 && hojas <= kHojasQueSeReducen && usado < 0.15 * hoja.height()) {
         for (const qreal escala : {0.97, 0.94, 0.91}) {
             std::unique_ptr<QTextDocument> menor = maquetado(escala);
             if (menor->pageCount() < hojas) {
