@@ -1,9 +1,9 @@
 // Printing as the application grows: the draft and the final PDF of a full
-// application whose eight grids hold 10 to 1,000 rows each, printed through the
+// application whose eight grids hold 10 to 2,000 rows each, printed through the
 // program folder's runtime. The ratios between sizes show how printing grows
 // with the rows: linear is 10x from 10 to 100 rows, 5x from 100 to 500 and 2x
-// from 500 to 1,000; each size is printed three times and the ratios are
-// those of the medians. With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
+// for each doubling from 500 to 2,000; each size is printed three times and the
+// ratios are those of the medians. With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
 // run of each size are copied there, to compare the pages of two builds.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/PBEditEx.h"
@@ -63,9 +63,9 @@ void BM_FinalConFilas(benchmark::State& state) {
     imprimirConFilas(state, false);
 }
 
-// 10 to 1,000 rows per grid, three prints of each.
+// 10 to 2,000 rows per grid, three prints of each.
 void porFilas(benchmark::internal::Benchmark* b) {
-    b->Arg(10)->Arg(100)->Arg(500)->Arg(1000);
+    b->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000);
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 }
 
@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
             {que + " 100 / 10 rows per grid (linear: 10)", filas("100"), filas("10")});
         cocientes.push_back(
             {que + " 500 / 100 rows per grid (linear: 5, goal: 5.5)", filas("500"), filas("100")});
-        cocientes.push_back(
-            {que + " 1,000 / 500 rows per grid (linear: 2)", filas("1000"), filas("500")});
+        cocientes.push_back({que + " 1,000 / 500 rows per grid (linear: 2, goal: 2.3)",
+                             filas("1000"), filas("500")});
+        cocientes.push_back({que + " 2,000 / 1,000 rows per grid (linear: 2, goal: 2.3)",
+                             filas("2000"), filas("1000")});
     }
     praxa::bench::ejecutar(argc, argv, std::move(cocientes));
     return 0;

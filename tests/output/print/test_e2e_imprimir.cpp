@@ -764,6 +764,84 @@ TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
     sinFilasHastaElPie(pdf, texto);
 }
 
+// A long table keeps the columns it has with fewer rows: values further down
+// that are wider in a column that does not wrap them (longer amounts) wrap in
+// it, and do not squeeze the other columns to a letter. Its first sheet reads
+// as that of the same table with 500 rows.
+TEST_F(Impresion, ALongTableKeepsItsColumnsWhateverItsLength) {
+    auto pagina = [](int filas) {
+        std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\" "
+                           "cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td>Organisme</td>";
+        for (int c = 0; c < 6; ++c) {
+            html += "<td width=\"12%\">Import " + std::to_string(c) + "</td>";
+        }
+        html += "</tr></thead>";
+        for (int r = 1; r <= filas; ++r) {
+            const std::string import = r <= 500 ? "1.234,56" : "1.234.567.890,12 euros";
+            html += "<tr><td>Organisme atorgant de la fila r" + std::to_string(r) + "</td>";
+            for (int c = 0; c < 6; ++c) {
+                html += "<td style=\"white-space:nowrap\">" + import + "</td>";
+            }
+            html += "</tr>";
+        }
+        return html + "</table></body></html></kvell>\r\n";
+    };
+    const QString pdf = program.filePath("PDF/Esborrany_Llarga.pdf");
+    QStringList primeras;
+    for (const int filas : {500, 540}) {
+        GenerarPDF({pagina(filas)}, java().toStdString(), program.filePath("java").toStdString(),
+                   pdf.toStdString(), "");
+        // The sheet as laid out, without the footer that counts the sheets.
+        static const QRegularExpression pie(QStringLiteral("P\u00e0gina \\d+ de \\d+"));
+        primeras.push_back(QString::fromUtf8(poppler(QStringLiteral("pdftotext"),
+                                                     {"-layout", "-l", "1", pdf, "-"}))
+                               .remove(pie));
+        // Every row printed once.
+        EXPECT_EQ(textoPdf(pdf).count(QStringLiteral("r%1 ").arg(filas)), 1) << filas;
+    }
+    EXPECT_EQ(primeras[0], primeras[1]);
+}
+
+// A very long page: a long table of tall rows, a sheet each cut of it, then
+// many blocks, each a table that opens with its heading row (a grid's rows shown
+// one block each). However many sheets it takes, no sheet ends with a heading
+// and no row is cut at the foot and drawn again.
+TEST_F(Impresion, NoHeadingEndsASheetOfAVeryLongPage) {
+    constexpr int kBlocs = 300;
+    std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\" "
+                       "cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td>Camp</td></tr></thead>";
+    std::string alta; // a row a third of a sheet tall
+    for (int l = 0; l < 14; ++l) {
+        alta += "<br/>.";
+    }
+    for (int r = 0; r < 1800; ++r) {
+        html += "<tr><td>F" + std::to_string(r) + alta + "</td></tr>";
+    }
+    html += "</table>";
+    for (int i = 0; i < kBlocs; ++i) {
+        const std::string n = std::to_string(i);
+        html += "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr><td "
+                "colspan=\"2\" style=\"-qt-user-state:1\">H" +
+                n + "</td></tr><tr><td>Nom</td><td>N" + n + "</td></tr><tr><td>Carrec</td><td>C" +
+                n + "<br/>.<br/>.<br/>.<br/>.<br/>.<br/>.<br/>D" + n + "</td></tr></table>";
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Blocs.pdf");
+    GenerarPDF({html + "</body></html></kvell>\r\n"}, java().toStdString(),
+               program.filePath("java").toStdString(), pdf.toStdString(), "");
+    const QStringList fulls = hojasDe(pdf);
+    std::map<QString, int> full = hojaDeCadaPalabra(fulls);
+    std::map<QString, int> veces;
+    for (const QString& w : fulls.join(' ').split(QRegularExpression(QStringLiteral("\\s+")))) {
+        ++veces[w];
+    }
+    for (int i = 0; i < kBlocs; ++i) {
+        const QString n = QString::number(i);
+        EXPECT_EQ(full["H" + n], full["N" + n]) << i;
+        EXPECT_EQ(full["C" + n], full["D" + n]) << i;
+        EXPECT_EQ(veces["C" + n], 1) << i;
+    }
+}
+
 // A page that would leave two rows alone on a sheet is laid out a little smaller
 // and keeps them; one that runs well over goes on as it is.
 TEST_F(Impresion, NoSheetCarriesOnlyAFewRows) {
