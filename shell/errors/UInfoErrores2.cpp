@@ -212,7 +212,7 @@ void TFErrores::Imprimir1Click() {
     // Printing never reports an error.
     try {
         const auto path = praxa::AppPaths::file("errores.html");
-        praxa::writeFileAtomic(path, html().toStdString());
+        praxa::writePrivateFileAtomic(path, html().toStdString());
         if (praxa::shellServices().printHtml) {
             praxa::shellServices().printHtml(QString::fromStdString(path.string()), this);
         }

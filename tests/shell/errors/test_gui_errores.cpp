@@ -162,9 +162,12 @@ TEST_F(ErroresPdfTest, ThePdfIsWholeAndTheOwnersAloneWhateverTheUmask) {
     ASSERT_TRUE(text.waitForFinished(60000));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput())
                     .contains(QStringLiteral("El camp \u00e9s obligatori")));
-    struct stat st {};
-    ASSERT_EQ(::stat(pdf.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The list's page it is printed from holds the same rows.
+    for (const std::filesystem::path& file : {pdf, program / "errores.html"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
+    }
     EXPECT_EQ(noms(program), (std::vector<std::string>{"Ajuda", "Llistats", "Sol\u00b7licituds",
                                                        "errores.html", "llista.pdf", "praxa.ini"}));
 }
