@@ -15,6 +15,7 @@ packages=(
   clang-format fonts-liberation fonts-dejavu-core xdg-utils adwaita-icon-theme
   xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales
   clang libclang-rt-dev file zbar-tools
+  dosfstools fusefat
 )
 
 SUDO=""
