@@ -185,10 +185,9 @@ bool Juntar::leerOtra() {
                 return true;
             }
         } else if (auto* t = qobject_cast<QTextTable*>(marco)) {
-            fijarAnchosDeTablaLarga(t);
-            tabla_ = t;
+            tabla_ = fijarAnchosDeTablaLarga(t);
             filaSiguiente_ = 0;
-            inicioLectura_ = t->firstPosition();
+            inicioLectura_ = tabla_->firstPosition();
         } else {
             leerDesde(marco->lastPosition() + 1);
         }

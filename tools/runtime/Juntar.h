@@ -123,14 +123,20 @@ private:
     void apartarTrasVentana();
     void abrirVentana(QTextTable* t);
     void extenderVentana(int mas);
-    void fijarAnchosDeTablaLarga(QTextTable* t);
+    QTextTable* copiarVentana(int filas, const QTextTableFormat& formato);
+    static void mismasFilas(const QTextTable* t, const QTextTable* copia, int corte);
+
+    // The columns of a long table (AnchosTablaLarga.cpp).
+    QTextTable* fijarAnchosDeTablaLarga(QTextTable* t);
+    QTextTable* enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat& fijo,
+                          const std::vector<QTextBlock>& partibles);
+    std::unique_ptr<QTextDocument> filasDeMedida(const QTextTable* t,
+                                                 const std::vector<int>& filas) const;
     static bool sinCeldasUnidas(const QTextTable* t);
-    static std::vector<qreal> anchosSinCorte(const QTextTable* t);
     static std::vector<int> estadosDe(const QTextTable* t);
     void deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados);
     // The rows a long table's columns are measured on, past its header rows.
     static constexpr int kFilasMedidas = 500;
-    static void mismasFilas(const QTextTable* t, const QTextTable* copia, int corte);
 
     // The cut (PartirTabla.cpp): a table cut above a row, step by step.
     struct Corte {

@@ -27,11 +27,11 @@ std::vector<std::pair<qreal, qreal>> Juntar::columnas(const QTextTable* t) const
                 continue;
             }
             const QTextBlock b = c.firstCursorPosition().block();
-            const QRectF caja = doc_.documentLayout()->blockBoundingRect(b);
+            const QRectF caja = t->document()->documentLayout()->blockBoundingRect(b);
             const QTextBlockFormat f = b.blockFormat();
             if (!hallados[izquierda].first) {
                 out[izquierda].first = caja.left() - f.leftMargin() -
-                                       f.indent() * doc_.indentWidth() -
+                                       f.indent() * t->document()->indentWidth() -
                                        relleno(t, c, QTextFormat::TableCellLeftPadding);
                 hallados[izquierda].first = true;
                 --faltan;

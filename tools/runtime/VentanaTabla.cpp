@@ -82,14 +82,8 @@ std::unique_ptr<Juntar::Ventana> Juntar::filasAparte(QTextTable* t) const {
         t->format().borderCollapse() || !t->childFrames().isEmpty()) {
         return nullptr;
     }
-    for (int r = 0; r < t->rows(); ++r) {
-        const std::vector<QTextTableCell> enFila = celdas(t, r);
-        if (std::ssize(enFila) != t->columns() ||
-            std::ranges::any_of(enFila, [](const QTextTableCell& c) {
-                return c.rowSpan() != 1 || c.columnSpan() != 1;
-            })) {
-            return nullptr;
-        }
+    if (!sinCeldasUnidas(t)) {
+        return nullptr;
     }
     const QTextBlock despues = doc_.findBlock(t->lastPosition() + 1);
     if (despues.next().isValid() &&
@@ -191,16 +185,26 @@ void Juntar::abrirVentana(QTextTable* t) {
     apartarTrasVentana();
 }
 
-// The window gets `mas` more of the rows aside (all when fewer are left): its
-// table gives way to a longer copy, in one change, and the paragraphs before
-// and after it keep their formats and states. Reading reached its end with
-// no cut (a cut did not go), or the pushes' bound came first.
+// The window gets `mas` more of the rows aside (all when fewer are left).
+// Reading reached its end with no cut (a cut did not go), or the pushes' bound
+// came first.
 void Juntar::extenderVentana(int mas) {
     Ventana& v = *ventana_;
+    const int filas = v.tabla->rows() + std::min(mas, v.completa->rows() - v.tabla->rows());
+    v.tabla = copiarVentana(filas, v.tabla->format());
+    if (v.tabla->rows() == v.completa->rows()) {
+        ventana_.reset();
+    }
+}
+
+// The window's table gives way to a copy of the first `filas` rows aside, of
+// the format given, in one change, and the paragraphs before and after it keep
+// their formats and states. Gives the copy.
+QTextTable* Juntar::copiarVentana(int filas, const QTextTableFormat& formato) {
+    const Ventana& v = *ventana_;
     QTextTable* const w = v.tabla;
     const QTextTable* const completa = v.completa;
     const int columnas = completa->columns();
-    const int filas = w->rows() + std::min(mas, completa->rows() - w->rows());
     const int enAntes = doc_.findBlock(w->firstPosition() - 1).position();
     const QTextBlock antes = doc_.findBlock(enAntes);
     const QTextBlockFormat formatoAntes = antes.blockFormat();
@@ -210,7 +214,6 @@ void Juntar::extenderVentana(int mas) {
     const QTextBlockFormat formatoDespues = despues.blockFormat();
     const QTextFormat letraDespues = sinObjeto(despues.charFormat());
     const int estadoDespues = despues.userState();
-    const QTextTableFormat formato = w->format();
     const int fin = completa->cellAt(filas - 1, columnas - 1).lastPosition();
     const std::vector<QTextBlock> aparte = seguidos(completa, fin);
     QTextCursor celdas(completa->cellAt(0, 0).firstCursorPosition());
@@ -228,10 +231,11 @@ void Juntar::extenderVentana(int mas) {
         nueva != nullptr && nueva != w && nueva->firstPosition() == en + 1 && nueva->rows() == filas
             ? seguidos(nueva)
             : std::vector<QTextBlock>{};
-    const std::vector<QTextBlock> viejos = seguidos(w);
-    if (copiados.size() != aparte.size() || viejos.size() > copiados.size()) {
+    if (copiados.size() != aparte.size()) {
         throw Rehacer{};
     }
+    // The rows both tables hold read alike.
+    const std::vector<QTextBlock> viejos = seguidos(w);
     for (std::size_t i = 0; i < copiados.size(); ++i) {
         QTextBlock(copiados[i]).setUserState(aparte[i].userState());
         if (i < viejos.size() && !mismoTexto(viejos[i], copiados[i])) {
@@ -250,10 +254,7 @@ void Juntar::extenderVentana(int mas) {
         throw Rehacer{};
     }
     cursor.endEditBlock();
-    v.tabla = nueva;
-    if (nueva->rows() == completa->rows()) {
-        ventana_.reset();
-    }
+    return nueva;
 }
 
 // The rows of a window's copy are those of the table from the cut on, and
@@ -279,110 +280,6 @@ void Juntar::mismasFilas(const QTextTable* t, const QTextTable* copia, int corte
         if (!iguales(i, j)) {
             throw Rehacer{};
         }
-    }
-}
-
-// A long table keeps the columns it has with its first rows (kFilasMedidas):
-// laid out with all of them, a value further down that is wider in a column
-// that does not wrap it (a longer number) would take its width from the other
-// columns and squeeze them to a letter. The columns get the widths of the
-// header rows and the first rows, fixed, and a value past them that does not
-// fit its column wraps in it. When the widths cannot be kept so, the table
-// stays as it was.
-void Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
-    const int cabecera = t->format().headerRowCount();
-    if (!atajos_ || !doc_.isUndoRedoEnabled() || !medidas_.insert(t).second ||
-        t->rows() - cabecera <= kFilasMedidas || t->format().borderCollapse() ||
-        !sinCeldasUnidas(t)) {
-        return;
-    }
-    const std::vector<int> estados = estadosDe(t);
-    const int pasos = doc_.availableUndoSteps();
-    t->removeRows(cabecera + kFilasMedidas, t->rows() - cabecera - kFilasMedidas);
-    const std::vector<std::pair<qreal, qreal>> medida = columnas(t);
-    const std::vector<qreal> caben = anchosSinCorte(t);
-    deshacerHasta(t, pasos, estados);
-    const std::vector<std::pair<int, int>> grupos = tramos(medida);
-    if (grupos.empty()) {
-        return;
-    }
-    QVector<QTextLength> anchos(t->columns());
-    for (const auto& [a, b] : grupos) {
-        ensanchar(anchos, a, b, medida[b].second - medida[a].first);
-    }
-    QTextCursor cursor(&doc_);
-    cursor.beginEditBlock();
-    QTextTableFormat f = t->format();
-    f.setColumnWidthConstraints(anchos);
-    t->setFormat(f);
-    // What does not fit wraps.
-    for (int r = cabecera + kFilasMedidas; r < t->rows(); ++r) {
-        for (const QTextTableCell& c : celdas(t, r)) {
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
-                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(c.column())]) {
-                    QTextBlockFormat partible = b.blockFormat();
-                    partible.setNonBreakableLines(false);
-                    QTextCursor(b).setBlockFormat(partible);
-                }
-            }
-        }
-    }
-    cursor.endEditBlock();
-    if (!mismas(columnas(t), medida)) {
-        deshacerHasta(t, pasos, estados);
-    }
-}
-
-// Whether every cell of the table is one row and one column.
-bool Juntar::sinCeldasUnidas(const QTextTable* t) {
-    for (int r = 0; r < t->rows(); ++r) {
-        const std::vector<QTextTableCell> enFila = celdas(t, r);
-        if (std::ssize(enFila) != t->columns() ||
-            std::ranges::any_of(enFila, [](const QTextTableCell& c) {
-                return c.rowSpan() != 1 || c.columnSpan() != 1;
-            })) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The widest line each column holds unwrapped, as laid out.
-std::vector<qreal> Juntar::anchosSinCorte(const QTextTable* t) {
-    std::vector<qreal> out(static_cast<std::size_t>(t->columns()), 0);
-    for (int r = 0; r < t->rows(); ++r) {
-        for (const QTextTableCell& c : celdas(t, r)) {
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr) {
-                    qreal& ancho = out[static_cast<std::size_t>(c.column())];
-                    ancho = std::max(ancho, b.layout()->maximumWidth());
-                }
-            }
-        }
-    }
-    return out;
-}
-
-// The states of the table's blocks, which an undo does not keep.
-std::vector<int> Juntar::estadosDe(const QTextTable* t) {
-    std::vector<int> out;
-    for (const QTextBlock& b : bloques(t)) {
-        out.push_back(b.userState());
-    }
-    return out;
-}
-
-// The document back to `pasos` undo steps, the table's blocks their states.
-void Juntar::deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados) {
-    while (doc_.availableUndoSteps() > pasos) {
-        doc_.undo();
-    }
-    const std::vector<QTextBlock> restituidos = bloques(t);
-    for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
-        QTextBlock(restituidos[i]).setUserState(estados[i]);
     }
 }
 

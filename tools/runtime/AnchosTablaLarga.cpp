@@ -1,0 +1,287 @@
+// The columns of a long table: those its header and first rows give it, fixed,
+// whatever its length; its rows past a sheet or two go aside into a window.
+#include "tools/runtime/Juntar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace conversor {
+
+namespace {
+
+// The widest line each column holds unwrapped in its rows before `hasta`, as
+// laid out.
+std::vector<qreal> anchosSinCorte(const QTextTable* t, int hasta) {
+    std::vector<qreal> out(static_cast<std::size_t>(t->columns()), 0);
+    for (int r = 0; r < hasta; ++r) {
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell c = t->cellAt(r, col);
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr) {
+                    qreal& ancho = out[static_cast<std::size_t>(col)];
+                    ancho = std::max(ancho, b.layout()->maximumWidth());
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// How wide a cell's lines are at least (its longest word, or its line that does
+// not wrap) and at most (nothing wrapped), margins included, as laid out.
+std::pair<qreal, qreal> anchosDeCelda(const QTextTableCell& c, qreal sangria) {
+    qreal minimo = 0;
+    qreal maximo = 0;
+    for (auto it = c.begin(); !it.atEnd(); ++it) {
+        const QTextBlock b = it.currentBlock();
+        if (b.isValid() && b.layout() != nullptr) {
+            const QTextBlockFormat f = b.blockFormat();
+            const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
+            minimo = std::max(minimo, b.layout()->minimumWidth() + margenes);
+            maximo = std::max(maximo, b.layout()->maximumWidth() + margenes);
+        }
+    }
+    return {minimo, maximo};
+}
+
+// The header rows, then the rows before `hasta` that are widest in some column,
+// at least or at most: a table laid out with these alone gets the columns it has
+// with all of those rows, as a column takes its width from its widest cells.
+std::vector<int> filasMasAnchas(const QTextTable* t, int hasta) {
+    constexpr std::size_t kPorColumna = 2; // the widest two, in case of a tie
+    const int cabecera = t->format().headerRowCount();
+    const qreal sangria = t->document()->indentWidth();
+    std::vector<int> out;
+    for (int r = 0; r < cabecera; ++r) {
+        out.push_back(r);
+    }
+    for (int col = 0; col < t->columns(); ++col) {
+        std::vector<std::pair<qreal, int>> minimos;
+        std::vector<std::pair<qreal, int>> maximos;
+        for (int r = cabecera; r < hasta; ++r) {
+            const auto [minimo, maximo] = anchosDeCelda(t->cellAt(r, col), sangria);
+            minimos.emplace_back(-minimo, r);
+            maximos.emplace_back(-maximo, r);
+        }
+        for (auto* anchos : {&minimos, &maximos}) {
+            const std::size_t n = std::min(kPorColumna, anchos->size());
+            std::partial_sort(anchos->begin(), anchos->begin() + static_cast<std::ptrdiff_t>(n),
+                              anchos->end());
+            for (std::size_t i = 0; i < n; ++i) {
+                out.push_back((*anchos)[i].second);
+            }
+        }
+    }
+    std::sort(out.begin() + cabecera, out.end());
+    out.erase(std::unique(out.begin() + cabecera, out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+// A long table keeps the columns it has with its first rows (kFilasMedidas):
+// laid out with all of them, a value further down that is wider in a column
+// that does not wrap it (a longer number) would take its width from the other
+// columns and squeeze them to a letter. The columns get the widths of the
+// header rows and the first rows, fixed, and a value past them that does not
+// fit its column wraps in it. The table then goes on in a window (its rows
+// aside, a sheet or two of them laid out), so that its rows are not laid out
+// again at the widths; when its rows cannot go aside, it keeps them all. When
+// the widths cannot be kept so, the table stays as it was. Gives the table
+// that stands in the document in the place of `t`.
+QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
+    const int cabecera = t->format().headerRowCount();
+    if (!atajos_ || !doc_.isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
+        !medidas_.insert(t).second || t->format().borderCollapse() ||
+        t->parentFrame() != doc_.rootFrame() || !sinCeldasUnidas(t)) {
+        return t;
+    }
+    const int medidas = cabecera + kFilasMedidas;
+    const std::unique_ptr<QTextDocument> muestra = filasDeMedida(t, filasMasAnchas(t, medidas));
+    if (muestra == nullptr) {
+        return t;
+    }
+    auto* corta = qobject_cast<QTextTable*>(muestra->rootFrame()->childFrames().at(0));
+    const std::vector<std::pair<qreal, qreal>> medida = columnas(corta);
+    const std::vector<std::pair<int, int>> grupos = tramos(medida);
+    if (grupos.empty()) {
+        return t;
+    }
+    QVector<QTextLength> anchos(t->columns());
+    for (const auto& [a, b] : grupos) {
+        ensanchar(anchos, a, b, medida[b].second - medida[a].first);
+    }
+    QTextTableFormat fijo = t->format();
+    fijo.setColumnWidthConstraints(anchos);
+    // The widths given are the widths laid out.
+    corta->setFormat(fijo);
+    if (!mismas(columnas(corta), medida)) {
+        return t;
+    }
+    // What does not fit wraps: the rows past those measured, by their lines
+    // as laid out now.
+    const std::vector<qreal> caben = anchosSinCorte(t, medidas);
+    std::vector<QTextBlock> partibles;
+    for (int r = medidas; r < t->rows(); ++r) {
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell c = t->cellAt(r, col);
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
+                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(col)]) {
+                    partibles.push_back(b);
+                }
+            }
+        }
+    }
+    if (ventana_ == nullptr) {
+        if (std::unique_ptr<Ventana> v = filasAparte(t)) {
+            QTextTable* const w = enVentana(std::move(v), fijo, partibles);
+            if (!mismas(columnas(w), medida)) {
+                throw Rehacer{};
+            }
+            return w;
+        }
+    }
+    const std::vector<int> estados = estadosDe(t);
+    const int pasos = doc_.availableUndoSteps();
+    QTextCursor cursor(&doc_);
+    cursor.beginEditBlock();
+    t->setFormat(fijo);
+    for (const QTextBlock& b : partibles) {
+        QTextBlockFormat partible = b.blockFormat();
+        partible.setNonBreakableLines(false);
+        QTextCursor(b).setBlockFormat(partible);
+    }
+    cursor.endEditBlock();
+    if (!mismas(columnas(t), medida)) {
+        deshacerHasta(t, pasos, estados);
+    }
+    return t;
+}
+
+// The long table's rows go aside (`v`), those that wrap marked so there, and
+// the table gives way to a copy of its header rows and first rows at the fixed
+// widths: two sheets' worth as it is laid out now, and more when reading
+// reaches them. What follows it goes aside until its last row comes back.
+QTextTable* Juntar::enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat& fijo,
+                              const std::vector<QTextBlock>& partibles) {
+    QTextTable* const t = v->tabla;
+    const int cabecera = t->format().headerRowCount();
+    const std::vector<QTextBlock> originales = bloques(t);
+    const std::vector<QTextBlock> aparte = bloques(v->completa);
+    std::size_t i = 0;
+    for (const QTextBlock& b : partibles) {
+        while (i < originales.size() && originales[i] != b) {
+            ++i;
+        }
+        if (i < aparte.size()) {
+            QTextBlockFormat partible = aparte[i].blockFormat();
+            partible.setNonBreakableLines(false);
+            QTextCursor(aparte[i]).setBlockFormat(partible);
+        }
+    }
+    // The rows that start on the table's first sheet, at least one.
+    int porHoja = 1;
+    const Pieza primera = fila(t, cabecera);
+    for (int r = cabecera + 1; r < t->rows() && !primera.vacia(); ++r, ++porHoja) {
+        const Pieza q = fila(t, r);
+        if (q.vacia() || primeraHoja(q) != primeraHoja(primera)) {
+            break;
+        }
+    }
+    v->porHoja = porHoja;
+    ventana_ = std::move(v);
+    const int filas = std::min(cabecera + kFilasMedidas, cabecera + 2 * porHoja + kFilasDeMas);
+    QTextTable* const w = copiarVentana(filas, fijo);
+    ventana_->tabla = w;
+    medidas_.erase(t);
+    apartarTrasVentana();
+    return w;
+}
+
+// The header rows and the rows given of the table alone in a document that lays
+// them out as the page does: the same sheet, margins and fonts. None when the
+// copy does not come out as one table of those rows.
+std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
+                                                     const std::vector<int>& filas) const {
+    const int cabecera = t->format().headerRowCount();
+    auto copia = std::make_unique<QTextDocument>();
+    copia->setUndoRedoEnabled(false);
+    copia->setDefaultFont(doc_.defaultFont());
+    copia->setDefaultTextOption(doc_.defaultTextOption());
+    copia->setDocumentMargin(doc_.documentMargin());
+    copia->setIndentWidth(doc_.indentWidth());
+    copia->setUseDesignMetrics(doc_.useDesignMetrics());
+    copia->rootFrame()->setFrameFormat(doc_.rootFrame()->frameFormat());
+    QTextCursor seleccion(t->cellAt(0, 0).firstCursorPosition());
+    seleccion.setPosition(
+        t->cellAt(cabecera - 1, t->columns() - 1).lastCursorPosition().position(),
+        QTextCursor::KeepAnchor);
+    QTextCursor(copia.get()).insertFragment(QTextDocumentFragment(seleccion));
+    const QList<QTextFrame*> marcos = copia->rootFrame()->childFrames();
+    auto* tabla = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
+    if (tabla == nullptr || tabla->rows() != cabecera || tabla->columns() != t->columns()) {
+        return nullptr;
+    }
+    // Each row after the header's, cell by cell: its format, its blocks.
+    for (auto r = filas.begin() + cabecera; r != filas.end(); ++r) {
+        tabla->appendRows(1);
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell origen = t->cellAt(*r, col);
+            QTextTableCell destino = tabla->cellAt(tabla->rows() - 1, col);
+            destino.setFormat(origen.format());
+            QTextCursor contenido(origen.firstCursorPosition());
+            contenido.setPosition(origen.lastCursorPosition().position(),
+                                  QTextCursor::KeepAnchor);
+            QTextCursor en = destino.firstCursorPosition();
+            en.setBlockFormat(origen.firstCursorPosition().blockFormat());
+            en.setBlockCharFormat(origen.firstCursorPosition().blockCharFormat());
+            en.insertFragment(QTextDocumentFragment(contenido));
+        }
+    }
+    tabla->setFormat(t->format());
+    copia->setPageSize(doc_.pageSize());
+    copia->documentLayout()->documentSize();
+    return copia;
+}
+
+// Whether every cell of the table is one row and one column.
+bool Juntar::sinCeldasUnidas(const QTextTable* t) {
+    for (int r = 0; r < t->rows(); ++r) {
+        const std::vector<QTextTableCell> enFila = celdas(t, r);
+        if (std::ssize(enFila) != t->columns() ||
+            std::ranges::any_of(enFila, [](const QTextTableCell& c) {
+                return c.rowSpan() != 1 || c.columnSpan() != 1;
+            })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The states of the table's blocks, which an undo does not keep.
+std::vector<int> Juntar::estadosDe(const QTextTable* t) {
+    std::vector<int> out;
+    for (const QTextBlock& b : bloques(t)) {
+        out.push_back(b.userState());
+    }
+    return out;
+}
+
+// The document back to `pasos` undo steps, the table's blocks their states.
+void Juntar::deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados) {
+    while (doc_.availableUndoSteps() > pasos) {
+        doc_.undo();
+    }
+    const std::vector<QTextBlock> restituidos = bloques(t);
+    for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
+        QTextBlock(restituidos[i]).setUserState(estados[i]);
+    }
+}
+
+} // namespace conversor
