@@ -204,12 +204,13 @@ QTextTable* Juntar::enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat
     return w;
 }
 
-// The header rows and the rows given of the table alone in a document that lays
-// them out as the page does: the same sheet, margins and fonts. None when the
+// The header rows and the rows given of the table (in order) alone in a
+// document that lays them out as the page does: the same sheet, margins and fonts. None when the
 // copy does not come out as one table of those rows.
 std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
                                                      const std::vector<int>& filas) const {
-    const int cabecera = t->format().headerRowCount();
+    // The header rows, or the first row of a table without them, copied whole.
+    const int primeras = std::max(t->format().headerRowCount(), 1);
     auto copia = std::make_unique<QTextDocument>();
     copia->setUndoRedoEnabled(false);
     copia->setDefaultFont(doc_.defaultFont());
@@ -220,16 +221,16 @@ std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
     copia->rootFrame()->setFrameFormat(doc_.rootFrame()->frameFormat());
     QTextCursor seleccion(t->cellAt(0, 0).firstCursorPosition());
     seleccion.setPosition(
-        t->cellAt(cabecera - 1, t->columns() - 1).lastCursorPosition().position(),
+        t->cellAt(primeras - 1, t->columns() - 1).lastCursorPosition().position(),
         QTextCursor::KeepAnchor);
     QTextCursor(copia.get()).insertFragment(QTextDocumentFragment(seleccion));
     const QList<QTextFrame*> marcos = copia->rootFrame()->childFrames();
     auto* tabla = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
-    if (tabla == nullptr || tabla->rows() != cabecera || tabla->columns() != t->columns()) {
+    if (tabla == nullptr || tabla->rows() != primeras || tabla->columns() != t->columns()) {
         return nullptr;
     }
-    // Each row after the header's, cell by cell: its format, its blocks.
-    for (auto r = filas.begin() + cabecera; r != filas.end(); ++r) {
+    // Each row after those, cell by cell: its format, its blocks.
+    for (auto r = std::ranges::upper_bound(filas, primeras - 1); r != filas.end(); ++r) {
         tabla->appendRows(1);
         for (int col = 0; col < t->columns(); ++col) {
             const QTextTableCell origen = t->cellAt(*r, col);

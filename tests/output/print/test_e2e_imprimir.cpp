@@ -767,15 +767,16 @@ TEST_F(Impresion, ALongTableIsCutWholeOnEverySheet) {
 // A long table keeps the columns it has with fewer rows: values further down
 // that are wider in a column that does not wrap them (longer amounts) wrap in
 // it, and do not squeeze the other columns to a letter. Its first sheet reads
-// as that of the same table with 500 rows.
+// as that of the same table with 500 rows, whether or not it has header rows.
 TEST_F(Impresion, ALongTableKeepsItsColumnsWhateverItsLength) {
-    auto pagina = [](int filas) {
+    auto pagina = [](int filas, bool cabecera) {
         std::string html = "\r\n<kvell><html><body><table width=\"100%\" border=\"1\" "
-                           "cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td>Organisme</td>";
+                           "cellspacing=\"0\" cellpadding=\"2\">";
+        html += cabecera ? "<thead><tr><td>Organisme</td>" : "<tr><td>Organisme</td>";
         for (int c = 0; c < 6; ++c) {
             html += "<td width=\"12%\">Import " + std::to_string(c) + "</td>";
         }
-        html += "</tr></thead>";
+        html += cabecera ? "</tr></thead>" : "</tr>";
         for (int r = 1; r <= filas; ++r) {
             const std::string import = r <= 500 ? "1.234,56" : "1.234.567.890,12 euros";
             html += "<tr><td>Organisme atorgant de la fila r" + std::to_string(r) + "</td>";
@@ -787,19 +788,22 @@ TEST_F(Impresion, ALongTableKeepsItsColumnsWhateverItsLength) {
         return html + "</table></body></html></kvell>\r\n";
     };
     const QString pdf = program.filePath("PDF/Esborrany_Llarga.pdf");
-    QStringList primeras;
-    for (const int filas : {500, 540}) {
-        GenerarPDF({pagina(filas)}, java().toStdString(), program.filePath("java").toStdString(),
-                   pdf.toStdString(), "");
-        // The sheet as laid out, without the footer that counts the sheets.
-        static const QRegularExpression pie(QStringLiteral("P\u00e0gina \\d+ de \\d+"));
-        primeras.push_back(QString::fromUtf8(poppler(QStringLiteral("pdftotext"),
-                                                     {"-layout", "-l", "1", pdf, "-"}))
-                               .remove(pie));
-        // Every row printed once.
-        EXPECT_EQ(textoPdf(pdf).count(QStringLiteral("r%1 ").arg(filas)), 1) << filas;
+    for (const bool cabecera : {true, false}) {
+        QStringList primeras;
+        for (const int filas : {500, 540}) {
+            GenerarPDF({pagina(filas, cabecera)}, java().toStdString(),
+                       program.filePath("java").toStdString(), pdf.toStdString(), "");
+            // The sheet as laid out, without the footer that counts the sheets.
+            static const QRegularExpression pie(QStringLiteral("P\u00e0gina \\d+ de \\d+"));
+            primeras.push_back(QString::fromUtf8(poppler(QStringLiteral("pdftotext"),
+                                                         {"-layout", "-l", "1", pdf, "-"}))
+                                   .remove(pie));
+            // Every row printed once.
+            EXPECT_EQ(textoPdf(pdf).count(QStringLiteral("r%1 ").arg(filas)), 1)
+                << filas << cabecera;
+        }
+        EXPECT_EQ(primeras[0], primeras[1]) << cabecera;
     }
-    EXPECT_EQ(primeras[0], primeras[1]);
 }
 
 // A very long page: a long table of tall rows, a sheet each cut of it, then
