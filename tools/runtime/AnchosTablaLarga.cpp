@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <numeric>
 
 namespace conversor {
 
@@ -81,6 +82,77 @@ std::vector<int> filasMasAnchas(const QTextTable* t, int hasta) {
     return out;
 }
 
+// What each column needs at least, over all the table's rows as laid out: its
+// widest line that does not wrap, or its longest word (`minimo`); and what it
+// takes with nothing wrapped (`entero`); margins included.
+struct Necesidad {
+    std::vector<qreal> minimo;
+    std::vector<qreal> entero;
+};
+
+Necesidad necesidades(const QTextTable* t) {
+    const auto columnas = static_cast<std::size_t>(t->columns());
+    const qreal sangria = t->document()->indentWidth();
+    Necesidad n{std::vector<qreal>(columnas, 0), std::vector<qreal>(columnas, 0)};
+    for (int r = 0; r < t->rows(); ++r) {
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell c = t->cellAt(r, col);
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (!b.isValid() || b.layout() == nullptr) {
+                    continue;
+                }
+                const QTextBlockFormat f = b.blockFormat();
+                const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
+                const qreal entero = b.layout()->maximumWidth() + margenes;
+                const qreal minimo =
+                    f.nonBreakableLines() ? entero : b.layout()->minimumWidth() + margenes;
+                const auto i = static_cast<std::size_t>(col);
+                n.minimo[i] = std::max(n.minimo[i], minimo);
+                n.entero[i] = std::max(n.entero[i], entero);
+            }
+        }
+    }
+    return n;
+}
+
+// What each column gains (or gives, when negative) so that every line of the
+// table that does not wrap fits its column, and every word: what columns lack
+// is taken from those with room, first room no line uses, else room that only
+// more wrapping gives. All nothing when nothing lacks room or there is not
+// that much to take: then what does not fit wraps. `interiores`: the width
+// of each column inside its padding.
+std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& interiores) {
+    constexpr qreal kHolgura = 1; // against rounding
+    const std::size_t columnas = interiores.size();
+    std::vector<qreal> falta(columnas, 0);
+    std::vector<qreal> libre(columnas, 0);
+    std::vector<qreal> holgado(columnas, 0);
+    for (std::size_t c = 0; c < columnas; ++c) {
+        if (n.minimo[c] > interiores[c]) {
+            falta[c] = n.minimo[c] - interiores[c] + kHolgura;
+        }
+        libre[c] = std::max<qreal>(0, interiores[c] - n.entero[c]);
+        holgado[c] = std::max<qreal>(0, interiores[c] - n.minimo[c]);
+    }
+    auto suma = [](const std::vector<qreal>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const qreal total = suma(falta);
+    std::vector<qreal> out(columnas, 0);
+    if (total == 0) {
+        return out;
+    }
+    for (const std::vector<qreal>* sobra : {&libre, &holgado}) {
+        const qreal hay = suma(*sobra);
+        if (total <= hay) {
+            for (std::size_t c = 0; c < columnas; ++c) {
+                out[c] = falta[c] - (*sobra)[c] * total / hay;
+            }
+            return out;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // A long table keeps the columns it has with its first rows (kFilasMedidas):
@@ -111,22 +183,42 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     if (grupos.empty()) {
         return t;
     }
+    // The columns as measured, or widened so that values further down fit.
+    std::vector<qreal> interiores;
+    for (int col = 0; col < t->columns(); ++col) {
+        const QTextTableCell c = t->cellAt(0, col);
+        interiores.push_back(medida[col].second - medida[col].first -
+                             relleno(t, c, QTextFormat::TableCellLeftPadding) -
+                             relleno(t, c, QTextFormat::TableCellRightPadding));
+    }
+    const std::vector<qreal> cambio =
+        std::ssize(grupos) == t->columns() ? ensanches(necesidades(t), interiores)
+                                           : std::vector<qreal>(interiores.size(), 0);
+    const bool ensanchadas = std::ranges::any_of(cambio, [](qreal x) { return x != 0; });
+    // Each edge moves by what the columns before it gained.
+    std::vector<std::pair<qreal, qreal>> objetivo = medida;
+    qreal corrido = 0;
+    for (std::size_t col = 0; col < objetivo.size(); ++col) {
+        objetivo[col].first += corrido;
+        corrido += cambio[col];
+        objetivo[col].second += corrido;
+    }
     QVector<QTextLength> anchos(t->columns());
     for (const auto& [a, b] : grupos) {
-        ensanchar(anchos, a, b, medida[b].second - medida[a].first);
+        ensanchar(anchos, a, b, objetivo[b].second - objetivo[a].first);
     }
     QTextTableFormat fijo = t->format();
     fijo.setColumnWidthConstraints(anchos);
     // The widths given are the widths laid out.
     corta->setFormat(fijo);
-    if (!mismas(columnas(corta), medida)) {
+    if (!mismas(columnas(corta), objetivo)) {
         return t;
     }
     // What does not fit wraps: the rows past those measured, by their lines
     // as laid out now.
     const std::vector<qreal> caben = anchosSinCorte(t, medidas);
     std::vector<QTextBlock> partibles;
-    for (int r = medidas; r < t->rows(); ++r) {
+    for (int r = medidas; r < t->rows() && !ensanchadas; ++r) {
         for (int col = 0; col < t->columns(); ++col) {
             const QTextTableCell c = t->cellAt(r, col);
             for (auto it = c.begin(); !it.atEnd(); ++it) {
@@ -141,7 +233,7 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     if (ventana_ == nullptr) {
         if (std::unique_ptr<Ventana> v = filasAparte(t)) {
             QTextTable* const w = enVentana(std::move(v), fijo, partibles);
-            if (!mismas(columnas(w), medida)) {
+            if (!mismas(columnas(w), objetivo)) {
                 throw Rehacer{};
             }
             return w;
@@ -158,7 +250,7 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
         QTextCursor(b).setBlockFormat(partible);
     }
     cursor.endEditBlock();
-    if (!mismas(columnas(t), medida)) {
+    if (!mismas(columnas(t), objetivo)) {
         deshacerHasta(t, pasos, estados);
     }
     return t;

@@ -806,6 +806,33 @@ TEST_F(Impresion, ALongTableKeepsItsColumnsWhateverItsLength) {
     }
 }
 
+// A long table whose values further down are wider than its columns, with a
+// column that has room to spare: that column gives the room, and the values are
+// read whole on one line instead of wrapping in their cells.
+TEST_F(Impresion, ALongTableMakesRoomForWiderValuesFurtherDown) {
+    std::string html = "\r\n<kvell><html><head><style>td{font-family:Arial;font-size:8pt;}"
+                       "</style></head><body><table width=\"100%\" border=\"1\" "
+                       "cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td>Despesa</td>";
+    for (int c = 0; c < 3; ++c) {
+        html += "<td width=\"20%\">Import " + std::to_string(c) + "</td>";
+    }
+    html += "</tr></thead>";
+    for (int r = 1; r <= 540; ++r) {
+        const std::string import = r <= 500 ? "1.234,56" : "1.234.567.890.123.456.789,01";
+        html += "<tr><td>Despesa r" + std::to_string(r) + "</td>";
+        for (int c = 0; c < 3; ++c) {
+            html += "<td style=\"white-space:nowrap\">" + import + "</td>";
+        }
+        html += "</tr>";
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Ampla.pdf");
+    GenerarPDF({html + "</table></body></html></kvell>\r\n"}, java().toStdString(),
+               program.filePath("java").toStdString(), pdf.toStdString(), "");
+    const QString text = textoPdf(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("1.234.567.890.123.456.789,01")), 3 * 40);
+    EXPECT_EQ(text.count(QStringLiteral("Despesa r540")), 1);
+}
+
 // A very long page: a long table of tall rows, a sheet each cut of it, then
 // many blocks, each a table that opens with its heading row (a grid's rows shown
 // one block each). However many sheets it takes, no sheet ends with a heading
