@@ -32,8 +32,9 @@ std::vector<qreal> anchosSinCorte(const QTextTable* t, int hasta) {
     return out;
 }
 
-// How wide a cell's lines are at least (its longest word, or its line that does
-// not wrap) and at most (nothing wrapped), margins included, as laid out.
+// How wide a cell's lines are at least (its longest word, or the whole of a
+// line that does not wrap) and at most (nothing wrapped), margins included, as
+// laid out.
 std::pair<qreal, qreal> anchosDeCelda(const QTextTableCell& c, qreal sangria) {
     qreal minimo = 0;
     qreal maximo = 0;
@@ -42,8 +43,10 @@ std::pair<qreal, qreal> anchosDeCelda(const QTextTableCell& c, qreal sangria) {
         if (b.isValid() && b.layout() != nullptr) {
             const QTextBlockFormat f = b.blockFormat();
             const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
-            minimo = std::max(minimo, b.layout()->minimumWidth() + margenes);
-            maximo = std::max(maximo, b.layout()->maximumWidth() + margenes);
+            const qreal entero = b.layout()->maximumWidth() + margenes;
+            minimo = std::max(minimo, f.nonBreakableLines() ? entero
+                                                            : b.layout()->minimumWidth() + margenes);
+            maximo = std::max(maximo, entero);
         }
     }
     return {minimo, maximo};
@@ -96,21 +99,10 @@ Necesidad necesidades(const QTextTable* t) {
     Necesidad n{std::vector<qreal>(columnas, 0), std::vector<qreal>(columnas, 0)};
     for (int r = 0; r < t->rows(); ++r) {
         for (int col = 0; col < t->columns(); ++col) {
-            const QTextTableCell c = t->cellAt(r, col);
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (!b.isValid() || b.layout() == nullptr) {
-                    continue;
-                }
-                const QTextBlockFormat f = b.blockFormat();
-                const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
-                const qreal entero = b.layout()->maximumWidth() + margenes;
-                const qreal minimo =
-                    f.nonBreakableLines() ? entero : b.layout()->minimumWidth() + margenes;
-                const auto i = static_cast<std::size_t>(col);
-                n.minimo[i] = std::max(n.minimo[i], minimo);
-                n.entero[i] = std::max(n.entero[i], entero);
-            }
+            const auto [minimo, entero] = anchosDeCelda(t->cellAt(r, col), sangria);
+            const auto i = static_cast<std::size_t>(col);
+            n.minimo[i] = std::max(n.minimo[i], minimo);
+            n.entero[i] = std::max(n.entero[i], entero);
         }
     }
     return n;
