@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 #include <numeric>
 
 namespace conversor {
@@ -25,6 +26,26 @@ std::vector<qreal> anchosSinCorte(const QTextTable* t, int hasta) {
                 if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr) {
                     qreal& ancho = out[static_cast<std::size_t>(col)];
                     ancho = std::max(ancho, b.layout()->maximumWidth());
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The lines further down (from row `desde` on) that do not wrap and are wider
+// than all those of the rows before in their column, as laid out.
+std::vector<QTextBlock> masAnchas(const QTextTable* t, int desde) {
+    const std::vector<qreal> caben = anchosSinCorte(t, desde);
+    std::vector<QTextBlock> out;
+    for (int r = desde; r < t->rows(); ++r) {
+        for (int col = 0; col < t->columns(); ++col) {
+            const QTextTableCell c = t->cellAt(r, col);
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
+                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(col)]) {
+                    out.push_back(b);
                 }
             }
         }
@@ -151,12 +172,13 @@ std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& inter
 // laid out with all of them, a value further down that is wider in a column
 // that does not wrap it (a longer number) would take its width from the other
 // columns and squeeze them to a letter. The columns get the widths of the
-// header rows and the first rows, fixed, and a value past them that does not
-// fit its column wraps in it. The table then goes on in a window (its rows
-// aside, a sheet or two of them laid out), so that its rows are not laid out
-// again at the widths; when its rows cannot go aside, it keeps them all. When
-// the widths cannot be kept so, the table stays as it was. Gives the table
-// that stands in the document in the place of `t`.
+// header rows and the first rows, fixed; a value past them that does not fit
+// its column gets room from columns that have it to spare, or else wraps in its
+// column. The table then goes on in a window (its rows aside, a sheet or two of
+// them laid out), so that its rows are not laid out again at the widths; when
+// its rows cannot go aside, it keeps them all. When the widths cannot be kept
+// so, the table stays as it was. Gives the table that stands in the document in
+// the place of `t`.
 QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     const int cabecera = t->format().headerRowCount();
     if (!atajos_ || !doc_.isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
@@ -164,18 +186,54 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
         t->parentFrame() != doc_.rootFrame() || !sinCeldasUnidas(t)) {
         return t;
     }
-    const int medidas = cabecera + kFilasMedidas;
+    const std::optional<AnchosFijos> anchos = anchosDeTablaLarga(t);
+    if (!anchos) {
+        return t;
+    }
+    const std::vector<QTextBlock> partibles =
+        anchos->ensanchadas ? std::vector<QTextBlock>{} : masAnchas(t, cabecera + kFilasMedidas);
+    if (ventana_ == nullptr) {
+        if (std::unique_ptr<Ventana> v = filasAparte(t)) {
+            QTextTable* const w = enVentana(std::move(v), anchos->formato, partibles);
+            if (!mismas(columnas(w), anchos->bordes)) {
+                throw Rehacer{};
+            }
+            return w;
+        }
+    }
+    const std::vector<int> estados = estadosDe(t);
+    const int pasos = doc_.availableUndoSteps();
+    QTextCursor cursor(&doc_);
+    cursor.beginEditBlock();
+    t->setFormat(anchos->formato);
+    for (const QTextBlock& b : partibles) {
+        QTextBlockFormat partible = b.blockFormat();
+        partible.setNonBreakableLines(false);
+        QTextCursor(b).setBlockFormat(partible);
+    }
+    cursor.endEditBlock();
+    if (!mismas(columnas(t), anchos->bordes)) {
+        deshacerHasta(t, pasos, estados);
+    }
+    return t;
+}
+
+// The fixed widths of a long table's columns: those of its header rows and
+// first rows, measured on a copy of the rows widest in some column, then
+// widened where a value further down does not fit and others have room. None
+// when they cannot be shown to be laid out as given.
+std::optional<Juntar::AnchosFijos> Juntar::anchosDeTablaLarga(const QTextTable* t) const {
+    const int medidas = t->format().headerRowCount() + kFilasMedidas;
     const std::unique_ptr<QTextDocument> muestra = filasDeMedida(t, filasMasAnchas(t, medidas));
     if (muestra == nullptr) {
-        return t;
+        return std::nullopt;
     }
     auto* corta = qobject_cast<QTextTable*>(muestra->rootFrame()->childFrames().at(0));
     const std::vector<std::pair<qreal, qreal>> medida = columnas(corta);
     const std::vector<std::pair<int, int>> grupos = tramos(medida);
     if (grupos.empty()) {
-        return t;
+        return std::nullopt;
     }
-    // The columns as measured, or widened so that values further down fit.
     std::vector<qreal> interiores;
     for (int col = 0; col < t->columns(); ++col) {
         const QTextTableCell c = t->cellAt(0, col);
@@ -186,66 +244,28 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     const std::vector<qreal> cambio =
         std::ssize(grupos) == t->columns() ? ensanches(necesidades(t), interiores)
                                            : std::vector<qreal>(interiores.size(), 0);
-    const bool ensanchadas = std::ranges::any_of(cambio, [](qreal x) { return x != 0; });
+    AnchosFijos out;
+    out.ensanchadas = std::ranges::any_of(cambio, [](qreal x) { return x != 0; });
     // Each edge moves by what the columns before it gained.
-    std::vector<std::pair<qreal, qreal>> objetivo = medida;
+    out.bordes = medida;
     qreal corrido = 0;
-    for (std::size_t col = 0; col < objetivo.size(); ++col) {
-        objetivo[col].first += corrido;
+    for (std::size_t col = 0; col < out.bordes.size(); ++col) {
+        out.bordes[col].first += corrido;
         corrido += cambio[col];
-        objetivo[col].second += corrido;
+        out.bordes[col].second += corrido;
     }
     QVector<QTextLength> anchos(t->columns());
     for (const auto& [a, b] : grupos) {
-        ensanchar(anchos, a, b, objetivo[b].second - objetivo[a].first);
+        ensanchar(anchos, a, b, out.bordes[b].second - out.bordes[a].first);
     }
-    QTextTableFormat fijo = t->format();
-    fijo.setColumnWidthConstraints(anchos);
+    out.formato = t->format();
+    out.formato.setColumnWidthConstraints(anchos);
     // The widths given are the widths laid out.
-    corta->setFormat(fijo);
-    if (!mismas(columnas(corta), objetivo)) {
-        return t;
+    corta->setFormat(out.formato);
+    if (!mismas(columnas(corta), out.bordes)) {
+        return std::nullopt;
     }
-    // What does not fit wraps: the rows past those measured, by their lines
-    // as laid out now.
-    const std::vector<qreal> caben = anchosSinCorte(t, medidas);
-    std::vector<QTextBlock> partibles;
-    for (int r = medidas; r < t->rows() && !ensanchadas; ++r) {
-        for (int col = 0; col < t->columns(); ++col) {
-            const QTextTableCell c = t->cellAt(r, col);
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
-                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(col)]) {
-                    partibles.push_back(b);
-                }
-            }
-        }
-    }
-    if (ventana_ == nullptr) {
-        if (std::unique_ptr<Ventana> v = filasAparte(t)) {
-            QTextTable* const w = enVentana(std::move(v), fijo, partibles);
-            if (!mismas(columnas(w), objetivo)) {
-                throw Rehacer{};
-            }
-            return w;
-        }
-    }
-    const std::vector<int> estados = estadosDe(t);
-    const int pasos = doc_.availableUndoSteps();
-    QTextCursor cursor(&doc_);
-    cursor.beginEditBlock();
-    t->setFormat(fijo);
-    for (const QTextBlock& b : partibles) {
-        QTextBlockFormat partible = b.blockFormat();
-        partible.setNonBreakableLines(false);
-        QTextCursor(b).setBlockFormat(partible);
-    }
-    cursor.endEditBlock();
-    if (!mismas(columnas(t), objetivo)) {
-        deshacerHasta(t, pasos, estados);
-    }
-    return t;
+    return out;
 }
 
 // The long table's rows go aside (`v`), those that wrap marked so there, and

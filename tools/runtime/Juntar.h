@@ -127,7 +127,13 @@ private:
     static void mismasFilas(const QTextTable* t, const QTextTable* copia, int corte);
 
     // The columns of a long table (AnchosTablaLarga.cpp).
+    struct AnchosFijos {
+        QTextTableFormat formato;                    // the table's, the widths fixed
+        std::vector<std::pair<qreal, qreal>> bordes; // the columns' edges laid out so
+        bool ensanchadas = false; // some columns gave room to values further down
+    };
     QTextTable* fijarAnchosDeTablaLarga(QTextTable* t);
+    std::optional<AnchosFijos> anchosDeTablaLarga(const QTextTable* t) const;
     QTextTable* enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat& fijo,
                           const std::vector<QTextBlock>& partibles);
     std::unique_ptr<QTextDocument> filasDeMedida(const QTextTable* t,
