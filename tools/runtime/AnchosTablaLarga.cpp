@@ -7,6 +7,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <numeric>
 
@@ -133,35 +134,48 @@ Necesidad necesidades(const QTextTable* t) {
 // table that does not wrap fits its column, and every word: what columns lack
 // is taken from those with room, first room no line uses, else room that only
 // more wrapping gives. All nothing when nothing lacks room or there is not
-// that much to take: then what does not fit wraps. `interiores`: the width
-// of each column inside its padding.
+// that much to take: then what does not fit wraps. In whole pixels, as the
+// layout gives columns their widths. `interiores`: the width of each column
+// inside its padding.
 std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& interiores) {
-    constexpr qreal kHolgura = 1; // against rounding
     const std::size_t columnas = interiores.size();
     std::vector<qreal> falta(columnas, 0);
     std::vector<qreal> libre(columnas, 0);
     std::vector<qreal> holgado(columnas, 0);
     for (std::size_t c = 0; c < columnas; ++c) {
         if (n.minimo[c] > interiores[c]) {
-            falta[c] = n.minimo[c] - interiores[c] + kHolgura;
+            falta[c] = std::ceil(n.minimo[c] - interiores[c]);
         }
-        libre[c] = std::max<qreal>(0, interiores[c] - n.entero[c]);
-        holgado[c] = std::max<qreal>(0, interiores[c] - n.minimo[c]);
+        libre[c] = std::floor(std::max<qreal>(0, interiores[c] - n.entero[c]));
+        holgado[c] = std::floor(std::max<qreal>(0, interiores[c] - n.minimo[c]));
     }
     auto suma = [](const std::vector<qreal>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
     const qreal total = suma(falta);
     std::vector<qreal> out(columnas, 0);
-    if (total == 0) {
-        return out;
-    }
     for (const std::vector<qreal>* sobra : {&libre, &holgado}) {
         const qreal hay = suma(*sobra);
-        if (total <= hay) {
-            for (std::size_t c = 0; c < columnas; ++c) {
-                out[c] = falta[c] - (*sobra)[c] * total / hay;
-            }
-            return out;
+        if (total == 0 || total > hay) {
+            continue;
         }
+        // Each gives its share, rounded down; the pixels left over come from
+        // those with the most room left.
+        std::vector<qreal> da(columnas, 0);
+        for (std::size_t c = 0; c < columnas; ++c) {
+            da[c] = std::floor((*sobra)[c] * total / hay);
+        }
+        for (qreal resto = total - suma(da); resto > 0; --resto) {
+            std::size_t mas = 0;
+            for (std::size_t c = 1; c < columnas; ++c) {
+                if ((*sobra)[c] - da[c] > (*sobra)[mas] - da[mas]) {
+                    mas = c;
+                }
+            }
+            ++da[mas];
+        }
+        for (std::size_t c = 0; c < columnas; ++c) {
+            out[c] = falta[c] - da[c];
+        }
+        return out;
     }
     return out;
 }
