@@ -2,8 +2,9 @@
 // application whose eight grids hold 10 to 2,000 rows each, printed through the
 // program folder's runtime. The ratios between sizes show how printing grows
 // with the rows: linear is 10x from 10 to 100 rows, 5x from 100 to 500 and 2x
-// for each doubling from 500 to 2,000; each size is printed three times and the
-// ratios are those of the medians. With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
+// for each doubling from 500 to 2,000; each size is printed five times and the
+// ratios are those of the medians, the prints of all sizes taken in random
+// turns (on a shared machine one print in three can take a third longer). With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
 // run of each size are copied there, to compare the pages of two builds.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/PBEditEx.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,10 +65,10 @@ void BM_FinalConFilas(benchmark::State& state) {
     imprimirConFilas(state, false);
 }
 
-// 10 to 2,000 rows per grid, three prints of each.
+// 10 to 2,000 rows per grid, five prints of each.
 void porFilas(benchmark::internal::Benchmark* b) {
     b->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000);
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 }
 
 BENCHMARK(BM_BorradorConFilas)->Apply(porFilas);
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
     for (const char* pdf : {"BorradorConFilas", "FinalConFilas"}) {
         const std::string bm = std::string("BM_") + pdf + "/";
         const std::string que = pdf[0] == 'B' ? "draft" : "final";
-        auto filas = [&](const char* n) { return bm + n + "/repeats:3/real_time"; };
+        auto filas = [&](const char* n) { return bm + n + "/repeats:5/real_time"; };
         cocientes.push_back(
             {que + " 100 / 10 rows per grid (linear: 10)", filas("100"), filas("10")});
         cocientes.push_back(
@@ -91,6 +93,12 @@ int main(int argc, char** argv) {
         cocientes.push_back({que + " 2,000 / 1,000 rows per grid (linear: 2, goal: 2.3)",
                              filas("2000"), filas("1000")});
     }
-    praxa::bench::ejecutar(argc, argv, std::move(cocientes));
+    // The prints of every size in random turns: a slower spell of a shared
+    // machine then falls on all sizes alike, not on the five prints of one.
+    static char intercalar[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, intercalar);
+    int n = static_cast<int>(args.size());
+    praxa::bench::ejecutar(n, args.data(), std::move(cocientes));
     return 0;
 }
