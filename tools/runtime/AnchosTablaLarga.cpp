@@ -15,42 +15,36 @@ namespace conversor {
 
 namespace {
 
-// The widest line each column holds unwrapped in its rows before `hasta`, as
-// laid out.
-std::vector<qreal> anchosSinCorte(const QTextTable* t, int hasta) {
-    std::vector<qreal> out(static_cast<std::size_t>(t->columns()), 0);
-    for (int r = 0; r < hasta; ++r) {
+// Calls `f(column, block)` for each line of rows `desde` to `hasta` (not
+// included) that does not wrap and is laid out.
+template <typename F>
+void sinCorte(const QTextTable* t, int desde, int hasta, F f) {
+    for (int r = desde; r < hasta; ++r) {
         for (int col = 0; col < t->columns(); ++col) {
             const QTextTableCell c = t->cellAt(r, col);
             for (auto it = c.begin(); !it.atEnd(); ++it) {
                 const QTextBlock b = it.currentBlock();
                 if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr) {
-                    qreal& ancho = out[static_cast<std::size_t>(col)];
-                    ancho = std::max(ancho, b.layout()->maximumWidth());
+                    f(static_cast<std::size_t>(col), b);
                 }
             }
         }
     }
-    return out;
 }
 
 // The lines further down (from row `desde` on) that do not wrap and are wider
 // than all those of the rows before in their column, as laid out.
 std::vector<QTextBlock> masAnchas(const QTextTable* t, int desde) {
-    const std::vector<qreal> caben = anchosSinCorte(t, desde);
+    std::vector<qreal> caben(static_cast<std::size_t>(t->columns()), 0);
+    sinCorte(t, 0, desde, [&](std::size_t col, const QTextBlock& b) {
+        caben[col] = std::max(caben[col], b.layout()->maximumWidth());
+    });
     std::vector<QTextBlock> out;
-    for (int r = desde; r < t->rows(); ++r) {
-        for (int col = 0; col < t->columns(); ++col) {
-            const QTextTableCell c = t->cellAt(r, col);
-            for (auto it = c.begin(); !it.atEnd(); ++it) {
-                const QTextBlock b = it.currentBlock();
-                if (b.isValid() && b.blockFormat().nonBreakableLines() && b.layout() != nullptr &&
-                    b.layout()->maximumWidth() > caben[static_cast<std::size_t>(col)]) {
-                    out.push_back(b);
-                }
-            }
+    sinCorte(t, desde, t->rows(), [&](std::size_t col, const QTextBlock& b) {
+        if (b.layout()->maximumWidth() > caben[col]) {
+            out.push_back(b);
         }
-    }
+    });
     return out;
 }
 
@@ -323,8 +317,8 @@ QTextTable* Juntar::enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat
 }
 
 // The header rows and the rows given of the table (in order) alone in a
-// document that lays them out as the page does: the same sheet, margins and fonts. None when the
-// copy does not come out as one table of those rows.
+// document that lays them out as the page does: the same sheet, margins and
+// fonts. None when the copy does not come out as one table of those rows.
 std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
                                                      const std::vector<int>& filas) const {
     // The header rows, or the first row of a table without them, copied whole.
