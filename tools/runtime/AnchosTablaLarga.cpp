@@ -189,9 +189,9 @@ std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& inter
 // the place of `t`.
 QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     const int cabecera = t->format().headerRowCount();
-    if (!atajos_ || !doc_.isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
+    if (!atajos_ || !doc_->isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
         !medidas_.insert(t).second || t->format().borderCollapse() ||
-        t->parentFrame() != doc_.rootFrame() || !sinCeldasUnidas(t)) {
+        t->parentFrame() != doc_->rootFrame() || !sinCeldasUnidas(t)) {
         return t;
     }
     const std::optional<AnchosFijos> anchos = anchosDeTablaLarga(t);
@@ -210,8 +210,8 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
         }
     }
     const std::vector<int> estados = estadosDe(t);
-    const int pasos = doc_.availableUndoSteps();
-    QTextCursor cursor(&doc_);
+    const int pasos = doc_->availableUndoSteps();
+    QTextCursor cursor(doc_);
     cursor.beginEditBlock();
     t->setFormat(anchos->formato);
     for (const QTextBlock& b : partibles) {
@@ -325,12 +325,12 @@ std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
     const int primeras = std::max(t->format().headerRowCount(), 1);
     auto copia = std::make_unique<QTextDocument>();
     copia->setUndoRedoEnabled(false);
-    copia->setDefaultFont(doc_.defaultFont());
-    copia->setDefaultTextOption(doc_.defaultTextOption());
-    copia->setDocumentMargin(doc_.documentMargin());
-    copia->setIndentWidth(doc_.indentWidth());
-    copia->setUseDesignMetrics(doc_.useDesignMetrics());
-    copia->rootFrame()->setFrameFormat(doc_.rootFrame()->frameFormat());
+    copia->setDefaultFont(doc_->defaultFont());
+    copia->setDefaultTextOption(doc_->defaultTextOption());
+    copia->setDocumentMargin(doc_->documentMargin());
+    copia->setIndentWidth(doc_->indentWidth());
+    copia->setUseDesignMetrics(doc_->useDesignMetrics());
+    copia->rootFrame()->setFrameFormat(doc_->rootFrame()->frameFormat());
     QTextCursor seleccion(t->cellAt(0, 0).firstCursorPosition());
     seleccion.setPosition(
         t->cellAt(primeras - 1, t->columns() - 1).lastCursorPosition().position(),
@@ -358,7 +358,7 @@ std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
         }
     }
     tabla->setFormat(t->format());
-    copia->setPageSize(doc_.pageSize());
+    copia->setPageSize(doc_->pageSize());
     copia->documentLayout()->documentSize();
     return copia;
 }
@@ -388,8 +388,8 @@ std::vector<int> Juntar::estadosDe(const QTextTable* t) {
 
 // The document back to `pasos` undo steps, the table's blocks their states.
 void Juntar::deshacerHasta(const QTextTable* t, int pasos, const std::vector<int>& estados) {
-    while (doc_.availableUndoSteps() > pasos) {
-        doc_.undo();
+    while (doc_->availableUndoSteps() > pasos) {
+        doc_->undo();
     }
     const std::vector<QTextBlock> restituidos = bloques(t);
     for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {

@@ -52,12 +52,27 @@ QImage imagenRecurso(QByteArray datos);
 // one.
 void partirEnSaltosDePagina(QTextDocument& doc);
 
+// A page laid out is one document, or for a long page several, one after
+// another: each of a long page's documents holds its sheets from `primera` on,
+// `hojas` of them, and a point of it lies `desplazamiento` higher on the page
+// (the page's sheets as laid out in one document: whole sheets of the layout's
+// height, which Qt rounds).
+struct Pliego {
+    std::unique_ptr<QTextDocument> doc;
+    int primera = 0;
+    int hojas = 0;
+    qreal desplazamiento = 0;
+};
+
+// The sheets of a page laid out.
+int hojasDe(const std::vector<Pliego>& pliegos);
+
 // The page laid out on sheets of the size `hoja`, what is read together kept on
 // one sheet. A page whose last sheet would carry only a few rows is laid out a
 // little smaller, at most a tenth, when that keeps the rows on the sheet before.
-// `nuevo` gives the page's document afresh; the document gets the page size it is
-// laid out on. Gives the document and its scale (1: as is).
-std::pair<std::unique_ptr<QTextDocument>, qreal>
+// `nuevo` gives the page's document afresh; the documents get the page size they
+// are laid out on. Gives the documents and the scale (1: as is).
+std::pair<std::vector<Pliego>, qreal>
 enHojas(const std::function<std::unique_ptr<QTextDocument>()>& nuevo, const QSizeF& hoja);
 
 // Blocks and what is set aside (Resto.cpp).

@@ -23,11 +23,12 @@ namespace conversor {
 
 namespace {
 
-// A page file laid out: its document, the layout of its sheets and the scale.
+// A page file laid out: its documents, the layout of its sheets and the scale.
 // `dpi`: the layout's units, screen pixels per inch.
 struct Maqueta {
-    std::unique_ptr<QTextDocument> doc;
+    std::vector<Pliego> pliegos;
     QPageLayout hoja;
+    QSizeF tamano; // the sheet's, in the layout's units
     qreal escala = 1;
     qreal dpi = 96;
 };
@@ -60,16 +61,22 @@ Maqueta maquetar(const std::string& origen, qreal dpi) {
                          QPageLayout::Millimeter);
     // A document with its own page size prints without added page numbers; the
     // size is in the layout's (screen) units.
-    std::tie(m.doc, m.escala) =
-        enHojas(nuevo, m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0));
-    partirEnSaltosDePagina(*m.doc);
+    m.tamano = m.hoja.paintRect(QPageLayout::Point).size() * (dpi / 72.0);
+    std::tie(m.pliegos, m.escala) = enHojas(nuevo, m.tamano);
+    for (const Pliego& p : m.pliegos) {
+        partirEnSaltosDePagina(*p.doc);
+    }
+    Pliego& ultimo = m.pliegos.back();
+    ultimo.hojas = ultimo.doc->pageCount() - ultimo.primera;
     return m;
 }
 
 // The document's pages drawn on the writer, from a new sheet on (the painter is
 // begun on the first). As QTextDocument::print draws them: layout units to the
 // writer's pixels, fitted to the whole pixels of the sheet, every page clipped to
-// itself, black text; a page laid out smaller is drawn at its scale.
+// itself, black text; a page laid out smaller is drawn at its scale. A long
+// page's documents are drawn one after another, each sheet where it lies on
+// the page.
 void dibujar(const Maqueta& m, QPdfWriter& writer, QPainter& pintor) {
     writer.setPageLayout(m.hoja);
     if (pintor.isActive()) {
@@ -77,38 +84,43 @@ void dibujar(const Maqueta& m, QPdfWriter& writer, QPainter& pintor) {
     } else {
         pintor.begin(&writer);
     }
-    QTextDocument& doc = *m.doc;
-    const QSizeF hoja = doc.pageSize();
+    const QSizeF hoja = m.pliegos.front().doc->pageSize();
     const qreal factor = writer.resolution() / m.dpi;
     pintor.save();
     if (m.escala == 1) {
         pintor.scale(factor, factor);
-        pintor.scale(writer.width() / (hoja.width() * factor),
-                     writer.height() / (hoja.height() * factor));
+        pintor.scale(writer.width() / (m.tamano.width() * factor),
+                     writer.height() / (m.tamano.height() * factor));
     } else {
         pintor.scale(factor * m.escala, factor * m.escala);
     }
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0) {
-            writer.newPage();
+    int i = 0;
+    for (const Pliego& p : m.pliegos) {
+        for (int enPliego = 0; enPliego < p.hojas; ++enPliego, ++i) {
+            if (i > 0) {
+                writer.newPage();
+            }
+            // The sheet's top in the document's units.
+            const qreal arriba = i * hoja.height() - p.desplazamiento;
+            pintor.save();
+            pintor.translate(0, -arriba);
+            QAbstractTextDocumentLayout::PaintContext contexto;
+            contexto.clip = QRectF(QPointF(0, arriba), hoja);
+            contexto.palette.setColor(QPalette::Text, Qt::black);
+            pintor.setClipRect(contexto.clip);
+            p.doc->documentLayout()->draw(&pintor, contexto);
+            pintor.restore();
         }
-        pintor.save();
-        pintor.translate(0, -i * hoja.height());
-        QAbstractTextDocumentLayout::PaintContext contexto;
-        contexto.clip = QRectF(QPointF(0, i * hoja.height()), hoja);
-        contexto.palette.setColor(QPalette::Text, Qt::black);
-        pintor.setClipRect(contexto.clip);
-        doc.documentLayout()->draw(&pintor, contexto);
-        pintor.restore();
     }
     pintor.restore();
 }
 
 // How far the text runs on the last sheet, in points, for the merge.
 std::string alturaUltimaHoja(const Maqueta& m) {
-    const QTextDocument& doc = *m.doc;
-    const qreal alto = doc.pageSize().height();
-    const qreal usado = doc.size().height() - (doc.pageCount() - 1) * alto;
+    const Pliego& p = m.pliegos.back();
+    const qreal alto = p.doc->pageSize().height();
+    const qreal usado =
+        p.doc->size().height() + p.desplazamiento - (hojasDe(m.pliegos) - 1) * alto;
     char numero[32];
     const auto fin = std::to_chars(numero, numero + sizeof numero, usado * m.escala * 72.0 / m.dpi,
                                    std::chars_format::fixed, 2)
@@ -131,8 +143,8 @@ void convertirTramo(Tramo& t, qreal dpi) {
             const Maqueta m = maquetar(origen, dpi);
             dibujar(m, writer, pintor);
             t.hechos.push_back({origen.substr(0, origen.rfind('.')) + ".pdf", hojas,
-                                m.doc->pageCount(), alturaUltimaHoja(m)});
-            hojas += m.doc->pageCount();
+                                hojasDe(m.pliegos), alturaUltimaHoja(m)});
+            hojas += hojasDe(m.pliegos);
         } catch (const std::exception& e) {
             t.error = e.what();
             break;

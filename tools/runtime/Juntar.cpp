@@ -11,18 +11,20 @@
 
 namespace conversor {
 
-void Juntar::operator()() {
-    if (const int corte = atajos_ ? finDeParrafo(doc_, 0, kVentana) : -1; corte >= 0) {
-        resto_.apartar(doc_, corte);
+std::vector<Pliego> Juntar::operator()() {
+    if (const int corte = atajos_ ? finDeParrafo(*doc_, 0, kVentana) : -1; corte >= 0) {
+        resto_.apartar(*doc_, corte);
     }
-    doc_.setPageSize(hoja_);
+    doc_->setPageSize(hoja_);
     // Laid out whole: from now on each change is laid out as it is made.
-    doc_.documentLayout()->documentSize();
+    doc_->documentLayout()->documentSize();
     leerDesde(0);
     // Each push moves what follows it down; a sheet takes a few, a bound (a
     // number of pushes for each sheet laid out so far) keeps a document that
     // cannot be mended from going on for ever.
-    for (int vueltas = 0; vueltas < kVueltas + kVueltasPorHoja * doc_.pageCount(); ++vueltas) {
+    for (int vueltas = 0;
+         vueltas < kVueltas + kVueltasPorHoja * (hojasDe(pliegos_) + doc_->pageCount());
+         ++vueltas) {
         const std::optional<std::size_t> i = primeraFalta();
         if (!i) {
             break;
@@ -40,12 +42,19 @@ void Juntar::operator()() {
             abrirVentana(copia_);
         }
         releer(tocada_);
+        if (copia_ != nullptr) {
+            cerrarPliego();
+        }
     }
     if (ventana_ != nullptr) {
         extenderVentana(std::numeric_limits<int>::max());
     }
-    while (resto_.devolver(doc_, std::numeric_limits<int>::max())) {
+    while (resto_.devolver(*doc_, std::numeric_limits<int>::max())) {
     }
+    actual_.doc = std::move(propio_);
+    actual_.hojas = actual_.doc->pageCount() - actual_.primera;
+    pliegos_.push_back(std::move(actual_));
+    return std::move(pliegos_);
 }
 
 // Adds the block's lines to the piece; gives their height.
@@ -55,7 +64,7 @@ qreal Juntar::lineas(Pieza& p, const QTextBlock& b) const {
     if (l == nullptr) {
         return altura;
     }
-    const qreal y = doc_.documentLayout()->blockBoundingRect(b).top();
+    const qreal y = b.document()->documentLayout()->blockBoundingRect(b).top();
     for (int i = 0; i < l->lineCount(); ++i) {
         const QTextLine linea = l->lineAt(i);
         p.arriba = std::min(p.arriba, y + linea.y());
@@ -113,8 +122,8 @@ Juntar::Pieza Juntar::fila(QTextTable* t, int r) const {
 // The root frame's child that holds the position; none for a paragraph of
 // the flow.
 QTextFrame* Juntar::marcoDeLaRaiz(int posicion) const {
-    QTextFrame* const raiz = doc_.rootFrame();
-    QTextFrame* f = doc_.frameAt(posicion);
+    QTextFrame* const raiz = doc_->rootFrame();
+    QTextFrame* f = doc_->frameAt(posicion);
     if (f == raiz) {
         return nullptr;
     }
@@ -125,7 +134,7 @@ QTextFrame* Juntar::marcoDeLaRaiz(int posicion) const {
 }
 
 void Juntar::leerDesde(int posicion) {
-    siguiente_ = doc_.findBlock(posicion);
+    siguiente_ = doc_->findBlock(posicion);
     tabla_ = nullptr;
     inicioLectura_ = posicion;
 }
@@ -166,7 +175,7 @@ bool Juntar::leerOtra() {
         // The last paragraph, with something set aside after it: a push reads
         // no further (what it moves comes before), reading brings more back.
         if (!resto_.vacio() && !siguiente_.next().isValid() &&
-            (empujando_ || !resto_.devolver(doc_, kTramo))) {
+            (empujando_ || !resto_.devolver(*doc_, kTramo))) {
             return false;
         }
         const QTextBlock b = siguiente_;

@@ -40,15 +40,19 @@ public:
     // `atajos`: whether parts of the document may be set aside while it is laid
     // out (see above); throws Rehacer when one cannot be shown to come back the
     // same, and the page is then laid out again without.
-    Juntar(QTextDocument& doc, const QSizeF& hoja, bool atajos)
-        : doc_(doc), hoja_(hoja), alto_(hoja.height()), atajos_(atajos),
-          cambio_(QObject::connect(&doc, &QTextDocument::contentsChange,
-                                   [this](int, int, int) { ++cambios_; })) {}
+    Juntar(std::unique_ptr<QTextDocument> doc, const QSizeF& hoja, bool atajos)
+        : propio_(std::move(doc)), doc_(propio_.get()),
+          hoja_(hoja.width(), std::trunc(hoja.height() * 64) / 64), alto_(hoja_.height()),
+          atajos_(atajos) {
+        vigilar();
+    }
     ~Juntar() { QObject::disconnect(cambio_); }
     Juntar(const Juntar&) = delete;
     Juntar& operator=(const Juntar&) = delete;
 
-    void operator()();
+    // The page laid out: its document, or the documents of a long page.
+    std::vector<Pliego> operator()();
+
 
 private:
     // The lines of a paragraph or a row: how far they run, and how tall they are
@@ -144,6 +148,20 @@ private:
     // The rows a long table's columns are measured on, past its header rows.
     static constexpr int kFilasMedidas = 500;
 
+    // A long page's documents (Pliegos.cpp). Each change to a document makes Qt
+    // go through all of it again (its frames), so a page that went on in one
+    // document would cost more for each sheet than for the one before. Once a
+    // long table's cut leaves many sheets before its copy, those stay in their
+    // document, closed there, and the page goes on in a new one that opens with
+    // the copy, as it lay: an empty paragraph on a sheet of its own, then the
+    // copy on the next.
+    void cerrarPliego();
+    std::unique_ptr<QTextDocument> pliegoNuevo(const QTextBlock& entre);
+    std::optional<qreal> mismaTabla(QTextTable* a, QTextTable* b) const;
+    void vigilar();
+    // The sheets before a copy that close a document.
+    static constexpr int kHojasPorPliego = 60;
+
     // The cut (PartirTabla.cpp): a table cut above a row, step by step.
     struct Corte {
         QTextTable* t = nullptr; // the table cut
@@ -188,14 +206,25 @@ private:
     static constexpr int kVueltas = 400;
     static constexpr int kVueltasPorHoja = 8;
 
-    QTextDocument& doc_;
+    std::unique_ptr<QTextDocument> propio_; // the document being laid out
+    QTextDocument* doc_;
+    std::vector<Pliego> pliegos_;          // the page's documents before it
+    Pliego actual_;                        // its own place on the page (no document)
+    std::unique_ptr<QTextDocument> vacio_; // the page's document with nothing in it
+    bool sinPliegos_ = false;              // a new document did not come out the same
+    // Qt lays a sheet out as high as the height given down to 1/64 of a pixel,
+    // and works out a border's sheets from the height given: the documents get
+    // that height, so that the n-th sheet starts where Qt lays it out, is drawn
+    // from there and its borders where they lie, however far down. (With the
+    // height given, each sheet's lines would lie a little higher than the
+    // one's before, and Qt would draw a border on the sheet before its own.)
     const QSizeF hoja_;
     const qreal alto_;
     const bool atajos_;
     Resto resto_;                      // what follows, set aside
     std::unique_ptr<Ventana> ventana_; // a long table's last rows, aside
     QTextTable* copia_ = nullptr;      // the table a push cut off, if any
-    const QMetaObject::Connection cambio_;
+    QMetaObject::Connection cambio_;
     int cambios_ = 0;          // changes to the document so far
     int leidoTrasCambio_ = -1; // the pieces read since then
     bool empujando_ = false;

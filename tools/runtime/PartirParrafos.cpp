@@ -137,38 +137,47 @@ void partirEnSaltosDePagina(QTextDocument& doc) {
     }
 }
 
+int hojasDe(const std::vector<Pliego>& pliegos) {
+    int hojas = 0;
+    for (const Pliego& p : pliegos) {
+        hojas += p.hojas;
+    }
+    return hojas;
+}
+
 // The page laid out on sheets of the size `hoja`, what is read together kept on
 // one sheet. A page whose last sheet would carry only a few rows is laid out a
 // little smaller, at most a tenth, when that keeps the rows on the sheet before;
 // not a page of more than kHojasQueSeReducen sheets: each try lays the whole
 // page out again, as costly as the page, to save one sheet among so many.
-// `nuevo` gives the page's document afresh; the document gets the page size it is
-// laid out on. Gives the document and its scale (1: as is).
-std::pair<std::unique_ptr<QTextDocument>, qreal>
+// `nuevo` gives the page's document afresh; the documents get the page size they
+// are laid out on. Gives the documents and the scale (1: as is).
+std::pair<std::vector<Pliego>, qreal>
 enHojas(const std::function<std::unique_ptr<QTextDocument>()>& nuevo, const QSizeF& hoja) {
     auto maquetado = [&](qreal escala) {
-        std::unique_ptr<QTextDocument> doc = nuevo();
         try {
-            Juntar{*doc, hoja / escala, true}();
+            return Juntar{nuevo(), hoja / escala, true}();
         } catch (const Rehacer&) {
-            doc = nuevo();
-            Juntar{*doc, hoja / escala, false}();
+            return Juntar{nuevo(), hoja / escala, false}();
         }
-        return doc;
     };
-    std::unique_ptr<QTextDocument> doc = maquetado(1);
-    const int hojas = doc->pageCount();
-    const qreal usado = doc->size().height() - (hojas - 1) * hoja.height();
+    std::vector<Pliego> pliegos = maquetado(1);
+    const int hojas = hojasDe(pliegos);
     constexpr int kHojasQueSeReducen = 50;
-    if (hojas > 1 && hojas <= kHojasQueSeReducen && usado < 0.15 * hoja.height()) {
-        for (const qreal escala : {0.97, 0.94, 0.91}) {
-            std::unique_ptr<QTextDocument> menor = maquetado(escala);
-            if (menor->pageCount() < hojas) {
-                return {std::move(menor), escala};
+    if (hojas > 1 && hojas <= kHojasQueSeReducen && pliegos.size() == 1) {
+        const QTextDocument& doc = *pliegos.front().doc;
+        const qreal alto = doc.pageSize().height();
+        const qreal usado = doc.size().height() - (hojas - 1) * alto;
+        if (usado < 0.15 * alto) {
+            for (const qreal escala : {0.97, 0.94, 0.91}) {
+                std::vector<Pliego> menor = maquetado(escala);
+                if (hojasDe(menor) < hojas) {
+                    return {std::move(menor), escala};
+                }
             }
         }
     }
-    return {std::move(doc), 1};
+    return {std::move(pliegos), 1};
 }
 
 } // namespace conversor

@@ -104,14 +104,14 @@ bool Juntar::partirTabla(const Pieza& p) {
     for (const QTextBlock& b : bloques(c.t)) {
         c.estados.push_back(b.userState());
     }
-    c.siguiente = doc_.findBlock(c.t->lastPosition() + 1).userState();
-    c.hastaElFinal = doc_.characterCount() - (c.t->lastPosition() + 1);
-    c.pasos = doc_.availableUndoSteps();
-    if (!doc_.isUndoRedoEnabled()) {
+    c.siguiente = doc_->findBlock(c.t->lastPosition() + 1).userState();
+    c.hastaElFinal = doc_->characterCount() - (c.t->lastPosition() + 1);
+    c.pasos = doc_->availableUndoSteps();
+    if (!doc_->isUndoRedoEnabled()) {
         return false;
     }
     c.pasosAparte = c.ventana != nullptr ? c.ventana->aparte->availableUndoSteps() : 0;
-    QTextCursor cursor(&doc_);
+    QTextCursor cursor(doc_);
     if (c.ventana == nullptr) {
         copiarTabla(c, cursor);
     } else {
@@ -218,7 +218,7 @@ void Juntar::copiarTabla(Corte& c, QTextCursor& cursor) {
     vaciarEntre(t);
     cursor.endEditBlock(); // the document's frames are known again
     // The copy is the table that starts first after the original.
-    for (QTextFrame* f : doc_.rootFrame()->childFrames()) {
+    for (QTextFrame* f : doc_->rootFrame()->childFrames()) {
         if (f->firstPosition() > t->lastPosition() &&
             (c.segunda == nullptr || f->firstPosition() < c.segunda->firstPosition())) {
             c.segunda = qobject_cast<QTextTable*>(f);
@@ -264,7 +264,7 @@ void Juntar::copiarDeVentana(Corte& c, QTextCursor& cursor) {
     const int en = t->lastPosition() + 1;
     // What follows the copy gets the formats of what followed the table, as
     // when the table itself is copied.
-    const QTextBlock tras = doc_.findBlock(en);
+    const QTextBlock tras = doc_->findBlock(en);
     const QTextFormat formatoTras = sinObjeto(tras.blockFormat());
     const QTextFormat letraTras = sinObjeto(tras.charFormat());
     cursor.beginEditBlock();
@@ -274,7 +274,7 @@ void Juntar::copiarDeVentana(Corte& c, QTextCursor& cursor) {
     // The frames are not known until the change ends; the copy's first cell
     // starts right past the empty paragraph.
     c.segunda =
-        qobject_cast<QTextTable*>(doc_.objectForFormat(doc_.findBlock(en + 1).charFormat()));
+        qobject_cast<QTextTable*>(doc_->objectForFormat(doc_->findBlock(en + 1).charFormat()));
     if (c.segunda != nullptr && c.segunda != t && c.segunda->firstPosition() == en + 1) {
         estadoTrasCopia(t, c.siguiente, c.hastaElFinal);
         const std::vector<QTextBlock> copiados = seguidos(c.segunda);
@@ -285,7 +285,7 @@ void Juntar::copiarDeVentana(Corte& c, QTextCursor& cursor) {
     }
     if (c.hecho) {
         mismasFilas(t, c.segunda, c.corte);
-        const QTextBlock despues = doc_.findBlock(c.segunda->lastPosition() + 1);
+        const QTextBlock despues = doc_->findBlock(c.segunda->lastPosition() + 1);
         if (sinObjeto(despues.blockFormat()) != formatoTras ||
             sinObjeto(despues.charFormat()) != letraTras) {
             throw Rehacer{};
@@ -353,10 +353,10 @@ void Juntar::quitarSaltoDeMas(Corte& c, QTextCursor& cursor) {
 // A cut that did not come out right is undone: the document and the rows
 // aside as they were, the blocks' states put back by hand.
 void Juntar::deshacerCorte(Corte& c) {
-    while (doc_.availableUndoSteps() > c.pasos) {
-        doc_.undo();
+    while (doc_->availableUndoSteps() > c.pasos) {
+        doc_->undo();
     }
-    doc_.findBlock(c.t->lastPosition() + 1).setUserState(c.siguiente);
+    doc_->findBlock(c.t->lastPosition() + 1).setUserState(c.siguiente);
     const std::vector<QTextBlock> restituidos = bloques(c.t);
     for (std::size_t i = 0; i < restituidos.size() && i < c.estados.size(); ++i) {
         QTextBlock(restituidos[i]).setUserState(c.estados[i]);
@@ -376,7 +376,7 @@ void Juntar::deshacerCorte(Corte& c) {
 // The empty paragraph left between a table and its copy takes the format of
 // the one that followed the table (a title's background); it gets none.
 void Juntar::vaciarEntre(const QTextTable* t) {
-    QTextCursor entre(&doc_);
+    QTextCursor entre(doc_);
     entre.setPosition(t->lastPosition() + 1);
     entre.setBlockFormat(QTextBlockFormat());
     entre.setBlockCharFormat(QTextCharFormat());
@@ -384,8 +384,8 @@ void Juntar::vaciarEntre(const QTextTable* t) {
 
 // The paragraph that followed the table, now past the copy, keeps its state.
 void Juntar::estadoTrasCopia(const QTextTable* t, int siguiente, int hastaElFinal) {
-    doc_.findBlock(t->lastPosition() + 1).setUserState(-1);
-    doc_.findBlock(doc_.characterCount() - hastaElFinal).setUserState(siguiente);
+    doc_->findBlock(t->lastPosition() + 1).setUserState(-1);
+    doc_->findBlock(doc_->characterCount() - hastaElFinal).setUserState(siguiente);
 }
 
 // Both tables get the widths, and the copy opens the next sheet.

@@ -45,22 +45,22 @@ std::vector<std::pair<qreal, qreal>> Juntar::columnasDeCabecera(const QTextTable
     filas.setPosition(t->cellAt(cabecera - 1, t->columns() - 1).lastCursorPosition().position(),
                       QTextCursor::KeepAnchor);
     const QTextDocumentFragment copia(filas);
-    const int estado = doc_.lastBlock().userState();
-    const int pasos = doc_.availableUndoSteps();
-    QTextCursor fin(&doc_);
-    fin.setPosition(doc_.characterCount() - 1);
+    const int estado = doc_->lastBlock().userState();
+    const int pasos = doc_->availableUndoSteps();
+    QTextCursor fin(doc_);
+    fin.setPosition(doc_->characterCount() - 1);
     fin.insertFragment(copia);
     std::vector<std::pair<qreal, qreal>> out;
-    const QList<QTextFrame*> marcos = doc_.rootFrame()->childFrames();
+    const QList<QTextFrame*> marcos = doc_->rootFrame()->childFrames();
     auto* sonda = marcos.isEmpty() ? nullptr : qobject_cast<QTextTable*>(marcos.back());
     if (sonda != nullptr && sonda != t && sonda->rows() == cabecera) {
         sonda->setFormat(t->format());
         out = columnas(sonda);
     }
-    while (doc_.availableUndoSteps() > pasos) {
-        doc_.undo();
+    while (doc_->availableUndoSteps() > pasos) {
+        doc_->undo();
     }
-    doc_.lastBlock().setUserState(estado);
+    doc_->lastBlock().setUserState(estado);
     return out;
 }
 
@@ -78,14 +78,14 @@ bool Juntar::mismosBordes(const std::vector<std::pair<qreal, qreal>>& a,
 // right after it, or a copy that does not come out the same.
 std::unique_ptr<Juntar::Ventana> Juntar::filasAparte(QTextTable* t) const {
     const int cabecera = t->format().headerRowCount();
-    if (!atajos_ || !doc_.isUndoRedoEnabled() || cabecera < 1 || cabecera >= t->rows() ||
+    if (!atajos_ || !doc_->isUndoRedoEnabled() || cabecera < 1 || cabecera >= t->rows() ||
         t->format().borderCollapse() || !t->childFrames().isEmpty()) {
         return nullptr;
     }
     if (!sinCeldasUnidas(t)) {
         return nullptr;
     }
-    const QTextBlock despues = doc_.findBlock(t->lastPosition() + 1);
+    const QTextBlock despues = doc_->findBlock(t->lastPosition() + 1);
     if (despues.next().isValid() &&
         (despues.textList() != nullptr || despues.next().textList() != nullptr)) {
         return nullptr;
@@ -119,9 +119,9 @@ std::unique_ptr<Juntar::Ventana> Juntar::filasAparte(QTextTable* t) const {
 
 // What follows the window's table goes aside until its last row comes back.
 void Juntar::apartarTrasVentana() {
-    const QTextBlock despues = doc_.findBlock(ventana_->tabla->lastPosition() + 1);
+    const QTextBlock despues = doc_->findBlock(ventana_->tabla->lastPosition() + 1);
     if (despues.next().isValid()) {
-        resto_.apartar(doc_, despues.position() + despues.length() - 1);
+        resto_.apartar(*doc_, despues.position() + despues.length() - 1);
     }
 }
 
@@ -161,7 +161,7 @@ void Juntar::abrirVentana(QTextTable* t) {
     for (int r = 0; r < filas; ++r) {
         antes.push_back(fila(t, r));
     }
-    const int pasos = doc_.availableUndoSteps();
+    const int pasos = doc_->availableUndoSteps();
     t->removeRows(filas, t->rows() - filas);
     bool igual = mismosBordes(columnas(t), anchas);
     for (int r = 0; igual && r < filas; ++r) {
@@ -171,8 +171,8 @@ void Juntar::abrirVentana(QTextTable* t) {
                 q.titulo == a.titulo && q.posicion == a.posicion;
     }
     if (!igual || !mismosBordes(columnasDeCabecera(t), anchas)) {
-        while (doc_.availableUndoSteps() > pasos) {
-            doc_.undo();
+        while (doc_->availableUndoSteps() > pasos) {
+            doc_->undo();
         }
         const std::vector<QTextBlock> restituidos = bloques(t);
         for (std::size_t i = 0; i < restituidos.size() && i < estados.size(); ++i) {
@@ -205,12 +205,12 @@ QTextTable* Juntar::copiarVentana(int filas, const QTextTableFormat& formato) {
     QTextTable* const w = v.tabla;
     const QTextTable* const completa = v.completa;
     const int columnas = completa->columns();
-    const int enAntes = doc_.findBlock(w->firstPosition() - 1).position();
-    const QTextBlock antes = doc_.findBlock(enAntes);
+    const int enAntes = doc_->findBlock(w->firstPosition() - 1).position();
+    const QTextBlock antes = doc_->findBlock(enAntes);
     const QTextBlockFormat formatoAntes = antes.blockFormat();
     const QTextFormat letraAntes = sinObjeto(antes.charFormat());
     const int estadoAntes = antes.userState();
-    const QTextBlock despues = doc_.findBlock(w->lastPosition() + 1);
+    const QTextBlock despues = doc_->findBlock(w->lastPosition() + 1);
     const QTextBlockFormat formatoDespues = despues.blockFormat();
     const QTextFormat letraDespues = sinObjeto(despues.charFormat());
     const int estadoDespues = despues.userState();
@@ -221,12 +221,12 @@ QTextTable* Juntar::copiarVentana(int filas, const QTextTableFormat& formato) {
                        QTextCursor::KeepAnchor);
     const QTextDocumentFragment copia(celdas);
     const int en = w->lastPosition() + 1;
-    QTextCursor cursor(&doc_);
+    QTextCursor cursor(doc_);
     cursor.beginEditBlock();
     cursor.setPosition(en);
     cursor.insertFragment(copia);
     auto* nueva =
-        qobject_cast<QTextTable*>(doc_.objectForFormat(doc_.findBlock(en + 1).charFormat()));
+        qobject_cast<QTextTable*>(doc_->objectForFormat(doc_->findBlock(en + 1).charFormat()));
     const std::vector<QTextBlock> copiados =
         nueva != nullptr && nueva != w && nueva->firstPosition() == en + 1 && nueva->rows() == filas
             ? seguidos(nueva)
@@ -244,13 +244,13 @@ QTextTable* Juntar::copiarVentana(int filas, const QTextTableFormat& formato) {
     }
     nueva->setFormat(formato);
     w->removeRows(0, w->rows());
-    QTextCursor(doc_.findBlock(enAntes)).setBlockFormat(formatoAntes);
-    doc_.findBlock(enAntes).setUserState(estadoAntes);
-    QTextCursor(doc_.findBlock(nueva->lastPosition() + 1)).setBlockFormat(formatoDespues);
-    doc_.findBlock(nueva->lastPosition() + 1).setUserState(estadoDespues);
-    if (nueva->firstPosition() != enAntes + doc_.findBlock(enAntes).length() ||
-        sinObjeto(doc_.findBlock(enAntes).charFormat()) != letraAntes ||
-        sinObjeto(doc_.findBlock(nueva->lastPosition() + 1).charFormat()) != letraDespues) {
+    QTextCursor(doc_->findBlock(enAntes)).setBlockFormat(formatoAntes);
+    doc_->findBlock(enAntes).setUserState(estadoAntes);
+    QTextCursor(doc_->findBlock(nueva->lastPosition() + 1)).setBlockFormat(formatoDespues);
+    doc_->findBlock(nueva->lastPosition() + 1).setUserState(estadoDespues);
+    if (nueva->firstPosition() != enAntes + doc_->findBlock(enAntes).length() ||
+        sinObjeto(doc_->findBlock(enAntes).charFormat()) != letraAntes ||
+        sinObjeto(doc_->findBlock(nueva->lastPosition() + 1).charFormat()) != letraDespues) {
         throw Rehacer{};
     }
     cursor.endEditBlock();

@@ -873,6 +873,41 @@ TEST_F(Impresion, NoHeadingEndsASheetOfAVeryLongPage) {
     }
 }
 
+// A long page across the sheet, a long table of tall rows, a sheet each cut of
+// it: every sheet's header row lies where the first sheet's does, however far
+// down the page the sheet is (the sheets do not creep up by a fraction of a
+// pixel each), and every row is printed once.
+TEST_F(Impresion, TheLastSheetOfALongPageLiesAsTheFirst) {
+    std::string html = "\r\n<kvell><html><head><style>@page{size:A4 landscape;}</style></head>"
+                       "<body><table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                       "cellpadding=\"2\"><thead><tr><td>Camp</td></tr></thead>";
+    constexpr int kFiles = 1200;
+    for (int r = 0; r < kFiles; ++r) {
+        html += "<tr><td>F" + std::to_string(r) + "<br/>.<br/>.<br/>.<br/>.<br/>.</td></tr>";
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Apaisada.pdf");
+    GenerarPDF({html + "</table></body></html></kvell>\r\n"}, java().toStdString(),
+               program.filePath("java").toStdString(), pdf.toStdString(), "");
+    const QStringList cajas =
+        QString::fromUtf8(poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}))
+            .split(QStringLiteral("<page "))
+            .mid(1);
+    ASSERT_GT(cajas.size(), 180);
+    static const QRegularExpression cabecera(
+        QStringLiteral(R"re(yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">Camp<)re"));
+    // Qt puts what opens a sheet at a whole pixel: within half a pixel (3/8 pt).
+    const double primera = cabecera.match(cajas.front()).captured(1).toDouble();
+    ASSERT_GT(primera, 0);
+    for (int f = 0; f < cajas.size(); ++f) {
+        EXPECT_NEAR(cabecera.match(cajas[f]).captured(1).toDouble(), primera, 0.4)
+            << "sheet " << f + 1;
+    }
+    const QString text = textoPdf(pdf);
+    for (int r = 0; r < kFiles; ++r) {
+        EXPECT_EQ(text.count(QStringLiteral("F%1 ").arg(r)), 1) << r;
+    }
+}
+
 // A page that would leave two rows alone on a sheet is laid out a little smaller
 // and keeps them; one that runs well over goes on as it is.
 TEST_F(Impresion, NoSheetCarriesOnlyAFewRows) {
