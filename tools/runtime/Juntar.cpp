@@ -34,7 +34,8 @@ std::vector<Pliego> Juntar::operator()() {
         const bool enVentana = ventana_ != nullptr && p.tabla == ventana_->tabla;
         empujando_ = true;
         copia_ = nullptr;
-        if (!empujar(p)) {
+        const bool movida = empujar(p);
+        if (!movida) {
             descartadas_.insert(clave(p));
         }
         empujando_ = false;
@@ -42,8 +43,9 @@ std::vector<Pliego> Juntar::operator()() {
             abrirVentana(copia_);
         }
         releer(tocada_);
-        if (copia_ != nullptr) {
-            cerrarPliego();
+        // The table that now opens its sheet, if any.
+        if (QTextTable* abre = copia_ != nullptr ? copia_ : (movida ? p.tabla : nullptr)) {
+            cerrarPliego(abre);
         }
     }
     if (ventana_ != nullptr) {

@@ -1,6 +1,8 @@
 // The class that keeps what is read together on one sheet while a page is laid
 // out: Juntar.cpp reads the page as pieces and moves them, VentanaTabla.cpp keeps
-// a long table's rows in windows, PartirTabla.cpp cuts a table above a row.
+// a long table's rows in windows, AnchosTablaLarga.cpp fixes a long table's
+// columns, PartirTabla.cpp cuts a table above a row, Pliegos.cpp goes on with a
+// long page in a new document.
 #pragma once
 
 #include "tools/runtime/Conversion.h"
@@ -155,7 +157,7 @@ private:
     // document, closed there, and the page goes on in a new one that opens with
     // the copy, as it lay: an empty paragraph on a sheet of its own, then the
     // copy on the next.
-    void cerrarPliego();
+    void cerrarPliego(QTextTable* copia);
     std::unique_ptr<QTextDocument> pliegoNuevo(const QTextBlock& entre);
     std::optional<qreal> mismaTabla(QTextTable* a, QTextTable* b) const;
     void vigilar();

@@ -18,18 +18,17 @@ void Juntar::vigilar() {
                                [this](int, int, int) { ++cambios_; });
 }
 
-// Right after a cut of a window's table. The copy opens its sheet with a break
-// and an empty paragraph before it; the page goes on in a new document that
-// holds that paragraph and the copy (from the sheet before the copy's), when it
-// lays the copy's rows out alike, and this one keeps its sheets up to the
-// copy's, which goes. Qt draws lines at whole pixels of the document: only
+// Right after a push that made a table open its sheet (the copy a cut made, or
+// a table moved whole), with a break and an empty paragraph before it. The page
+// goes on in a new document that holds that paragraph, the table and what
+// follows (from the sheet before the table's), when it lays the table's rows
+// out alike, and this one keeps its sheets up to the table's, which goes. Qt draws lines at whole pixels of the document: only
 // where the copy lies a whole number of pixels lower in this document than in a
 // new one (the sheets before it a whole number of pixels high, their height
 // being in 1/64 of a pixel) is every line drawn where it was.
-void Juntar::cerrarPliego() {
-    QTextTable* const copia = copia_;
-    if (sinPliegos_ || !atajos_ || ventana_ == nullptr || ventana_->tabla != copia ||
-        !doc_->isUndoRedoEnabled() ||
+void Juntar::cerrarPliego(QTextTable* copia) {
+    if (sinPliegos_ || !atajos_ || (ventana_ != nullptr && ventana_->tabla != copia) ||
+        copia->parentFrame() != doc_->rootFrame() || !doc_->isUndoRedoEnabled() ||
         !(copia->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
         return;
     }
@@ -45,7 +44,7 @@ void Juntar::cerrarPliego() {
     std::unique_ptr<QTextDocument> nuevo = pliegoNuevo(entre);
     const QList<QTextFrame*> marcos =
         nuevo != nullptr ? nuevo->rootFrame()->childFrames() : QList<QTextFrame*>{};
-    auto* otra = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
+    auto* otra = !marcos.isEmpty() ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
     const std::optional<qreal> arriba = otra != nullptr ? mismaTabla(copia, otra) : std::nullopt;
     if (!arriba || *arriba != std::floor(*arriba) || hoja(primera.arriba - *arriba) != 1) {
         // Not tried again: the page goes on in one document, as it would.
@@ -70,8 +69,10 @@ void Juntar::cerrarPliego() {
     propio_ = std::move(nuevo);
     doc_ = propio_.get();
     vigilar();
-    ventana_->tabla = otra;
-    copia_ = otra;
+    if (ventana_ != nullptr) {
+        ventana_->tabla = otra;
+    }
+    copia_ = copia_ == copia ? otra : copia_;
     // Reading starts again at the new document's start: what came before is
     // done, and the tables it names are gone or no longer this document's.
     piezas_.clear();
@@ -101,7 +102,12 @@ std::unique_ptr<QTextDocument> Juntar::pliegoNuevo(const QTextBlock& entre) {
     QTextCursor cola(doc_);
     cola.setPosition(entre.position());
     cola.setPosition(doc_->characterCount() - 1, QTextCursor::KeepAnchor);
-    QTextCursor(nuevo.get()).insertFragment(QTextDocumentFragment(cola));
+    QTextCursor primero(nuevo.get());
+    primero.insertFragment(QTextDocumentFragment(cola));
+    // The empty paragraph keeps its formats, which a copy does not bring.
+    primero.setPosition(0);
+    primero.setBlockFormat(entre.blockFormat());
+    primero.setBlockCharFormat(entre.charFormat());
     for (QTextBlock a = entre, b = nuevo->begin(); a.isValid() && b.isValid();
          a = a.next(), b = b.next()) {
         b.setUserState(a.userState());
