@@ -35,34 +35,49 @@ public:
         }
     }
 
+    // The ratios of the medians; with repetitions, those of the fastest runs as
+    // well: on a shared machine others only ever slow a run down, and a slow
+    // spell can last through most runs of one size.
     void Finalize() override {
         ConsoleReporter::Finalize();
-        bool titulo = false;
-        for (const Cociente& c : cocientes_) {
-            const double a = mediana(c.numerador);
-            const double b = mediana(c.denominador);
-            if (a <= 0 || b <= 0) {
-                continue; // filtered out or failed
-            }
-            if (!titulo) {
-                std::printf("\nRatios (median real time per iteration, this run):\n");
-                titulo = true;
-            }
-            std::printf("  %-58s %7.2fx  (%.3f ms / %.3f ms)\n", c.texto.c_str(), a / b, a * 1e3,
-                        b * 1e3);
+        imprimir("median", [](const std::vector<double>& v) { return v[v.size() / 2]; });
+        const bool repetidas = std::any_of(segundos_.begin(), segundos_.end(),
+                                           [](const auto& s) { return s.second.size() > 1; });
+        if (repetidas) {
+            imprimir("fastest", [](const std::vector<double>& v) { return v.front(); });
         }
         std::fflush(stdout);
     }
 
 private:
-    double mediana(const std::string& nombre) const {
+    template <typename Medida>
+    void imprimir(const char* que, Medida medida) const {
+        bool titulo = false;
+        for (const Cociente& c : cocientes_) {
+            const double a = de(c.numerador, medida);
+            const double b = de(c.denominador, medida);
+            if (a <= 0 || b <= 0) {
+                continue; // filtered out or failed
+            }
+            if (!titulo) {
+                std::printf("\nRatios (%s real time per iteration, this run):\n", que);
+                titulo = true;
+            }
+            std::printf("  %-58s %7.2fx  (%.3f ms / %.3f ms)\n", c.texto.c_str(), a / b, a * 1e3,
+                        b * 1e3);
+        }
+    }
+
+    // The measure of the runs of one benchmark, sorted; 0 when it has none.
+    template <typename Medida>
+    double de(const std::string& nombre, Medida medida) const {
         const auto it = segundos_.find(nombre);
         if (it == segundos_.end() || it->second.empty()) {
             return 0;
         }
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        return medida(v);
     }
 
     std::vector<Cociente> cocientes_;

@@ -3,9 +3,10 @@
 // program folder's runtime. The ratios between sizes show how printing grows
 // with the rows: linear is 10x from 10 to 100 rows, 5x from 100 to 500 and 2x
 // for each doubling from 500 to 2,000; each size is printed five times and the
-// ratios are those of the medians, the prints of all sizes taken in random
-// turns (on a shared machine one print in three can take a third longer). With PRAXA_BENCH_PDF naming a folder, the PDFs of the last
-// run of each size are copied there, to compare the pages of two builds.
+// ratios are those of the medians and of the fastest prints, the prints of all
+// sizes taken in random turns (on a shared machine one print in three can take
+// half as long again). With PRAXA_BENCH_PDF naming a folder, the PDFs of the
+// last run of each size are copied there, to compare the pages of two builds.
 #include "form/application/UVDRKCoop.h"
 #include "form/controls/PBEditEx.h"
 #include "tests/benchmarks/BenchRatios.h"
