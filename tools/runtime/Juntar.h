@@ -157,7 +157,7 @@ private:
     // document, closed there, and the page goes on in a new one that opens with
     // the copy, as it lay: an empty paragraph on a sheet of its own, then the
     // copy on the next.
-    void cerrarPliego(QTextTable* copia);
+    void cerrarPliego(QTextTable* tabla);
     std::unique_ptr<QTextDocument> pliegoNuevo(const QTextBlock& entre);
     std::optional<qreal> mismaTabla(QTextTable* a, QTextTable* b) const;
     void vigilar();

@@ -22,19 +22,20 @@ void Juntar::vigilar() {
 // a table moved whole), with a break and an empty paragraph before it. The page
 // goes on in a new document that holds that paragraph, the table and what
 // follows (from the sheet before the table's), when it lays the table's rows
-// out alike, and this one keeps its sheets up to the table's, which goes. Qt draws lines at whole pixels of the document: only
-// where the copy lies a whole number of pixels lower in this document than in a
-// new one (the sheets before it a whole number of pixels high, their height
-// being in 1/64 of a pixel) is every line drawn where it was.
-void Juntar::cerrarPliego(QTextTable* copia) {
-    if (sinPliegos_ || !atajos_ || (ventana_ != nullptr && ventana_->tabla != copia) ||
-        copia->parentFrame() != doc_->rootFrame() || !doc_->isUndoRedoEnabled() ||
-        !(copia->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
+// out alike, and this one keeps its sheets up to the table's, which goes.
+// Qt draws lines at whole pixels of the document: only where the table lies a
+// whole number of pixels lower in this document than in a new one (the sheets
+// before it a whole number of pixels high, their height being in 1/64 of a
+// pixel) is every line drawn where it was.
+void Juntar::cerrarPliego(QTextTable* tabla) {
+    if (sinPliegos_ || !atajos_ || (ventana_ != nullptr && ventana_->tabla != tabla) ||
+        tabla->parentFrame() != doc_->rootFrame() || !doc_->isUndoRedoEnabled() ||
+        !(tabla->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)) {
         return;
     }
-    const Pieza primera = fila(copia, 0);
+    const Pieza primera = fila(tabla, 0);
     const int enHoja = primeraHoja(primera);
-    const QTextBlock entre = doc_->findBlock(copia->firstPosition() - 1);
+    const QTextBlock entre = doc_->findBlock(tabla->firstPosition() - 1);
     if (primera.vacia() || ultimaHoja(primera) != enHoja ||
         enHoja - actual_.primera < kHojasPorPliego ||
         (enHoja - 1) * alto_ != std::floor((enHoja - 1) * alto_) || entre.length() != 1 ||
@@ -45,20 +46,23 @@ void Juntar::cerrarPliego(QTextTable* copia) {
     const QList<QTextFrame*> marcos =
         nuevo != nullptr ? nuevo->rootFrame()->childFrames() : QList<QTextFrame*>{};
     auto* otra = !marcos.isEmpty() ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
-    const std::optional<qreal> arriba = otra != nullptr ? mismaTabla(copia, otra) : std::nullopt;
+    const std::optional<qreal> arriba = otra != nullptr ? mismaTabla(tabla, otra) : std::nullopt;
     if (!arriba || *arriba != std::floor(*arriba) || hoja(primera.arriba - *arriba) != 1) {
         // Not tried again: the page goes on in one document, as it would.
         sinPliegos_ = true;
         return;
     }
     // This document ends with the empty paragraph; its undo steps go.
+    const QTextBlockFormat formatoEntre = entre.blockFormat();
+    const QTextCharFormat letraEntre = entre.charFormat();
+    const int estadoEntre = entre.userState();
     QTextCursor cola(doc_);
-    cola.setPosition(copia->firstPosition() - 1);
+    cola.setPosition(tabla->firstPosition() - 1);
     cola.setPosition(doc_->characterCount() - 1, QTextCursor::KeepAnchor);
     cola.removeSelectedText();
-    cola.setBlockFormat(QTextBlockFormat());
-    cola.setBlockCharFormat(QTextCharFormat());
-    cola.block().setUserState(-1);
+    cola.setBlockFormat(formatoEntre);
+    cola.setBlockCharFormat(letraEntre);
+    cola.block().setUserState(estadoEntre);
     doc_->setUndoRedoEnabled(false);
     doc_->setUndoRedoEnabled(true);
     actual_.doc = std::move(propio_);
@@ -72,7 +76,7 @@ void Juntar::cerrarPliego(QTextTable* copia) {
     if (ventana_ != nullptr) {
         ventana_->tabla = otra;
     }
-    copia_ = copia_ == copia ? otra : copia_;
+    copia_ = copia_ == tabla ? otra : copia_;
     // Reading starts again at the new document's start: what came before is
     // done, and the tables it names are gone or no longer this document's.
     piezas_.clear();
