@@ -55,7 +55,6 @@ public:
     // The page laid out: its document, or the documents of a long page.
     std::vector<Pliego> operator()();
 
-
 private:
     // The lines of a paragraph or a row: how far they run, and how tall they are
     // laid out without a break.
@@ -153,15 +152,16 @@ private:
     // A long page's documents (Pliegos.cpp). Each change to a document makes Qt
     // go through all of it again (its frames), so a page that went on in one
     // document would cost more for each sheet than for the one before. Once a
-    // long table's cut leaves many sheets before its copy, those stay in their
-    // document, closed there, and the page goes on in a new one that opens with
-    // the copy, as it lay: an empty paragraph on a sheet of its own, then the
-    // copy on the next.
+    // table that a push made open its sheet (a long table's copy, or a table
+    // moved whole) has many sheets before it, those stay in their document,
+    // closed there, and the page goes on in a new one that opens with the
+    // table, as it lay: an empty paragraph on a sheet of its own, then the
+    // table on the next.
     void cerrarPliego(QTextTable* tabla);
     std::unique_ptr<QTextDocument> pliegoNuevo(const QTextBlock& entre);
     std::optional<qreal> mismaTabla(QTextTable* a, QTextTable* b) const;
     void vigilar();
-    // The sheets before a copy that close a document.
+    // The sheets before such a table that close a document.
     static constexpr int kHojasPorPliego = 60;
 
     // The cut (PartirTabla.cpp): a table cut above a row, step by step.
