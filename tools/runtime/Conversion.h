@@ -90,6 +90,10 @@ struct Rehacer {};
 // spans of one as unset (a copy of a table's rows sets them on its last ones).
 QTextFormat sinObjeto(QTextFormat f);
 
+// The blocks' states (a heading's) from `origen` on, given to those from `copia`
+// on: a copy of blocks does not bring them.
+void copiarEstados(QTextBlock origen, QTextBlock copia);
+
 // Whether two blocks read and are laid out alike: text, formats, state.
 bool mismoTexto(const QTextBlock& a, const QTextBlock& b);
 
@@ -121,8 +125,6 @@ public:
     bool devolver(QTextDocument& doc, int caracteres);
 
 private:
-    static void copiarEstados(QTextBlock origen, QTextBlock copia);
-
     struct Parte {
         std::unique_ptr<QTextDocument> doc;
         int desde = 0; // the separator before its next block

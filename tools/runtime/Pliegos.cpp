@@ -112,10 +112,7 @@ std::unique_ptr<QTextDocument> Juntar::pliegoNuevo(const QTextBlock& entre) {
     primero.setPosition(0);
     primero.setBlockFormat(entre.blockFormat());
     primero.setBlockCharFormat(entre.charFormat());
-    for (QTextBlock a = entre, b = nuevo->begin(); a.isValid() && b.isValid();
-         a = a.next(), b = b.next()) {
-        b.setUserState(a.userState());
-    }
+    copiarEstados(entre, nuevo->begin());
     if (!mismosBloques(entre, nuevo->begin(), std::numeric_limits<int>::max())) {
         return nullptr;
     }

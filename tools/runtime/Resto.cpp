@@ -157,7 +157,7 @@ bool Resto::devolver(QTextDocument& doc, int caracteres) {
     return true;
 }
 
-void Resto::copiarEstados(QTextBlock origen, QTextBlock copia) {
+void copiarEstados(QTextBlock origen, QTextBlock copia) {
     for (; origen.isValid() && copia.isValid(); origen = origen.next(), copia = copia.next()) {
         copia.setUserState(origen.userState());
     }
