@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -147,6 +148,40 @@ void PickerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     StringGrid::mouseDoubleClickEvent(event);
 }
 
+void PickerGrid::paintEvent(QPaintEvent* event) {
+    StringGrid::paintEvent(event);
+    const GridData& d = Datos();
+    const int row = Row();
+    if (!hasFocus() || row < d.FixedRows() || row >= d.RowCount()) {
+        return;
+    }
+    QRect fila;
+    for (int c = 0; c < d.ColCount(); ++c) {
+        if (d.ColWidths(c) > 0) {
+            fila = fila.united(CellRect(c, row));
+        }
+    }
+    QPainter p(viewport());
+    int top = 0; // the title rows stay clear of the frame
+    for (int r = 0; r < std::min(d.FixedRows(), d.RowCount()); ++r) {
+        top += d.RowHeights(r) + 1;
+    }
+    p.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
+    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(fila.adjusted(0, 0, -1, -1));
+}
+
+void PickerGrid::focusInEvent(QFocusEvent* event) {
+    StringGrid::focusInEvent(event);
+    viewport()->update();
+}
+
+void PickerGrid::focusOutEvent(QFocusEvent* event) {
+    StringGrid::focusOutEvent(event);
+    viewport()->update();
+}
+
 void PickerGrid::wheelEvent(QWheelEvent* event) {
     if (event->angleDelta().y() > 0 && OnMouseWheelUp) {
         runHandler(OnMouseWheelUp, this);
@@ -175,6 +210,61 @@ QAction* accionPicker(QWidget* owner, const char* name, const QString& caption, 
     return a;
 }
 
+namespace {
+
+// Enter on a focused button presses it, as Space does.
+class EnterPulsa : public QObject {
+public:
+    explicit EnterPulsa(QAbstractButton* boton) : QObject(boton), boton_(boton) {
+        boton->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                boton_->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* boton_;
+};
+
+// The navigation keys of a search box, handed to the grid.
+class TeclasBusqueda : public QObject {
+public:
+    TeclasBusqueda(QWidget* busqueda, PickerGrid* grid) : QObject(busqueda), grid_(grid) {
+        busqueda->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const bool mueve = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down ||
+                           k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown;
+        if (!mueve || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+            return QObject::eventFilter(watched, event);
+        }
+        QKeyEvent copia(QEvent::KeyPress, k->key(), k->modifiers());
+        QCoreApplication::sendEvent(grid_, &copia);
+        return true;
+    }
+
+private:
+    PickerGrid* grid_;
+};
+
+} // namespace
+
 QToolBar* barraAcciones(QWidget* parent, const char* name,
                         std::initializer_list<QAction*> actions) {
     auto* bar = new QToolBar(parent);
@@ -183,10 +273,28 @@ QToolBar* barraAcciones(QWidget* parent, const char* name,
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));
     for (QAction* a : actions) {
+        // A tool button shows the icon text, which drops the caption's '&' unless
+        // it is set: set, the button carries the mnemonic. It follows the caption
+        // (the selection lists set theirs after loading).
+        a->setIconText(a->text());
+        QObject::connect(a, &QAction::changed, a, [a] {
+            if (a->iconText() != a->text()) {
+                a->setIconText(a->text());
+            }
+        });
         bar->addAction(a);
+        if (auto* boton = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+            // A tool bar's buttons take no focus of their own.
+            boton->setFocusPolicy(Qt::TabFocus);
+            new EnterPulsa(boton);
+        }
     }
     bar->adjustSize();
     return bar;
+}
+
+void moverDesdeBusqueda(QWidget* busqueda, PickerGrid* grid) {
+    new TeclasBusqueda(busqueda, grid);
 }
 
 AccionesPicker accionesAceptarCancelar(QWidget* owner) {

@@ -1,7 +1,8 @@
 // The grid of the list pickers (selection list, code lists, months, towns): the
 // shared StringGrid plus what those dialogs need of it — Enter reported to the
-// dialog, a hook that runs before the wheel scrolls, the top row, and a fill
-// that does not refresh the grid once per cell.
+// dialog, a hook that runs before the wheel scrolls, the top row, a fill that
+// does not refresh the grid once per cell, and a frame round the current row
+// while the grid has the focus.
 #pragma once
 
 #include "form/grid/StringGrid.h"
@@ -54,6 +55,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refrescar();
@@ -77,8 +81,14 @@ QColor colorFilaActual(); // the current row: RGB 216, 213, 249
 
 // An action of a picker (objectName = name) with a standard picture.
 QAction* accionPicker(QWidget* owner, const char* name, const QString& caption, int pixmap);
-// A tool bar showing actions as buttons with text beside the picture.
+// A tool bar showing actions as buttons with text beside the picture. The buttons
+// are reached with Tab, show their focus, press with Enter or Space, and take their
+// caption's mnemonic ("&Accepta": Alt+A) as a shortcut of the dialog; two buttons
+// of one letter share it the platform's way (each press focuses the next one).
 QToolBar* barraAcciones(QWidget* parent, const char* name, std::initializer_list<QAction*> actions);
+// Up, Down, Page Up and Page Down in a picker's search box move the grid's current
+// row, as they would in the grid, while the user goes on typing.
+void moverDesdeBusqueda(QWidget* busqueda, PickerGrid* grid);
 
 // The accept and cancel actions of a picker: `aceptar` "&Accepta" and `cancelar`
 // "&Cancel·la".

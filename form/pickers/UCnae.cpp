@@ -65,6 +65,9 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     notaLayout->setContentsMargins(4, 4, 4, 4);
     RichView1 = new QTextBrowser(Panel4);
     RichView1->setObjectName(QStringLiteral("RichView1"));
+    // A note to read, not a stop of Tab between the search and the list.
+    RichView1->setFocusPolicy(Qt::ClickFocus);
+    RichView1->setTabChangesFocus(true);
     notaLayout->addWidget(RichView1);
     layout->addWidget(Panel4);
 
@@ -120,6 +123,7 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     praxa::alActivar(busca, this, [this] { buscaExecute(); });
     praxa::alPulsar(Button1, this, [this] { Button1Click(); });
     abuscar->OnKeyPress = [this](QChar& key) { abuscarKeyDown(key); };
+    praxa::moverDesdeBusqueda(abuscar, StringGrid1);
     praxa::conectarRejilla(StringGrid1, this);
     StringGrid1->OnMouseWheelUp = [this] { StringGrid1MouseWheelUp(); };
     FormCreate();

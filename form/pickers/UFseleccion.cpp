@@ -116,13 +116,14 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     praxa::alPulsar(a1, this, [this] { a1Click(); });
     praxa::alPulsar(a2, this, [this] { a1Click(); });
     abuscar->OnChange = [this] { abuscarChange(); };
-    // Enter in the search box moves on to the list, where Enter accepts.
+    // Enter in the search box accepts the row it found, as Enter in the list does.
     abuscar->OnKeyPress = [this](QChar& key) {
         if (key == QChar(13)) {
             key = QChar();
-            StringGrid1->setFocus();
+            aceptarExecute();
         }
     };
+    praxa::moverDesdeBusqueda(abuscar, StringGrid1);
     praxa::conectarRejilla(StringGrid1, this);
     resize(400, kAltoVentana);
     situar(400);

@@ -138,6 +138,7 @@ TFpobl::TFpobl(QWidget* parent) : QDialog(parent) {
     Edit1->OnChange = [this] { Edit1Change(); };
     Edit1->OnKeyPress = [this](QChar& key) { Edit1KeyPress(key); };
     Edit1->installEventFilter(this);
+    praxa::moverDesdeBusqueda(Edit1, StringGrid1);
     praxa::conectarRejilla(StringGrid1, this);
 }
 

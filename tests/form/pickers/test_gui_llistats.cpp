@@ -19,14 +19,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -510,4 +515,309 @@ TEST_F(PickersDelFormulario, TheTerritorialSizesOpenAsHighAsTheirThreeRows) {
     EXPECT_LT(height, 200);
     EXPECT_FALSE(scrolls);
     EXPECT_EQ(c("dadesgdimensio")->text(), "Zones rurals (poc poblades)");
+}
+
+namespace {
+
+// One step of the user at the keyboard: text typed, or a key with its modifiers.
+struct Paso {
+    QString texto;
+    Qt::Key tecla = Qt::Key_unknown;
+    Qt::KeyboardModifiers mod = Qt::NoModifier;
+};
+Paso escriu(const char* t) {
+    return {QString::fromUtf8(t)};
+}
+Paso tecla(Qt::Key k) {
+    return {{}, k};
+}
+Paso alt(Qt::Key k) {
+    return {{}, k, Qt::AltModifier};
+}
+
+enum class Final { Acepta, Cancela, Obert };
+
+struct CasTeclat {
+    const char* nom;
+    std::vector<Paso> passos;
+    Final final;
+    int fila;          // the current row at the end
+    const char* cerca; // the search box at the end (nullptr: the picker has none)
+};
+
+// The focused widget by name; a tool bar's button by its action's name.
+QString nomFocus() {
+    QWidget* w = QApplication::focusWidget();
+    if (auto* b = qobject_cast<QToolButton*>(w); b != nullptr && b->defaultAction() != nullptr) {
+        return b->defaultAction()->objectName();
+    }
+    return w != nullptr ? w->objectName() : QString();
+}
+
+// The picker as the user meets it: shown, active, the focus where it opens.
+struct Picker {
+    std::unique_ptr<QDialog> dlg;
+    praxa::PickerGrid* grid;
+    QLineEdit* cerca; // nullptr: no search box
+    std::function<bool()> acceptat;
+};
+
+void obrir(QDialog& dlg) {
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+}
+
+void prem(const Paso& p) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    if (!p.texto.isEmpty()) {
+        QTest::keyClicks(w, p.texto);
+    } else {
+        QTest::keyClick(w, p.tecla, p.mod);
+    }
+    QCoreApplication::processEvents();
+}
+
+void provarTeclat(const std::function<Picker()>& crear, const std::vector<CasTeclat>& casos) {
+    for (const CasTeclat& c : casos) {
+        SCOPED_TRACE(c.nom);
+        Picker p = crear();
+        obrir(*p.dlg);
+        for (const Paso& pas : c.passos) {
+            prem(pas);
+        }
+        if (c.final == Final::Obert) {
+            QTest::qWait(300); // a button pressed by its mnemonic clicks after a moment
+            EXPECT_TRUE(p.dlg->isVisible());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !p.dlg->isVisible(); }, 2000));
+            EXPECT_EQ(p.dlg->result(),
+                      c.final == Final::Acepta ? QDialog::Accepted : QDialog::Rejected);
+            EXPECT_EQ(p.acceptat(), c.final == Final::Acepta);
+        }
+        EXPECT_EQ(p.grid->Row(), c.fila);
+        if (c.cerca != nullptr) {
+            EXPECT_EQ(p.cerca->text(), QString::fromUtf8(c.cerca));
+        }
+    }
+}
+
+// Tab from where the picker opens visits `cadena` in order and comes back; each
+// stop shows that it has the focus (it looks different once the focus moves on).
+void provarTab(const std::function<Picker()>& crear, const QStringList& cadena) {
+    Picker p = crear();
+    obrir(*p.dlg);
+    QStringList visitats{nomFocus()};
+    for (qsizetype i = 1; i <= cadena.size(); ++i) {
+        QWidget* abans = QApplication::focusWidget();
+        const QImage ambFocus = abans->grab().toImage();
+        prem(tecla(Qt::Key_Tab));
+        visitats << nomFocus();
+        EXPECT_NE(abans->grab().toImage(), ambFocus) << visitats[i - 1].toStdString();
+    }
+    EXPECT_EQ(visitats.join(' ').toStdString(),
+              (cadena + QStringList{cadena.first()}).join(' ').toStdString());
+}
+
+} // namespace
+
+// Every picker can be finished by keyboard alone, from wherever it opens: the
+// search box moves the highlight and accepts with Enter (the code lists run
+// their filter), a button's mnemonic acts and never types a letter, Esc cancels.
+TEST(TeclatPickers, Seleccio) {
+    auto crear = [] {
+        auto* dlg = new TFseleccion;
+        dlg->CargarSeleccionDeTexto(kSeleccion, "prova");
+        return Picker{std::unique_ptr<QDialog>(dlg), dlg->StringGrid1, dlg->abuscar,
+                      [dlg] { return dlg->Aceptado; }};
+    };
+    provarTeclat(
+        crear,
+        {
+            {"Enter accepts the row found",
+             {escriu("b"), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             3,
+             "b"},
+            {"arrows move",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), tecla(Qt::Key_Up), tecla(Qt::Key_Enter)},
+             Final::Acepta,
+             2,
+             ""},
+            {"page down", {tecla(Qt::Key_PageDown), tecla(Qt::Key_Return)}, Final::Acepta, 3, ""},
+            {"page up",
+             {tecla(Qt::Key_PageDown), tecla(Qt::Key_PageUp), alt(Qt::Key_A)},
+             Final::Acepta,
+             1,
+             ""},
+            // An "a" typed would jump back to the first row ("A").
+            {"Alt+A accepts",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), alt(Qt::Key_A)},
+             Final::Acepta,
+             3,
+             ""},
+            {"Alt+C cancels", {escriu("b"), alt(Qt::Key_C)}, Final::Cancela, 3, "b"},
+            {"Esc cancels", {tecla(Qt::Key_Down), tecla(Qt::Key_Escape)}, Final::Cancela, 2, ""},
+            {"Enter in the grid",
+             {tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             ""},
+            {"Alt+A in the grid",
+             {tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_End), alt(Qt::Key_A)},
+             Final::Acepta,
+             3,
+             ""},
+            {"Enter on the accept button",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_Tab),
+              tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             ""},
+            {"Space on the cancel button",
+             {tecla(Qt::Key_Backtab), tecla(Qt::Key_Space)},
+             Final::Cancela,
+             1,
+             ""},
+        });
+    provarTab(crear, {"abuscar", "a1", "StringGrid1", "aceptar", "cancelar"});
+}
+
+TEST(TeclatPickers, Municipis) {
+    auto crear = [] {
+        auto* dlg = new TFpobl;
+        dlg->CodigoPostal = "08880";
+        dlg->CargarMunicipios({"CP\tMunicipi\tComarca", "08880\tOlius\tSolsonès",
+                               "08880\tAvià\tBerguedà", "08880\tBerga\tBerguedà", ""});
+        return Picker{std::unique_ptr<QDialog>(dlg), dlg->StringGrid1, dlg->Edit1,
+                      [dlg] { return dlg->result() == QDialog::Accepted && !dlg->Cancelado; }};
+    };
+    provarTeclat(
+        crear,
+        {
+            // Accepting clears the search box.
+            {"Enter accepts the row found",
+             {escriu("av"), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             ""},
+            {"arrows move",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), tecla(Qt::Key_Up), tecla(Qt::Key_Enter)},
+             Final::Acepta,
+             2,
+             ""},
+            {"page down", {tecla(Qt::Key_PageDown), tecla(Qt::Key_Return)}, Final::Acepta, 3, ""},
+            // An "a" typed would jump to "Avià".
+            {"Alt+A accepts",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), alt(Qt::Key_A)},
+             Final::Acepta,
+             3,
+             ""},
+            {"Alt+C cancels", {escriu("b"), alt(Qt::Key_C)}, Final::Cancela, 3, "b"},
+            {"Esc cancels", {tecla(Qt::Key_Escape)}, Final::Cancela, 1, ""},
+            {"Enter in the grid",
+             {tecla(Qt::Key_Tab), tecla(Qt::Key_End), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             3,
+             ""},
+            {"Enter on the cancel button",
+             {tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_Return)},
+             Final::Cancela,
+             1,
+             ""},
+        });
+    provarTab(crear, {"Edit1", "StringGrid1", "aceptar", "cancelar"});
+}
+
+TEST(TeclatPickers, Mesos) {
+    auto crear = [] {
+        auto* dlg = new TFMeses;
+        dlg->CargarLineas({"Valor\tMes", "1\tGener", "2\tFebrer", "3\tMarç", ""});
+        return Picker{std::unique_ptr<QDialog>(dlg), dlg->StringGrid1, nullptr,
+                      [dlg] { return dlg->result() == QDialog::Accepted; }};
+    };
+    provarTeclat(
+        crear,
+        {
+            {"Enter accepts",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             nullptr},
+            {"Alt+A accepts", {tecla(Qt::Key_End), alt(Qt::Key_A)}, Final::Acepta, 3, nullptr},
+            {"Alt+C cancels", {tecla(Qt::Key_Down), alt(Qt::Key_C)}, Final::Cancela, 2, nullptr},
+            {"Esc cancels", {tecla(Qt::Key_Escape)}, Final::Cancela, 1, nullptr},
+            {"Enter on the accept button",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Tab), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             nullptr},
+            {"Enter on the cancel button",
+             {tecla(Qt::Key_Backtab), tecla(Qt::Key_Return)},
+             Final::Cancela,
+             1,
+             nullptr},
+        });
+    provarTab(crear, {"StringGrid1", "aceptar", "cancelar"});
+}
+
+TEST(TeclatPickers, CodisCNAE) {
+    const L_registros lista = iae();
+    auto crear = [&lista] {
+        auto* dlg = new TFCnae;
+        dlg->CargarLista(lista, true); // headings in rows 1, 5 and 7
+        return Picker{std::unique_ptr<QDialog>(dlg), dlg->StringGrid1, dlg->abuscar,
+                      [dlg] { return dlg->Aceptado; }};
+    };
+    praxa::test::ScriptedUi ui;
+    provarTeclat(
+        crear,
+        {
+            // Enter in the search box runs the filter; Alt+A then takes its entry.
+            {"Enter filters", {escriu("advoc"), tecla(Qt::Key_Return)}, Final::Obert, 2, "advoc"},
+            {"filter then Alt+A",
+             {escriu("advoc"), tecla(Qt::Key_Return), alt(Qt::Key_A)},
+             Final::Acepta,
+             2,
+             "advoc"},
+            {"arrows pass the headings",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), tecla(Qt::Key_Down), alt(Qt::Key_A)},
+             Final::Acepta,
+             6,
+             ""},
+            {"page down", {tecla(Qt::Key_PageDown), alt(Qt::Key_A)}, Final::Acepta, 8, ""},
+            {"page up",
+             {tecla(Qt::Key_PageDown), tecla(Qt::Key_PageUp), alt(Qt::Key_A)},
+             Final::Acepta,
+             2,
+             ""},
+            {"Esc cancels", {tecla(Qt::Key_Down), tecla(Qt::Key_Escape)}, Final::Cancela, 3, ""},
+            {"Enter in the grid",
+             {tecla(Qt::Key_Tab), tecla(Qt::Key_Tab), tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             3,
+             ""},
+            {"Enter on the cancel button",
+             {tecla(Qt::Key_Backtab), tecla(Qt::Key_Return)},
+             Final::Cancela,
+             2,
+             ""},
+            // "&Cerca" and "&Cancel·la" share their letter: Alt+C takes the focus to
+            // one and then the other, and types nothing.
+            {"Alt+C twice", {alt(Qt::Key_C), alt(Qt::Key_C)}, Final::Obert, 2, ""},
+        });
+    EXPECT_TRUE(ui.shown.empty());
+    provarTab(crear, {"abuscar", "busca", "StringGrid1", "aceptar", "cancelar"});
+
+    // The two buttons of the shared letter, one after the other.
+    Picker p = crear();
+    obrir(*p.dlg);
+    QStringList focus;
+    for (int i = 0; i < 2; ++i) {
+        prem(alt(Qt::Key_C));
+        focus << nomFocus();
+    }
+    focus.sort();
+    EXPECT_EQ(focus.join(' ').toStdString(), "busca cancelar");
 }
