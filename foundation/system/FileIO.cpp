@@ -349,6 +349,15 @@ std::string readFileBytes(const std::filesystem::path& path) {
     return out;
 }
 
+std::string linkRefusal(const std::filesystem::path& path) {
+    try {
+        linkTarget(path, path);
+    } catch (const PraxaError& e) {
+        return e.what();
+    }
+    return {};
+}
+
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     writeAtomic(path, bytes, mode, false);
 }

@@ -27,6 +27,11 @@ std::string readFileBytes(const std::filesystem::path& path);
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      unsigned mode = 0644);
 
+// Why a write to `path` would be refused for a link there (one of another account
+// in a folder others can write), or empty when it would not: for a look before
+// anything else opens the path.
+std::string linkRefusal(const std::filesystem::path& path);
+
 // Takes the next piece of a file's bytes.
 using WritePiece = std::function<void(std::string_view)>;
 // writeFileAtomic for bytes made in pieces: `produce` gets a WritePiece that adds
