@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace praxa {
 
@@ -22,6 +24,9 @@ std::atomic<int> gFailWritesError{EIO};
 
 // mkstemp fills the last six characters of its template.
 constexpr std::size_t kTemporarySuffix = 6;
+// A write's temporary has a short name of its own, so that any name the folder
+// allows can be written; its writer holds an flock on it until it is renamed.
+constexpr std::string_view kTemporaryPrefix = ".praxa-";
 
 std::string describe(const std::filesystem::path& path, const char* what, int err) {
     return std::string(what) + " \"" + path.string() + "\": " + std::strerror(err);
@@ -35,51 +40,83 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
            });
 }
 
-// The target's name inside a temporary's name ("." + target + ".XXXXXX"), or
-// empty when the name has not that form.
+bool randomPart(std::string_view text) {
+    return text.size() == kTemporarySuffix && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c));
+           });
+}
+
+// The target's name inside the name an older version gave its temporaries
+// ("." + target + ".XXXXXX"), or empty when the name has not that form.
 std::string_view temporaryTarget(std::string_view name) {
-    if (name.size() < kTemporarySuffix + 3 || name.front() != '.') {
-        return {};
-    }
-    const std::string_view random = name.substr(name.size() - kTemporarySuffix);
-    if (name[name.size() - kTemporarySuffix - 1] != '.' ||
-        !std::all_of(random.begin(), random.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    if (name.size() < kTemporarySuffix + 3 || name.front() != '.' ||
+        name[name.size() - kTemporarySuffix - 1] != '.' ||
+        !randomPart(name.substr(name.size() - kTemporarySuffix))) {
         return {};
     }
     return name.substr(1, name.size() - kTemporarySuffix - 2);
 }
 
-// `remove` removes one temporary, given its path and its target's name.
-void removeTemporaries(const std::filesystem::path& folder,
-                       bool (*matches)(std::string_view target, const std::string& wanted),
-                       const std::string& wanted, const RemoveTemporary& remove) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::string_view target = temporaryTarget(name);
-        if (target.empty() || !matches(target, wanted)) {
-            continue;
-        }
-        std::error_code statError;
-        // Only plain files: a link or a folder of that name is not ours.
-        if (std::filesystem::is_regular_file(
-                std::filesystem::symlink_status(it->path(), statError))) {
-            remove(it->path(), std::string(target));
-        }
+bool isTemporaryName(std::string_view name) {
+    return name.size() == kTemporaryPrefix.size() + kTemporarySuffix &&
+           name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix &&
+           randomPart(name.substr(kTemporaryPrefix.size()));
+}
+
+// A plain file of this user's: nothing else in a folder is ever taken for a
+// temporary of ours.
+bool ownPlainFile(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Removes a temporary of today's shape when no write holds it: its writer keeps
+// it locked from its making until it is renamed, so a free one is what a killed
+// write left.
+void removeIfNoWriteHolds(const std::filesystem::path& temporary) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
     }
+    struct stat held {};
+    struct stat there {};
+    // Still the file that was locked: a write may have renamed it away meanwhile.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+        ::lstat(temporary.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+        held.st_ino == there.st_ino) {
+        ::unlink(temporary.c_str());
+    }
+    ::close(fd);
+}
+
+// Whether others than its owner may write into `folder`: there another account
+// can plant a link. A folder that cannot be looked at counts as such.
+bool othersMayWrite(const std::filesystem::path& folder) {
+    struct stat st {};
+    return ::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 ||
+           (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // The file a path names once its links are followed (a link that names nothing
 // gives the place it names), so that a write replaces that file and the links
-// to it stay links.
-std::filesystem::path linkTarget(std::filesystem::path path) {
+// to it stay links. As the kernel does in sticky folders, but in every folder
+// that others can write, a link of another account is never followed: it could
+// lead the write into any file of the user's. Errors name `shownAs`.
+std::filesystem::path linkTarget(std::filesystem::path path, const std::filesystem::path& shownAs) {
     for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
             break;
         }
+        if (st.st_uid != ::geteuid() && othersMayWrite(path.parent_path())) {
+            const std::string which =
+                path == shownAs ? std::string() : " (\"" + path.string() + "\")";
+            throw PraxaError("No es pot desar el fitxer \"" + shownAs.string() +
+                             "\": l'enlla\u00e7" + which +
+                             " \u00e9s d'un altre usuari i \u00e9s en una carpeta on altres "
+                             "usuaris poden escriure; no se segueix.");
+        }
+        std::error_code ec;
         const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
         if (ec) {
             break;
@@ -92,15 +129,64 @@ std::filesystem::path linkTarget(std::filesystem::path path) {
 // Pieces gathered up to this size go to the disk in one write.
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
+// A new temporary in `dir`, locked by its writer: the lock goes with the last of
+// its descriptors, the returned one and `lock` (made here), both closed on exec
+// so that no program started meanwhile holds it.
+int makeTemporary(const std::filesystem::path& dir, std::string& name, int& lock) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = (dir / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return fd;
+        }
+        // Best effort: a disk without locks still takes the file.
+        ::flock(fd, LOCK_EX);
+        // The sweep at start may have taken it before it was locked: another one.
+        struct stat made {};
+        struct stat there {};
+        if (::fstat(fd, &made) == 0 && ::lstat(name.c_str(), &there) == 0 &&
+            made.st_dev == there.st_dev && made.st_ino == there.st_ino) {
+            lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (lock < 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                errno = err;
+                return -1;
+            }
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The temporary of a write, locked until this goes.
+struct Temporary {
+    std::string name;
+    int lock = -1;
+    // Without `placed`, the temporary is removed too.
+    void release(bool placed) {
+        if (!placed && !name.empty()) {
+            ::unlink(name.c_str());
+        }
+        if (lock >= 0) {
+            ::close(lock);
+            lock = -1;
+        }
+    }
+};
+
 // Writes the bytes `produce` makes into a new temporary file in `path`'s folder
-// (mode `mode`, or the mode of the file there unless `forceMode`) and returns the
-// temporary's name; on any failure the temporary goes and the error names `shownAs`.
-std::string writeTemporary(const std::filesystem::path& path, const std::filesystem::path& shownAs,
-                           const std::function<void(const WritePiece&)>& produce, unsigned mode,
-                           bool forceMode, bool durable) {
+// (mode `mode`, or the mode of the file there unless `forceMode`); on any failure
+// the temporary goes and the error names `shownAs`.
+Temporary writeTemporary(const std::filesystem::path& path, const std::filesystem::path& shownAs,
+                         const std::function<void(const WritePiece&)>& produce, unsigned mode,
+                         bool forceMode, bool durable) {
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
+    Temporary tmp;
+    int fd = makeTemporary(dir, tmp.name, tmp.lock);
     if (fd < 0) {
         throw PraxaError(describe(shownAs, "No es pot desar el fitxer", errno));
     }
@@ -145,15 +231,15 @@ std::string writeTemporary(const std::filesystem::path& path, const std::filesys
         }
     } catch (...) {
         ::close(fd);
-        ::unlink(tmpl.c_str());
+        tmp.release(false);
         throw;
     }
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmpl.c_str());
+        tmp.release(false);
         throw failed(err);
     }
-    return tmpl;
+    return tmp;
 }
 
 // Makes a rename in `dir` durable.
@@ -168,25 +254,18 @@ void syncFolder(const std::filesystem::path& dir) {
 void writeAtomicWith(const std::filesystem::path& given,
                      const std::function<void(const WritePiece&)>& produce, unsigned mode,
                      bool forceMode, bool durable = true) {
-    const std::filesystem::path path = linkTarget(given);
+    const std::filesystem::path path = linkTarget(given, given);
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
-    const std::string tmpl = writeTemporary(path, path, produce, mode, forceMode, durable);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    Temporary tmp = writeTemporary(path, path, produce, mode, forceMode, durable);
+    if (::rename(tmp.name.c_str(), path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(tmpl.c_str());
+        tmp.release(false);
         throw PraxaError(describe(path, "No es pot desar el fitxer", err));
     }
+    tmp.release(true);
     if (durable) {
         syncFolder(dir);
     }
-    // A write that a crash interrupted left a full copy beside the file.
-    removeTemporaries(
-        dir, [](std::string_view target, const std::string& name) { return target == name; },
-        path.filename().string(),
-        [](const std::filesystem::path& temporary, const std::string&) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-        });
 }
 
 void writeAtomic(const std::filesystem::path& given, std::string_view bytes, unsigned mode,
@@ -206,13 +285,15 @@ void failNextWritesForTesting(int count, int error, int after) {
 PendingFile::PendingFile(const std::filesystem::path& target,
                          const std::function<void(const WritePiece&)>& produce, unsigned mode,
                          const std::filesystem::path& shownAs)
-    : target_(linkTarget(target)), shownAs_(shownAs.empty() ? target_ : shownAs),
-      temporary_(writeTemporary(target_, shownAs_, produce, mode, true, true)) {}
+    : target_(linkTarget(target, shownAs.empty() ? target : shownAs)),
+      shownAs_(shownAs.empty() ? target_ : shownAs) {
+    Temporary tmp = writeTemporary(target_, shownAs_, produce, mode, true, true);
+    temporary_ = tmp.name;
+    lock_ = tmp.lock;
+}
 
 PendingFile::~PendingFile() {
-    if (!placed_) {
-        ::unlink(temporary_.c_str());
-    }
+    Temporary{temporary_.string(), lock_}.release(placed_);
 }
 
 void PendingFile::commit() {
@@ -220,6 +301,8 @@ void PendingFile::commit() {
         throw PraxaError(describe(shownAs_, "No es pot desar el fitxer", errno));
     }
     placed_ = true;
+    Temporary{{}, lock_}.release(true);
+    lock_ = -1;
     syncFolder(target_.parent_path().empty() ? "." : target_.parent_path());
 }
 
@@ -264,6 +347,15 @@ std::string readFileBytes(const std::filesystem::path& path) {
     }
     ::close(fd);
     return out;
+}
+
+std::string linkRefusal(const std::filesystem::path& path) {
+    try {
+        linkTarget(path, path);
+    } catch (const PraxaError& e) {
+        return e.what();
+    }
+    return {};
 }
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
@@ -343,12 +435,26 @@ bool writeAllTo(int fd, std::string_view bytes) {
 
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix,
                             const RemoveTemporary& remove) {
-    removeTemporaries(
-        folder,
-        [](std::string_view target, const std::string& wanted) {
-            return target.size() > wanted.size() && endsWithNoCase(target, wanted);
-        },
-        suffix, remove);
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        found.push_back(it->path());
+    }
+    for (const std::filesystem::path& entry : found) {
+        const std::string name = entry.filename().string();
+        if (!ownPlainFile(entry)) {
+            continue;
+        }
+        if (isTemporaryName(name)) {
+            removeIfNoWriteHolds(entry);
+            continue;
+        }
+        const std::string_view target = temporaryTarget(name);
+        if (target.size() > suffix.size() && endsWithNoCase(target, suffix)) {
+            remove(entry, std::string(target));
+        }
+    }
 }
 
 } // namespace praxa

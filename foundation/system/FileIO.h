@@ -1,7 +1,14 @@
 // Whole-file reads and atomic writes. A write goes to a temporary file in the
-// target's folder, is flushed and fsync'ed, and is renamed over the target, so a
-// failure leaves the previous file intact. Errors raise PraxaError with a text
-// that names the file.
+// target's folder (".praxa-XXXXXX", a short name of its own, locked with flock by
+// its writer until it is renamed), is flushed and fsync'ed, and is renamed over
+// the target, so a failure leaves the previous file intact. A write removes no
+// file but its own temporary. Errors raise PraxaError with a text that names the
+// file.
+//
+// A path that is a link writes the file the link names; the link stays. In a
+// folder that others than its owner can write (a shared /tmp subfolder, a group
+// share), a link that another account owns is never followed: the write is
+// refused, naming the place.
 #pragma once
 
 #include <filesystem>
@@ -17,11 +24,13 @@ namespace praxa {
 std::string readFileBytes(const std::filesystem::path& path);
 
 // mode: permission bits of a newly created file (an existing file keeps its own).
-// A path that is a link writes the file the link names; the link stays.
-// After the write, temporaries that an interrupted earlier write of the same
-// file left beside it are removed.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      unsigned mode = 0644);
+
+// Why a write to `path` would be refused for a link there (one of another account
+// in a folder others can write), or empty when it would not: for a look before
+// anything else opens the path.
+std::string linkRefusal(const std::filesystem::path& path);
 
 // Takes the next piece of a file's bytes.
 using WritePiece = std::function<void(std::string_view)>;
@@ -37,12 +46,12 @@ void writeFileAtomicInPieces(const std::filesystem::path& path,
 void writePrivateFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 void writePrivateFileAtomicInPieces(const std::filesystem::path& path,
                                     const std::function<void(const WritePiece&)>& produce);
-// A file written whole beside its target, under the name an interrupted atomic
-// write leaves (".name.XXXXXX"), that only commit() puts in place, by a rename;
-// one never committed goes with the object. Its mode is `mode` where the
-// filesystem keeps modes (FAT keeps none: the file is written all the same). A
-// target that is a link is the file the link names. Errors name `shownAs` (by
-// default the target): the place the user knows, not the temporary.
+// A file written whole beside its target, as a write's temporary (locked while
+// the object holds it), that only commit() puts in place, by a rename; one never
+// committed goes with the object. Its mode is `mode` where the filesystem keeps
+// modes (FAT keeps none: the file is written all the same). A target that is a
+// link is the file the link names, as for the writes above. Errors name
+// `shownAs` (by default the target): the place the user knows, not the temporary.
 class PendingFile {
 public:
     PendingFile(const std::filesystem::path& target,
@@ -61,6 +70,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path shownAs_;
     std::filesystem::path temporary_;
+    int lock_ = -1;
     bool placed_ = false;
 };
 
@@ -98,11 +108,15 @@ void makeTreePrivate(const std::filesystem::path& folder);
 // False on the first failed write, errno telling why.
 bool writeAllTo(int fd, std::string_view bytes);
 
-// Removes, in `folder` itself, the temporaries of interrupted atomic writes of files
-// whose name ends in `suffix` (any letter case); links and folders are left alone.
-// Another program may be writing one of those files now: `remove` gets each
-// temporary with its file's name and removes it only when no write of that
-// file can be under way.
+// Removes, in `folder` itself, what interrupted atomic writes left: today's
+// temporaries that no write holds (their writers lock them), and those older
+// versions named after their file (".name.XXXXXX") for files whose name ends in
+// `suffix` (any letter case). Only plain files of this user's are taken; links,
+// folders and other accounts' files are left alone. Another program may be
+// writing one of the older ones now: `remove` gets each with its file's name and
+// removes it only when no write of that file can be under way. For a folder that
+// is this program's alone (the applications folder): elsewhere a file of today's
+// shape may be someone else's.
 using RemoveTemporary =
     std::function<void(const std::filesystem::path& temporary, const std::string& file)>;
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix,

@@ -534,69 +534,116 @@ void TUPanel::ExportarExecute() {
         info(this, QStringLiteral("Ha de seleccionar almenys un document."));
         return;
     }
-    // The cause (a full disk, a folder without access) goes with the text.
+    // What was not exported, each with its cause (a full disk, a folder without
+    // access, a refusal), in one box.
     QString motivo;
     if (ExportarSolicitudes(&motivo) != 1) {
-        info(this, QStringLiteral("Ha succe\u00eft un error exportant els documents.") +
-                       (motivo.isEmpty() ? QString() : QChar('\n') + motivo));
+        praxa::ui().messageBox(kTitulo, motivo, praxa::MsgIcon::Warning, praxa::MsgButtons::Ok,
+                               praxa::MsgButton::Ok, this);
     }
 }
 
 int TUPanel::ExportarSolicitudes(QString* motivo) {
+    const QString kError = QStringLiteral("Ha succe\u00eft un error exportant els documents.");
+    const QStringList seleccionadas = Seleccionadas();
+    fs::path p;
     try {
         TSelDir picker(nullptr);
         praxa::ui().execDialog(picker);
         if (!picker.DirAceptado) {
             return 1;
         }
-        const fs::path p(picker.Ruta->text().toStdString());
-        // A refused row says why and the others go on.
-        const auto rechazada = [this](const QString& nombre, const fs::path& file,
-                                      const fs::path& dir) {
-            const QString rechazo = folder_.rechazoExportar(nombre, file, dir);
-            if (!rechazo.isEmpty()) {
-                info(this, rechazo);
-            }
-            return !rechazo.isEmpty();
-        };
-        for (const QString& nombre : Seleccionadas()) {
-            const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
-            const fs::path dir = p / nombre.toStdString();
-            if (rechazada(nombre, file, dir)) {
-                continue;
-            }
-            std::error_code ec;
-            if (!fs::exists(file, ec) ||
-                praxa::ui().askYesNo(kTitulo,
-                                     QString::fromStdString(file.string()) +
-                                         QStringLiteral(" ja existeix. Desitja "
-                                                        "sobreescriure'l?"),
-                                     this)) {
-                folder_.exportar(nombre, file, dir);
-                continue;
-            }
-            const auto f = praxa::ui().saveFileName(QStringLiteral("Exportar"),
-                                                    QString::fromStdString(p.string()),
-                                                    QStringLiteral("Fitxers VARDA (*.MLV)"), this);
-            if (!f) {
-                continue;
-            }
-            // The companion folder takes the chosen name without its extension, so
-            // it never collides with the file.
-            fs::path target(f->toStdString());
-            const fs::path folder = target.parent_path() / target.stem();
-            target.replace_extension(".MLV");
-            if (!rechazada(nombre, target, folder)) {
-                folder_.exportar(nombre, target, folder);
-            }
-        }
-        return 1;
+        p = fs::path(picker.Ruta->text().toStdString());
     } catch (const std::exception& e) {
         if (motivo) {
-            *motivo = QString::fromUtf8(e.what());
+            *motivo = kError + QChar('\n') + praxa::textoError(e);
         }
         return -1;
     }
+    // A row that fails or is refused stops no other: each is told at the end.
+    enum class Fila { Exportada, Omesa, Rebutjada };
+    const auto exportar = [this, &p](const QString& nombre, QString& rechazo) {
+        const auto rechazada = [this, &rechazo, &nombre](const fs::path& file,
+                                                         const fs::path& dir) {
+            rechazo = folder_.rechazoExportar(nombre, file, dir);
+            return !rechazo.isEmpty();
+        };
+        const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
+        const fs::path dir = p / nombre.toStdString();
+        if (rechazada(file, dir)) {
+            return Fila::Rebutjada;
+        }
+        // A link is there even when it names nothing: it is asked about.
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec)) ||
+            praxa::ui().askYesNo(kTitulo,
+                                 QString::fromStdString(file.string()) +
+                                     QStringLiteral(" ja existeix. Desitja "
+                                                    "sobreescriure'l?"),
+                                 this)) {
+            folder_.exportar(nombre, file, dir);
+            return Fila::Exportada;
+        }
+        const auto f =
+            praxa::ui().saveFileName(QStringLiteral("Exportar"), QString::fromStdString(p.string()),
+                                     QStringLiteral("Fitxers VARDA (*.MLV)"), this);
+        if (!f) {
+            return Fila::Omesa;
+        }
+        // The companion folder takes the chosen name without its extension, so
+        // it never collides with the file.
+        fs::path target(f->toStdString());
+        const fs::path folder = target.parent_path() / target.stem();
+        target.replace_extension(".MLV");
+        if (rechazada(target, folder)) {
+            return Fila::Rebutjada;
+        }
+        folder_.exportar(nombre, target, folder);
+        return Fila::Exportada;
+    };
+    QStringList exportadas;
+    std::vector<std::pair<QString, QString>> fallidas;
+    bool error = false;
+    for (const QString& nombre : seleccionadas) {
+        QString rechazo;
+        try {
+            switch (exportar(nombre, rechazo)) {
+            case Fila::Exportada:
+                exportadas << QChar('\'') + nombre + QChar('\'');
+                break;
+            case Fila::Rebutjada:
+                fallidas.emplace_back(nombre, rechazo);
+                break;
+            case Fila::Omesa:
+                break;
+            }
+        } catch (const std::exception& e) {
+            error = true;
+            fallidas.emplace_back(nombre, praxa::textoError(e));
+        }
+    }
+    if (fallidas.empty()) {
+        return 1;
+    }
+    if (motivo) {
+        QStringList lineas;
+        if (error) {
+            lineas << kError;
+        }
+        if (seleccionadas.size() == 1) {
+            lineas << fallidas.front().second;
+        } else {
+            for (const auto& [nombre, causa] : fallidas) {
+                lineas << QChar('\'') + nombre + QStringLiteral("': ") + causa;
+            }
+            if (!exportadas.isEmpty()) {
+                lineas << QStringLiteral("S'han exportat: ") +
+                              exportadas.join(QStringLiteral(", ")) + QChar('.');
+            }
+        }
+        *motivo = lineas.join(QChar('\n'));
+    }
+    return -1;
 }
 
 void TUPanel::DuplicarExecute() {

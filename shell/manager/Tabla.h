@@ -56,7 +56,9 @@ public:
     void ImportarExecute();
     int ImportarSolicitudes(QString* motivo = nullptr);
     void ExportarExecute();
-    // 1 when done; otherwise `motivo` (when given) says what failed.
+    // 1 when every chosen row was exported (or skipped by the user); otherwise -1,
+    // and `motivo` (when given) names each row that failed or was refused, with
+    // why, and those that were exported: a failure stops no other row.
     int ExportarSolicitudes(QString* motivo = nullptr);
     void DuplicarExecute();
     void RenombrarExecute();

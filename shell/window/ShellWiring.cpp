@@ -22,7 +22,9 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -33,6 +35,38 @@ namespace praxa {
 namespace {
 // The last company reply, kept from the lookup until the user chose to fill.
 std::optional<RespuestaEmpreses> ultimaEmpresa;
+
+// The print dialog's own look at the file chosen (when its button is pressed,
+// before it accepts) opens that file: at a link naming nothing it makes the file
+// the link names, and then removes the link. A link of another account where
+// others can write is refused before that look, and the dialog stays open for
+// another name; the write itself refuses it too.
+class DialogoImprimir : public QPrintDialog {
+public:
+    DialogoImprimir(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+        auto* botones = findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+        if (botones && disconnect(botones, SIGNAL(accepted()), this, SLOT(_q_checkFields()))) {
+            connect(botones, &QDialogButtonBox::accepted, this, [this] {
+                if (!rechazado()) {
+                    QMetaObject::invokeMethod(this, "_q_checkFields");
+                }
+            });
+        }
+    }
+
+private:
+    bool rechazado() {
+        const auto* fichero = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!fichero || !fichero->isEnabled()) {
+            return false;
+        }
+        const std::string rechazo = linkRefusal(fichero->text().toStdString());
+        if (!rechazo.empty()) {
+            ui().error(QApplication::applicationName(), QString::fromStdString(rechazo), this);
+        }
+        return !rechazo.empty();
+    }
+};
 
 // Printing into the PDF file the user chose: the PDF is made whole first and
 // then put in place atomically, the owner's alone, as the applications are. A
@@ -100,7 +134,7 @@ void wireShellServices() {
         QTextDocument doc;
         doc.setHtml(QString::fromUtf8(file.readAll()));
         QPrinter printer;
-        QPrintDialog dialog(&printer, parent);
+        DialogoImprimir dialog(&printer, parent);
         if (ui().execDialog(dialog) != QDialog::Accepted) {
             return;
         }

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace praxa;
 
@@ -105,43 +106,171 @@ TEST(FileIO, PrivateWriteIsOwnerOnlyEvenOverAReadableFile) {
     EXPECT_EQ(readFileBytes(file), "secret");
 }
 
-TEST(FileIO, TemporariesOfInterruptedWritesAreRemoved) {
+// Root stands in for the user; another account is a uid no one has, which only
+// root can give a file or a link to.
+constexpr uid_t kOtherAccount = 12345;
+
+std::size_t entries(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator{}));
+}
+
+TEST(FileIO, AWriteRemovesNoFileButItsOwnTemporary) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    // Another program's copy still being written, a file of the user's own, and
+    // what an older version's interrupted save left: all of the old shape.
+    const char* const others[] = {".a.mlv.Ab12Cd", ".a.mlv.Zz99Yy", ".a.mlv.q1w2e3"};
+    for (const char* name : others) {
+        writeFileAtomic(root / name, name);
+    }
+    writeFileAtomic(root / "a.mlv", "saved");
+    writeFileAtomicInPieces(root / "a.mlv", [](const WritePiece& write) { write("again"); });
+    for (const char* name : others) {
+        EXPECT_EQ(readFileBytes(root / name), name);
+    }
+    EXPECT_EQ(readFileBytes(root / "a.mlv"), "again");
+    EXPECT_EQ(entries(root), 4u);
+}
+
+TEST(FileIO, TheSweepAtStartTakesOnlyTheUsersTemporariesThatNoWriteHolds) {
     QTemporaryDir dir;
     const std::filesystem::path root = dir.path().toStdString();
     auto touch = [&](const char* name) { writeFileAtomic(root / name, "x"); };
     auto exists = [&](const char* name) {
         return std::filesystem::exists(std::filesystem::symlink_status(root / name));
     };
-    for (const char* name : {".a.mlv.Ab12Cd", ".b.mlv.Zz99Yy", ".C.MLV.q1w2e3", ".a.mlv.short",
-                             ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd"}) {
+    // Old long names (".file.XXXXXX") and the short ones of today.
+    for (const char* name : {".b.mlv.Zz99Yy", ".C.MLV.q1w2e3", ".a.mlv.short", ".conf.bd.Xy12Zw",
+                             "a.mlv.Ab12Cd", ".praxa-Ab12Cd", ".praxa-short", "praxa-Ab12Cd"}) {
         touch(name);
     }
     std::filesystem::create_symlink(root / "a.mlv", root / ".a.mlv.Qq11Ww");
+    std::filesystem::create_symlink(root / "a.mlv", root / ".praxa-Qq11Ww");
     std::filesystem::create_directory(root / ".a.mlv.Dir123");
+    std::filesystem::create_directory(root / ".praxa-Dir123");
+    const bool root_ = ::geteuid() == 0;
+    if (root_) {
+        // Another account's files of both shapes are never taken.
+        touch(".d.mlv.Ot4er1");
+        touch(".praxa-Ot4er1");
+        ASSERT_EQ(::lchown((root / ".d.mlv.Ot4er1").c_str(), kOtherAccount, kOtherAccount), 0);
+        ASSERT_EQ(::lchown((root / ".praxa-Ot4er1").c_str(), kOtherAccount, kOtherAccount), 0);
+    }
 
-    // The next save of a.mlv removes what an earlier save of it left, only that.
-    writeFileAtomic(root / "a.mlv", "saved");
-    EXPECT_FALSE(exists(".a.mlv.Ab12Cd"));
-    EXPECT_TRUE(exists(".b.mlv.Zz99Yy"));
-    EXPECT_TRUE(exists(".a.mlv.Qq11Ww")); // a link is not a temporary of ours
-    EXPECT_TRUE(exists(".a.mlv.Dir123"));
-
-    // The sweep at start takes every application's, in any letter case, each
-    // as its remover decides.
+    // The sweep runs while a write in this folder is under way: its temporary stays.
     std::set<std::string> files;
-    removeWriteTemporaries(root, ".mlv",
-                           [&](const std::filesystem::path& temporary, const std::string& file) {
-                               files.insert(file);
-                               if (file != "C.MLV") {
-                                   std::filesystem::remove(temporary);
-                               }
-                           });
+    writeFileAtomicInPieces(root / "e.mlv", [&](const WritePiece& write) {
+        write("half ");
+        removeWriteTemporaries(
+            root, ".mlv", [&](const std::filesystem::path& temporary, const std::string& file) {
+                files.insert(file);
+                if (file != "C.MLV") {
+                    std::filesystem::remove(temporary);
+                }
+            });
+        write("and whole");
+    });
+    EXPECT_EQ(readFileBytes(root / "e.mlv"), "half and whole");
+    // Old names: each as its remover decides.
     EXPECT_EQ(files, (std::set<std::string>{"b.mlv", "C.MLV"}));
     EXPECT_FALSE(exists(".b.mlv.Zz99Yy"));
     EXPECT_TRUE(exists(".C.MLV.q1w2e3"));
-    for (const char* kept : {".a.mlv.short", ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd", ".a.mlv.Qq11Ww",
-                             ".a.mlv.Dir123", "a.mlv"}) {
+    // A short one that no write holds is what a killed write left.
+    EXPECT_FALSE(exists(".praxa-Ab12Cd"));
+    for (const char* kept :
+         {".a.mlv.short", ".conf.bd.Xy12Zw", "a.mlv.Ab12Cd", ".a.mlv.Qq11Ww", ".a.mlv.Dir123",
+          ".praxa-short", "praxa-Ab12Cd", ".praxa-Qq11Ww", ".praxa-Dir123"}) {
         EXPECT_TRUE(exists(kept)) << kept;
+    }
+    if (root_) {
+        EXPECT_TRUE(exists(".d.mlv.Ot4er1"));
+        EXPECT_TRUE(exists(".praxa-Ot4er1"));
+    }
+}
+
+// A name as long as the folder allows is written, whatever its temporary's name.
+TEST(FileIO, ANameAsLongAsTheDiskAllowsIsWritten) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    const std::filesystem::path file = root / (std::string(244, 'n') + ".mlv");
+    writeFileAtomic(file, "one");
+    PendingFile pending(file, [](const WritePiece& write) { write("two"); });
+    pending.commit();
+    EXPECT_EQ(readFileBytes(file), "two");
+    EXPECT_EQ(entries(root), 1u);
+}
+
+// What the kernel's protection of links in sticky folders does, for every folder
+// others can write: there a link of another account is never followed.
+TEST(FileIO, ALinkOfAnotherAccountWhereOthersCanWriteIsNeverFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another account";
+    }
+    using Write = void (*)(const std::filesystem::path&, std::string_view);
+    const std::pair<const char*, Write> writers[] = {
+        {"plain",
+         [](const std::filesystem::path& p, std::string_view b) { writeFileAtomic(p, b); }},
+        {"private", writePrivateFileAtomic},
+        {"pending", [](const std::filesystem::path& p, std::string_view b) {
+             PendingFile f(p, [b](const WritePiece& write) { write(b); });
+             f.commit();
+         }}};
+    struct Case {
+        mode_t folder;
+        bool othersLink;
+        bool followed;
+    };
+    const Case cases[] = {{01777, true, false},
+                          {0777, true, false},
+                          {0770, true, false},
+                          {01777, false, true},
+                          {0755, true, true}};
+    for (const auto& [writer, write] : writers) {
+        for (const Case& c : cases) {
+            for (const bool dangling : {false, true}) {
+                SCOPED_TRACE(std::string(writer) + " folder " + std::to_string(c.folder) +
+                             (c.othersLink ? " other's link" : " own link") +
+                             (dangling ? " dangling" : ""));
+                QTemporaryDir dir;
+                const std::filesystem::path root = dir.path().toStdString();
+                const std::filesystem::path home = root / "home";
+                const std::filesystem::path shared = root / "shared";
+                std::filesystem::create_directories(home);
+                std::filesystem::create_directories(shared);
+                ASSERT_EQ(::chmod(shared.c_str(), c.folder), 0);
+                const std::filesystem::path mine = home / "doc.txt";
+                if (!dangling) {
+                    writeFileAtomic(mine, "mine");
+                }
+                const std::filesystem::path link = shared / "App.MLV";
+                std::filesystem::create_symlink(mine, link);
+                if (c.othersLink) {
+                    ASSERT_EQ(::lchown(link.c_str(), kOtherAccount, kOtherAccount), 0);
+                }
+                if (c.followed) {
+                    write(link, "export");
+                    EXPECT_EQ(readFileBytes(mine), "export");
+                } else {
+                    try {
+                        write(link, "export");
+                        ADD_FAILURE() << "written through the link";
+                    } catch (const PraxaError& e) {
+                        EXPECT_NE(std::string(e.what()).find("\"" + link.string() + "\""),
+                                  std::string::npos)
+                            << e.what();
+                    }
+                    if (dangling) {
+                        EXPECT_FALSE(std::filesystem::exists(mine));
+                    } else {
+                        EXPECT_EQ(readFileBytes(mine), "mine");
+                    }
+                    EXPECT_EQ(entries(home), dangling ? 0u : 1u);
+                }
+                EXPECT_TRUE(std::filesystem::is_symlink(link));
+                EXPECT_EQ(entries(shared), 1u);
+            }
+        }
     }
 }
 

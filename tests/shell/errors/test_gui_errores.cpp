@@ -5,15 +5,18 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/MountedDisk.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace praxa;
 using praxa::test::ShellTest;
@@ -170,6 +173,75 @@ TEST_F(ErroresPdfTest, ThePdfIsWholeAndTheOwnersAloneWhateverTheUmask) {
     }
     EXPECT_EQ(noms(program), (std::vector<std::string>{"Ajuda", "Llistats", "Sol\u00b7licituds",
                                                        "errores.html", "llista.pdf", "praxa.ini"}));
+}
+
+// A link another account planted in a folder others can write never leads the
+// PDF into a file of the user's.
+TEST_F(ErroresPdfTest, ALinkOfAnotherAccountWhereOthersCanWriteIsNotPrintedThrough) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another account";
+    }
+    const std::filesystem::path doc = program / "doc.txt";
+    writeFileAtomic(doc, "the user's own text");
+    for (const mode_t mode : {01777, 0777}) {
+        SCOPED_TRACE(mode);
+        ui.shown.clear();
+        const std::filesystem::path shared = program / ("shared" + std::to_string(mode));
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        const std::filesystem::path link = shared / "llista.pdf";
+        std::filesystem::create_symlink(doc, link);
+        ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
+        imprimirEn(link);
+        EXPECT_TRUE(readFileBytes(doc) == "the user's own text") << "the user's file was replaced";
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(noms(shared), (std::vector<std::string>{"llista.pdf"}));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+        EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
+            << ui.shown[0].text.toStdString();
+    }
+}
+
+// The print dialog's own look at the file chosen opens it: at a link that names
+// nothing it made the file the link names and removed the link. Another
+// account's link is refused before that look, and the dialog stays open.
+TEST_F(ErroresPdfTest, TheDialogRefusesALinkOfAnotherAccountBeforeItLooksAtIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another account";
+    }
+    const std::filesystem::path shared = program / "shared";
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::filesystem::path planted = program / "planted.MLV";
+    const std::filesystem::path link = shared / "App.MLV";
+    std::filesystem::create_symlink(planted, link);
+    ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
+    bool accepted = true;
+    dialogScript.push_back([link, &accepted](QDialog& d) {
+        d.show(); // as the user sees it, printing to a file
+        auto* fichero = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* botones = d.findChild<QDialogButtonBox*>();
+        if (!fichero || !fichero->isEnabled() || !botones) {
+            ADD_FAILURE() << "the dialog has no file to print to";
+            return 0;
+        }
+        fichero->setText(QString::fromStdString(link.string()));
+        botones->button(QDialogButtonBox::Ok)->click();
+        accepted = d.result() == QDialog::Accepted;
+        return d.result();
+    });
+    TFErrores e;
+    e.AnadirError(QStringLiteral("Nova"), QStringLiteral("El camp \u00e9s obligatori"), nullptr);
+    e.Imprimir1Click();
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(noms(shared), (std::vector<std::string>{"App.MLV"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
+        << ui.shown[0].text.toStdString();
 }
 
 TEST_F(ErroresPdfTest, AFullDiskKeepsTheEarlierPdfAndSaysWhy) {

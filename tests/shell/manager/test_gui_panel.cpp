@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -381,6 +384,7 @@ TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
                                            "No es pot desar el fitxer \"" +
                                                (program / "out" / "A.MLV").string() +
                                                "\": " + std::strerror(ENOSPC));
+    EXPECT_EQ(ui.shown.back().icon, MsgIcon::Warning);
     EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
 
     ui.fileAnswers = {source};
@@ -406,6 +410,7 @@ TEST_F(PanelTest, ExportIntoTheApplicationsFolderKeepsTheReport) {
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.lastText(),
               QStringLiteral("No es pot exportar la sol\u00b7licitud 'A' sobre ella mateixa."));
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Warning);
 }
 
 TEST_F(PanelTest, ExportAsksNothingAndEmptiesNoFolderOfTheUsersOwn) {
@@ -424,6 +429,91 @@ TEST_F(PanelTest, ExportAsksNothingAndEmptiesNoFolderOfTheUsersOwn) {
         << ui.lastText().toStdString();
     EXPECT_EQ(readFileBytes(docs / "Forn Sala" / "pressupost.ods"), "own");
     EXPECT_EQ(std::distance(fs::directory_iterator(docs), fs::directory_iterator()), 1);
+}
+
+TEST_F(PanelTest, ExportingSeveralGoesOnPastAFailureAndListsEachInOneWarning) {
+    for (const char* n : {"A", "B", "C", "D"}) {
+        stored(n);
+    }
+    fs::create_directories(apps / "C");
+    writeFileAtomic(apps / "C" / "informe.pdf", "pdf");
+    const fs::path out = program / "out";
+    fs::create_directories(out / "C");
+    writeFileAtomic(out / "C" / "meu.txt", "own"); // C's export is refused here
+    auto p = panel();
+    p->Seleccionar(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
+    chooseFolder(out);
+    failNextWritesForTesting(1, ENOSPC, 1); // A's file, then B's fails
+    p->ExportarExecute();
+    failNextWritesForTesting(0);
+    EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
+    EXPECT_EQ(readFileBytes(out / "D.MLV"), readFileBytes(apps / "D.mlv"));
+    EXPECT_FALSE(fs::exists(out / "B.MLV"));
+    EXPECT_FALSE(fs::exists(out / "C.MLV"));
+    EXPECT_EQ(readFileBytes(out / "C" / "meu.txt"), "own");
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Warning);
+    const std::string text = ui.lastText().toStdString();
+    EXPECT_EQ(text.rfind("Ha succe\u00eft un error exportant els documents.\n", 0), 0u) << text;
+    EXPECT_NE(text.find("'B': No es pot desar el fitxer \"" + (out / "B.MLV").string() +
+                        "\": " + std::strerror(ENOSPC)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("'C': "), std::string::npos) << text;
+    EXPECT_NE(text.find((out / "C").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("'A', 'D'"), std::string::npos) << text;
+}
+
+// Another account's link in a folder others can write: the question sees it,
+// even when it names nothing, and the export never goes through it.
+TEST_F(PanelTest, AnExportAsksAtALinkOfAnotherAccountAndIsRefusedThere) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another account";
+    }
+    stored("App");
+    for (const mode_t mode : {01777, 0777}) {
+        SCOPED_TRACE(mode);
+        const fs::path shared = program / ("shared" + std::to_string(mode));
+        fs::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        const fs::path planted = program / ("planted" + std::to_string(mode) + ".MLV");
+        const fs::path link = shared / "App.MLV";
+        fs::create_symlink(planted, link);
+        ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
+        ui.shown.clear();
+        auto p = panel();
+        p->Seleccionar({QStringLiteral("App")});
+        chooseFolder(shared);
+        ui.answers = {MsgButton::Yes};
+        p->ExportarExecute();
+        ASSERT_EQ(ui.shown.size(), 2u);
+        EXPECT_EQ(ui.shown[0].text, QString::fromStdString(link.string()) +
+                                        QStringLiteral(" ja existeix. Desitja sobreescriure'l?"));
+        EXPECT_EQ(ui.shown[1].icon, MsgIcon::Warning);
+        EXPECT_TRUE(ui.shown[1].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
+            << ui.shown[1].text.toStdString();
+        EXPECT_FALSE(fs::exists(planted));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+}
+
+// A name with as many bytes as the disk allows before its extension.
+TEST_F(PanelTest, ImportingAFileOfTheLongestNameWorks) {
+    const std::string name(244, 'n');
+    fs::create_directories(program / "in");
+    // Written plainly: only the import's own writing is on trial.
+    std::ofstream(program / "in" / (name + ".mlv"), std::ios::binary)
+        << praxa::test::enciphered(header("PRAXA18", "31/05/2018"));
+    auto p = panel();
+    ui.fileAnswers = {QString::fromStdString((program / "in" / (name + ".mlv")).string())};
+    p->ImportarExecute();
+    for (const auto& m : ui.shown) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+    EXPECT_EQ(readFileBytes(apps / (name + ".mlv")),
+              readFileBytes(program / "in" / (name + ".mlv")));
 }
 
 TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
