@@ -47,12 +47,16 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
-        // Before the window is mapped (and before a dialog centres itself), so
-        // that the window manager is handed a window that fits.
-        if (evento->type() == QEvent::Show && !evento->spontaneous() && objeto->isWidgetType()) {
-            auto* ventana = static_cast<QWidget*>(objeto);
-            if (ventana->isWindow()) {
-                ajustarAPantalla(ventana);
+        // The native window's show: after the widget's own (a box sizes itself
+        // there, QDialog centres itself there) and before the window is mapped,
+        // so that the window manager is handed a window that fits.
+        if (evento->type() == QEvent::Show && !evento->spontaneous() && objeto->isWindowType()) {
+            const auto* nativa = static_cast<QWindow*>(objeto);
+            for (QWidget* ventana : QApplication::topLevelWidgets()) {
+                if (ventana->windowHandle() == nativa) {
+                    ajustarAPantalla(ventana);
+                    break;
+                }
             }
         }
         return false;
@@ -93,13 +97,14 @@ void ajustarAPantalla(QWidget* ventana) {
     if (tipo != Qt::Window && tipo != Qt::Dialog && tipo != Qt::Tool) {
         return; // menus, tool tips and the like place themselves
     }
-    if (ventana->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    if (ventana->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen) ||
+        ventana->testAttribute(Qt::WA_DontShowOnScreen)) {
         return;
     }
-    // A dialog is centred over its parent's window, or its screen, each time it
-    // is shown, as QDialog would; we place it here, with the frame counted,
-    // because QDialog places it before the frame is known and would leave a
-    // tall one with its title bar above the screen.
+    // A dialog that QDialog placed (not one the program moved) is centred again
+    // over its parent's window, or its screen, each time it is shown, with the
+    // frame counted: QDialog places it before the frame is known and would
+    // leave a tall one with its title bar above the screen.
     const char* const kCentrado = "praxaCentrado";
     const bool dialogo = ventana->inherits("QDialog");
     const bool centrar =

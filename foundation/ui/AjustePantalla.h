@@ -17,9 +17,10 @@ namespace praxa {
 // cannot fit whole, its top left corner (the title bar) stays inside.
 QRect encajarEnPantalla(const QRect& cliente, const QMargins& marco, const QRect& disponible);
 
-// Fits a top-level window that is about to be shown into the free area
-// (QScreen::availableGeometry) of its screen, lowering a minimum or fixed size
-// that would not fit. Maximised and full-screen windows are left alone.
+// Fits a top-level window that is being shown (before its native window is
+// mapped) into the free area (QScreen::availableGeometry) of its screen,
+// lowering a minimum or fixed size that would not fit. Maximised and
+// full-screen windows are left alone.
 void ajustarAPantalla(QWidget* ventana);
 
 // Fits every top-level window of the program as it is shown (an application-wide

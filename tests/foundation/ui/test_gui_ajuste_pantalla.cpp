@@ -43,6 +43,21 @@ TEST(EncajarEnPantalla, TheFrameEndsInsideTheFreeArea) {
     }
 }
 
+// A dialog that takes its size as it is shown (a message box does).
+class Crece : public QDialog {
+public:
+    explicit Crece(int alto) : alto_(alto) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        resize(300, alto_);
+        QDialog::showEvent(e);
+    }
+
+private:
+    int alto_;
+};
+
 // Windows shown by the program, larger than the screen or placed past its edge,
 // open inside it; a fixed size gives way.
 TEST(AjustarAPantalla, WindowsOpenInsideTheirScreen) {
@@ -56,6 +71,12 @@ TEST(AjustarAPantalla, WindowsOpenInsideTheirScreen) {
     EXPECT_LT(ayuda.height(), area.height());
     EXPECT_TRUE(area.contains(ayuda.frameGeometry())) << ayuda.frameGeometry().y();
     ayuda.hide();
+
+    Crece crece(area.height() + 100);
+    crece.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&crece));
+    EXPECT_TRUE(area.contains(crece.frameGeometry())) << crece.frameGeometry().height();
+    crece.hide();
 
     QWidget lejos;
     lejos.resize(300, 200);
