@@ -87,7 +87,8 @@ std::string textOfCode(int code, const std::string& idioma) {
             return idioma == "es" ? row.es : row.cat;
         }
     }
-    return praxa::textoFalloTransporte(std::to_string(code), idioma);
+    return praxa::textoFalloTransporte(std::to_string(code), idioma,
+                                       praxa::LectorFallo::Comprovador);
 }
 
 // The numbers searched for in a reply text when no code came with it, in order.

@@ -2,6 +2,7 @@
 // the service addresses named in the check document given on the command line.
 #include "checker/UFProvalix.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/ui/AjustePantalla.h"
 #include "foundation/ui/QtUiServices.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     praxa::QtUiServices services;
     praxa::setUi(&services);
+    praxa::instalarAjustePantalla();
     const QStringList argumentos = QCoreApplication::arguments();
     if (argumentos.size() < 2) {
         praxa::ui().information(QStringLiteral("Provalix"),

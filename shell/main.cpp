@@ -2,6 +2,7 @@
 #include "form/pickers/UListadosInicio.h"
 #include "foundation/app/ConfigurationCheck.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/ui/AjustePantalla.h"
 #include "foundation/ui/QtUiServices.h"
 #include "output/print/UVDRKCoopImprimir.h"
 #include "shell/manager/SolicitudFolder.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     praxa::QtUiServices services;
     praxa::setUi(&services);
+    // Every window opens inside its screen (a small screen, a large scale).
+    praxa::instalarAjustePantalla();
     praxa::wireShellServices();
     // Copies that a save cut short by a crash left in the applications folder.
     praxa::SolicitudFolder::principalFolder().borrarTemporales();

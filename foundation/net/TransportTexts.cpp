@@ -9,6 +9,7 @@ struct FalloTexto {
     const char* gemelo; // the WinINet number with the same meaning, or null
     const char* cat;
     const char* es;
+    const char* catPrograma = nullptr; // the main program's own Catalan wording, if other
 };
 
 // Every number windowsFailureFor and the client's own causes give, and the
@@ -24,6 +25,11 @@ constexpr FalloTexto kFallos[] = {
      "Connexió rebutjada pel seu ordinador. Revise la configuració d'internet i torne a provar-ho.",
      "Conexión rechazada per su ordenador. Revise la configuración de internet y vuelva a "
      "provarlo."},
+    {"10040", nullptr,
+     "Resposta errònia rebuda des del servidor: és més gran que cap resposta del servei i no "
+     "s'ha llegit sencera.",
+     "Respuesta errónea recibida desde el servidor: es mayor que cualquier respuesta del "
+     "servicio y no se ha leído entera."},
     {"10060", nullptr, "La connexió actual va excedir el temps d'espera.",
      "La conexión actual excedió el tiempo de espera."},
     {"10061", "12002",
@@ -39,7 +45,10 @@ constexpr FalloTexto kFallos[] = {
      "connexió està habilitada i connectada.",
      "Error transfiriendo datos con el servidor. Compruebe que su conexión a internet esté "
      "habilitada.  Ir a Inici, Panel de Control, Conexiones de Red y compruebe que su conexión "
-     "está habilitada y conectada."},
+     "está habilitada y conectada.",
+     "Error transferint dades amb el servidor. Comprovi que la seva connexió a internet està "
+     "habilitada.  Anar a Inici, Panell de Control, Connexions de Xarxa i comprovi que la seva "
+     "connexió està habilitada i connectada."},
     {"12004", nullptr, "Error transferint dades amb el servidor: error intern de la connexió.",
      "Error transfiriendo datos con el servidor: error interno de la conexión."},
     {"12005", "12006",
@@ -70,10 +79,14 @@ constexpr FalloTexto kFallos[] = {
 
 } // namespace
 
-std::string textoFalloTransporte(const std::string& codigo, const std::string& idioma) {
+std::string textoFalloTransporte(const std::string& codigo, const std::string& idioma,
+                                 LectorFallo lector) {
     for (const FalloTexto& f : kFallos) {
         if (codigo == f.codigo || (f.gemelo && codigo == f.gemelo)) {
-            return idioma == "es" ? f.es : f.cat;
+            if (idioma == "es") {
+                return f.es;
+            }
+            return lector == LectorFallo::Programa && f.catPrograma ? f.catPrograma : f.cat;
         }
     }
     return {};

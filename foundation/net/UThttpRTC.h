@@ -72,9 +72,10 @@ WindowsFailure windowsFailureFor(int curlCode, int osErrno);
 // The code of a time-out: the exchange went past its time-out, or an upload
 // stalled past the send limit.
 inline constexpr const char* kTimeoutCode = "10060";
-// The code of a reply that went past the limit of what a reply may bring (an
-// invalid server response).
-inline constexpr const char* kOversizedReplyCode = "12152";
+// The code of a reply that went past the limit of what a reply may bring (a
+// message too long): a cause of its own, not the garbled or missing reply of
+// 12152, so that its text can say that the reply was not read whole.
+inline constexpr const char* kOversizedReplyCode = "10040";
 // The code of a reply that broke off after its status line, in its header block
 // or in its body (the connection with the server was aborted).
 inline constexpr const char* kCutShortReplyCode = "12030";

@@ -236,8 +236,9 @@ std::string TFSocket::TextoError(const std::string& codigo, const std::string& i
 }
 
 std::string TFSocket::TextoFallo(const std::string& fallo, const std::string& idioma) {
-    // The transport's own numbers read as the checker reads them.
-    std::string texto = praxa::textoFalloTransporte(fallo, idioma);
+    // The transport's own numbers read as the checker reads them, in the
+    // program's own wording where its table has one.
+    std::string texto = praxa::textoFalloTransporte(fallo, idioma, praxa::LectorFallo::Programa);
     if (texto.empty()) {
         texto = TextoError(fallo, idioma);
     }

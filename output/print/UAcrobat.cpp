@@ -3,6 +3,7 @@
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/system/UutilsRegistre.h"
+#include "foundation/ui/VentanaSinBotones.h"
 #include "output/send/DialogosEnvio.h"
 #include "output/send/VistaTexto.h"
 
@@ -13,8 +14,6 @@
 TFAcrobat::TFAcrobat(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FAcrobat"));
     setWindowTitle(QStringLiteral("Av\u00eds: Acrobat "));
-    // No close box: the two buttons give the only results.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(520, 300);
     QHBoxLayout* fila = nullptr;
     ayuda = praxa::vistaConBotones(this, QStringLiteral("ayuda"), fila, true);
@@ -24,6 +23,8 @@ TFAcrobat::TFAcrobat(QWidget* parent) : QDialog(parent) {
                            QStyle::SP_BrowserReload);
     connect(BitBtn1, &QPushButton::clicked, this, &TFAcrobat::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFAcrobat::BitBtn2Click);
+    // No close box: the two buttons give the only results.
+    praxa::ventanaSinBotones(this);
 }
 
 void TFAcrobat::reject() {

@@ -1,5 +1,6 @@
 #include "output/send/UFsensecodi.h"
 
+#include "foundation/ui/VentanaSinBotones.h"
 #include "output/send/DialogosEnvio.h"
 
 #include <QBoxLayout>
@@ -10,7 +11,6 @@
 TFsensecodi::TFsensecodi(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Fsensecodi"));
     setWindowTitle(QStringLiteral("Informaci\u00f3"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(520, 200);
     auto* layout = new QVBoxLayout(this);
     auto* cuerpo = new QHBoxLayout;
@@ -40,4 +40,6 @@ TFsensecodi::TFsensecodi(QWidget* parent) : QDialog(parent) {
                               QStyle::SP_DialogCancelButton);
     connect(Btaceptar, &QPushButton::clicked, this, [this] { done(1); });
     connect(BtCancelar, &QPushButton::clicked, this, [this] { done(2); });
+    // Dialog border without border icons: "Acceptar" or "Cancel·lar".
+    praxa::ventanaSinBotones(this);
 }

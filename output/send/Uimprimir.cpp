@@ -1,5 +1,6 @@
 #include "output/send/Uimprimir.h"
 
+#include "foundation/ui/VentanaSinBotones.h"
 #include "output/send/DialogosEnvio.h"
 #include "output/send/VistaTexto.h"
 
@@ -9,7 +10,6 @@
 TFimprimir::TFimprimir(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FImprimir"));
     setWindowTitle(QStringLiteral("Informaci\u00f3 Important"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(560, 420);
     QHBoxLayout* fila = nullptr;
     Memo = praxa::vistaConBotones(this, QStringLiteral("Memo"), fila, true);
@@ -17,6 +17,8 @@ TFimprimir::TFimprimir(QWidget* parent) : QDialog(parent) {
                                     QStyle::SP_DialogOkButton);
     fila->addStretch();
     connect(Action1, &QAction::triggered, this, &TFimprimir::Action1Execute);
+    // Single border, no system menu and no close box: read, then "Accepta".
+    praxa::ventanaSinBotones(this);
     connect(Memo, &praxa::VistaTexto::tecla, this, [this](int codigo) {
         if (codigo == 13) {
             close();

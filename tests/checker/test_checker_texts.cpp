@@ -66,9 +66,52 @@ TEST(TextoError, Table) {
 #include <curl/curl.h>
 #include <set>
 
+// A failure's text in the program's connection window and in the checker. Each
+// cause has its own text; where the program's own table words a cause its own
+// way, the program keeps that wording.
+TEST(TextoError, FailureTextsOfTheProgramAndTheChecker) {
+    const std::string garbled =
+        "Resposta errònia rebuda des del servidor. Comprovi la URL especificada.";
+    const std::string oversized = "Resposta errònia rebuda des del servidor: és més gran que cap "
+                                  "resposta del servei i no s'ha llegit sencera.";
+    const std::string oversizedEs = "Respuesta errónea recibida desde el servidor: es mayor que "
+                                    "cualquier respuesta del servicio y no se ha leído entera.";
+    const std::string sinNombre =
+        "Error transferint dades amb el servidor. Comprovi que la seva connexió a internet està "
+        "habilitada.  Anar a Inici, Panell de Control, Connexions de Xarxa i comprovi que la seva "
+        "connexió està habilitada i connectada.";
+    const std::string sinNombreProvalix =
+        "Error transferint dades amb el servidor. comprovi que la seua connexió a internet està "
+        "habilitada.  Anar a Inici, Panell de Control, Connexions de Xarxa i comprovi que la seua "
+        "connexió està habilitada i connectada.";
+    const std::string sinNombreEs =
+        "Error transfiriendo datos con el servidor. Compruebe que su conexión a internet esté "
+        "habilitada.  Ir a Inici, Panel de Control, Conexiones de Red y compruebe que su conexión "
+        "está habilitada y conectada.";
+    const struct {
+        std::string fallo;
+        const char* idioma;
+        std::string programa;
+        std::string provalix;
+    } rows[] = {
+        {praxa::kOversizedReplyCode, "cat", oversized, oversized},
+        {praxa::kOversizedReplyCode, "es", oversizedEs, oversizedEs},
+        {"12152", "cat", garbled, garbled}, // a reply that never came or could not be read
+        {"11001", "cat", sinNombre, sinNombreProvalix},
+        {"12007", "cat", sinNombre, sinNombreProvalix},
+        {"11001", "es", sinNombreEs, sinNombreEs},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fallo + " " + row.idioma);
+        EXPECT_EQ(TFSocket::TextoFallo(row.fallo, row.idioma), row.programa);
+        EXPECT_EQ(TextoError(row.fallo, "", row.idioma), row.provalix);
+    }
+}
+
 // Every number the transport gives a failure, in either program, reads the same
-// in both: the user who runs the checker after a failed submission is told the
-// same cause. None falls to the checker's "Codi de l'error" text.
+// in both (but for the wording of the program's own table, above): the user who
+// runs the checker after a failed submission is told the same cause. None falls
+// to the checker's "Codi de l'error" text.
 TEST(TextoError, TheTransportsCodesReadAsInTheProgram) {
     std::set<std::string> codes = {praxa::kTimeoutCode, praxa::kOversizedReplyCode,
                                    praxa::kCutShortReplyCode, praxa::kCancelledCode,
@@ -83,7 +126,9 @@ TEST(TextoError, TheTransportsCodesReadAsInTheProgram) {
         for (const char* idioma : {"cat", "es"}) {
             SCOPED_TRACE(code + " " + idioma);
             const std::string checker = TextoError(code, "", idioma);
-            EXPECT_EQ(checker, TFSocket::TextoFallo(code, idioma));
+            if (code != "11001" || std::string(idioma) == "es") {
+                EXPECT_EQ(checker, TFSocket::TextoFallo(code, idioma));
+            }
             EXPECT_EQ(
                 checker.find(std::string(idioma) == "es" ? "Código del error" : "Codi de l'error"),
                 std::string::npos);

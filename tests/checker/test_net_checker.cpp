@@ -267,6 +267,26 @@ TEST(ComprobarURL, AReplyCutShortFailsWithTheTransfersCause) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// A reply that announces more than any reply of the service is not read on, and
+// says so, not that the reply was garbled.
+TEST(ComprobarURL, AReplyPastTheLimitSaysSo) {
+    praxa::test::ScriptedUi ui;
+    SystemProxy none("");
+    RawServer service([](const std::string&) {
+        return RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\nOK"};
+    });
+    TURLObj entrada;
+    entrada.conexion.servidor = "127.0.0.1";
+    entrada.conexion.port = service.portText();
+    entrada.conexion.ruta = "/procesar";
+    entrada.conexion.metodo = "GET";
+    TProvalix prueba("cat");
+    prueba.ComprobarURL(nullptr, entrada);
+    EXPECT_EQ(entrada.codigo, "10040");
+    EXPECT_EQ(entrada.texto, "Resposta errònia rebuda des del servidor: és més gran que cap "
+                             "resposta del servei i no s'ha llegit sencera.");
+}
+
 TEST(TPeticionHTTP, AReplyThatStopsComingTimesOut) {
     SystemProxy none("");
     const struct {

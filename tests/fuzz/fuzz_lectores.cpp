@@ -187,6 +187,13 @@ void listas(const std::string& datos) {
 
 } // namespace
 
+// The font library keeps blocks of its configuration, made when the form's first
+// text is measured, for the rest of the process; LeakSanitizer would stop the
+// run at the first input. Only leaks inside that library are let pass.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication app(*argc, *argv);

@@ -149,13 +149,13 @@ TEST_F(Transport, ServerBehavioursEndWithTheirCodes) {
          "", "200", "12030", "12030"},
         {"endless trickle", Plain, [](Connection& c, const HttpRequest&) { c.trickle(300, 15); },
          false, "", "200", "10060", "10060", 2},
-        {"reply past the limit", Plain, streamHugeReply, false, "", "0", "12152", "12152"},
+        {"reply past the limit", Plain, streamHugeReply, false, "", "0", "10040", "10040"},
         {"declared past the limit", Plain,
          [](Connection& c, const HttpRequest&) {
              c.send("HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\n");
              c.hang();
          },
-         false, "", "0", "12152", "12152"},
+         false, "", "0", "10040", "10040"},
         {"proxy 407", Proxy, answer(407, "auth"), false, "auth", "407", "407"},
         {"proxy 407 to a tunnel", TlsProxy, answer(407, "auth"), false, "", "407", "407"},
         // A proxy that passes plain requests but closes on CONNECT: ended by the
@@ -311,7 +311,7 @@ TEST_F(Transport, TheReplyLimitIsASetting) {
             [size](Connection& c, const HttpRequest&) { c.reply(200, std::string(size, 'x')); });
         ThttpRTC http(ThttpRTC::FailureCodes::EveryFailure);
         EXPECT_EQ(http.Post("127.0.0.1", server.portText(), "/p", nullptr), size == 1000u) << size;
-        EXPECT_EQ(http.codigo(), size == 1000u ? "" : "12152") << size;
+        EXPECT_EQ(http.codigo(), size == 1000u ? "" : "10040") << size;
     }
 }
 

@@ -281,11 +281,14 @@ TEST_F(Sender, HugeRepliesEndInABoundedFailure) {
             }
         });
         pointAt(sinFin.portText());
+        const std::string excedida =
+            "Resposta errònia rebuda des del servidor: és més gran que cap resposta del servei i "
+            "no s'ha llegit sencera. (10040)";
         EXPECT_FALSE(ObtenerCodigo(form.get()));
-        EXPECT_EQ(UltimoError(), TFSocket::TextoFallo("12152", "cat") + " (12152)");
+        EXPECT_EQ(UltimoError(), excedida);
         EXPECT_EQ(cabeceraEnDisco(), std::make_pair(std::string(), std::string()));
         EXPECT_FALSE(CargarDatosEmpresa("B00000000").has_value());
-        EXPECT_EQ(UltimoError(), TFSocket::TextoFallo("12152", "cat") + " (12152)");
+        EXPECT_EQ(UltimoError(), excedida);
     }
     // Within the limit, a long refusal is shown by its start only.
     const std::string largo(1024 * 1024, 'x');

@@ -4,7 +4,9 @@
 #include "foundation/app/Principal.h"
 #include "output/print/UAcrobat.h"
 #include "output/send/UConUsuario.h"
+#include "output/send/UFsensecodi.h"
 #include "output/send/UPresentar.h"
+#include "output/send/Uimprimir.h"
 #include "output/send/VistaTexto.h"
 #include "tests/support/ScriptedUi.h"
 
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,28 @@ TEST(TFConfirmacion, EnterAcceptsEscapeAndCloseDoNot) {
     ASSERT_EQ(p.size(), 6);
     EXPECT_TRUE(p[3].endsWith(QStringLiteral("premi \"Cancel\u00b7lar\". ")));
     EXPECT_EQ(d.Aceptar->text(), QStringLiteral("Acceptar"));
+}
+
+// The printing notices and the PDF-reader warning are answered through their
+// own buttons: a title bar, no minimise, maximise or close button, and a size
+// that cannot be changed (a window manager offers no maximise button then).
+TEST(AvisosImpresion, ATitleBarWithoutButtons) {
+    TFimprimir imprimir(nullptr);
+    TFsensecodi sensecodi(nullptr);
+    TFAcrobat acrobat(nullptr);
+    for (QDialog* d : std::initializer_list<QDialog*>{&imprimir, &sensecodi, &acrobat}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        const Qt::WindowFlags f = d->windowFlags();
+        EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(f.testFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint));
+        EXPECT_FALSE(f & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint));
+        EXPECT_EQ(d->minimumSize(), d->maximumSize());
+        EXPECT_FALSE(d->isMaximized());
+        d->hide();
+    }
 }
 
 TEST(TFPresentar, AnEmptyFailureTextReadsConnectionError) {
