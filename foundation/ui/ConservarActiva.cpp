@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -51,24 +52,14 @@ void devolver(QMdiArea* area, QMdiSubWindow* activa, QWidget* recordado) {
 }
 
 // After a guard has given the window back: undoes what a late activation of the main
-// window does to it, until the user acts or the time is up. One at a time; a new
-// guard ends it.
+// window does to it (the sub-window Qt activates, the control it focuses), until the
+// user acts or the time is up. What the program itself does meanwhile stands. One at
+// a time; a new guard ends it.
 class Vigilancia : public QObject {
 public:
     Vigilancia(QMdiArea* area, QMdiSubWindow* activa, QWidget* foco)
         : area_(area), activa_(activa), foco_(foco) {
         qApp->installEventFilter(this);
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-            if (w && w != activa_) {
-                pedir();
-            }
-        });
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && area_ && now->window() == area_->window() && activa_ &&
-                (!activa_->isAncestorOf(now) || esReposo(now, activa_))) {
-                pedir();
-            }
-        });
         connect(area, &QObject::destroyed, this, &QObject::deleteLater);
         connect(activa, &QObject::destroyed, this, &QObject::deleteLater);
         QTimer::singleShot(ConservarActiva::kVigilanciaMs, this, &QObject::deleteLater);
@@ -103,10 +94,24 @@ protected:
             terminar();
             break;
         case QEvent::WindowActivate:
-            if (!terminado_ && area_ && object == area_->window()) {
+            // Qt activates a sub-window and focuses a control while it handles it.
+            if (area_ && object == area_->window()) {
                 pedir();
             }
             break;
+        case QEvent::ApplicationActivate:
+            pedir();
+            break;
+        case QEvent::FocusIn: {
+            // The focus an activation hands out; the program's own moves stand.
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason &&
+                widget && area_ && activa_ && widget->window() == area_->window() &&
+                (!activa_->isAncestorOf(widget) || esReposo(widget, activa_))) {
+                pedir();
+            }
+            break;
+        }
         default:
             break;
         }

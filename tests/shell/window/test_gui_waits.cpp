@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -246,6 +247,86 @@ TEST_F(WaitsTest, AnUnansweredSaveQuestionKeepsTheApplicationAndItsErrorList) {
     EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(w.FErrores()->isVisible());
     EXPECT_TRUE(w.FErrores()->HayErrores());
+}
+
+// Three applications, the error list of the first shown, the user working in the
+// last one: Surt, Sí to "Desitja sortir?", then the save questions of the
+// two with changes. Every question comes before any window closes: Esc at either
+// leaves every window, the list and the chosen one as they were; only once each
+// question is answered does anything close.
+TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
+    using praxa::test::ScriptedUi;
+    struct Caso {
+        const char* nombre;
+        std::vector<MsgButton> respuestas; // Desitja sortir?, Beta's, Gamma's
+        bool sale;
+    };
+    const Caso casos[] = {
+        {"Esc at Beta's question", {MsgButton::Yes, ScriptedUi::Escape}, false},
+        {"No to Beta, Esc at Gamma's", {MsgButton::Yes, MsgButton::No, ScriptedUi::Escape}, false},
+        {"Yes to Beta, No to Gamma", {MsgButton::Yes, MsgButton::Yes, MsgButton::No}, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        TFPrincipal w;
+        w.resize(1600, 1000); // page tabs without scroll buttons
+        abrir(w, QStringLiteral("Alfa"));
+        std::map<QString, std::string> guardado;
+        QList<QPointer<QMdiSubWindow>> ventanas{w.mdiArea()->subWindowList().value(0)};
+        for (const QString& nombre : {QStringLiteral("Beta"), QStringLiteral("Gamma")}) {
+            FicheroDatos::createApplicationFile(apps / (nombre.toStdString() + ".mlv"));
+            w.AbrirSolicitud(nombre);
+            ventanas << w.mdiArea()->subWindowList().constLast();
+            auto* form = qobject_cast<TFVDRKCoop*>(ventanas.constLast()->widget());
+            form->Componente<TPBEditEx>(QStringLiteral("solemp"))
+                ->setText(QStringLiteral("Empresa ") + nombre);
+        }
+        w.mdiArea()->setActiveSubWindow(ventanas[0]);
+        w.ValidarExecute(); // a new application lacks every mandatory field
+        ASSERT_TRUE(w.FErrores()->isVisible());
+        ASSERT_TRUE(w.FErrores()->HayErrores());
+        for (const char* nombre : {"Alfa", "Beta", "Gamma"}) {
+            guardado[QString::fromLatin1(nombre)] =
+                readFileBytes(apps / (std::string(nombre) + ".mlv"));
+        }
+        // The user works in the last one.
+        w.mdiArea()->setActiveSubWindow(ventanas[2]);
+
+        ui.shown.clear();
+        ui.answers.assign(k.respuestas.begin(), k.respuestas.end());
+        w.accion(QStringLiteral("Salir"))->trigger();
+        QTest::qWait(20);
+
+        QStringList preguntas;
+        for (const auto& m : ui.shown) {
+            preguntas << m.text;
+        }
+        QStringList esperadas{QStringLiteral("Desitja sortir?"),
+                              QStringLiteral("Desitja guardar les dades de Beta?"),
+                              QStringLiteral("Desitja guardar les dades de Gamma?")};
+        esperadas = esperadas.mid(0, static_cast<int>(k.respuestas.size()));
+        EXPECT_EQ(preguntas, esperadas);
+        EXPECT_EQ(w.isVisible(), !k.sale);
+        EXPECT_EQ(readFileBytes(apps / "Beta.mlv") != guardado[QStringLiteral("Beta")],
+                  k.respuestas.size() > 2 && k.respuestas[1] == MsgButton::Yes);
+        EXPECT_TRUE(readFileBytes(apps / "Gamma.mlv") == guardado[QStringLiteral("Gamma")]);
+        if (!k.sale) {
+            for (const auto& v : ventanas) {
+                ASSERT_TRUE(v);
+                EXPECT_TRUE(v->isVisible()) << v->windowTitle().toStdString();
+            }
+            EXPECT_TRUE(w.FErrores()->isVisible());
+            EXPECT_TRUE(w.FErrores()->HayErrores());
+            EXPECT_EQ(w.mdiArea()->activeSubWindow(), ventanas[2].data());
+            EXPECT_EQ(qobject_cast<TFVDRKCoop*>(ventanas[1]->widget())
+                          ->Componente<TPBEditEx>(QStringLiteral("solemp"))
+                          ->text(),
+                      QStringLiteral("Empresa Beta"));
+        }
+        for (const char* nombre : {"Alfa", "Beta", "Gamma"}) {
+            fs::remove(apps / (std::string(nombre) + ".mlv"));
+        }
+    }
 }
 
 } // namespace
