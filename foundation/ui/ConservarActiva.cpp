@@ -33,13 +33,17 @@ void devolver(QMdiArea* area, QMdiSubWindow* activa, QWidget* recordado) {
         // The wait that disabled it gives the focus back when it ends.
         return;
     }
-    if (area->activeSubWindow() != activa) {
+    // A window activated again gives the focus to a control of its own choosing
+    // (the one after the field it lost it from): not a place the program chose.
+    const bool reactivada = area->activeSubWindow() != activa;
+    if (reactivada) {
         area->setActiveSubWindow(activa);
     }
     QWidget* foco = ventana->focusWidget();
     const bool recordadoSirve = recordado && recordado != foco && recordado->isEnabled() &&
                                 recordado->isVisibleTo(activa) && activa->isAncestorOf(recordado);
-    if (foco && activa->isAncestorOf(foco) && !(esReposo(foco, activa) && recordadoSirve)) {
+    if (foco && activa->isAncestorOf(foco) &&
+        !((reactivada || esReposo(foco, activa)) && recordadoSirve)) {
         // A field of the chosen window: the one that had it, or one a rule sent it to.
         return;
     }

@@ -329,4 +329,55 @@ TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
     }
 }
 
+// Gamma waits for a slow agency; meanwhile the user clicks into Alfa and types. The
+// reply's question names Gamma, the data go into Gamma, and whatever the answer Alfa
+// stays active with the user's field focused, even when filling Gamma moves the
+// focus there (a figure's exit check puts the focus back on its field).
+TEST_F(WaitsTest, ALateCompanyReplyFillsItsApplicationAndLeavesTheUserWhereTheyWork) {
+    for (const MsgButton respuesta : {MsgButton::Yes, MsgButton::No}) {
+        SCOPED_TRACE(respuesta == MsgButton::Yes ? "Yes" : "No");
+        ui.shown.clear();
+        TFPrincipal w;
+        w.resize(1200, 800);
+        auto* alfa = abrir(w, QStringLiteral("Alfa"));
+        FicheroDatos::createApplicationFile(apps / "Gamma.mlv");
+        w.AbrirSolicitud(QStringLiteral("Gamma"));
+        QMdiSubWindow* subAlfa = w.mdiArea()->subWindowList().value(0);
+        auto* gamma = qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(1)->widget());
+        ASSERT_NE(gamma, nullptr);
+        QWidget* campoAlfa = alfa->Componente<TPBEditEx>(QStringLiteral("soldni"));
+        int consultas = 0;
+        agenciaLenta(
+            [&] {
+                w.mdiArea()->setActiveSubWindow(subAlfa);
+                alfa->Dispatcher().enfocar(campoAlfa);
+            },
+            consultas);
+        TFVDRKCoop* rellenada = nullptr;
+        serviciosReglas().rellenarDatosEmpresa = [&](TFVDRKCoop& form) {
+            rellenada = &form;
+            form.Dispatcher().enfocar(form.Componente<TPBEditEx>(QStringLiteral("solemp")));
+            praxa::ui().information(
+                QString(), QString::fromUtf8("Les dades de l'empresa s'han carregat correctament."),
+                &form);
+        };
+        ui.answers = {respuesta};
+        teclearNif(*gamma);
+        QTest::qWait(20);
+
+        ASSERT_EQ(consultas, 1);
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown[0].text,
+                  QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") + kNif + "?");
+        EXPECT_EQ(ui.shown[0].title, gamma->windowTitle());
+        EXPECT_TRUE(gamma->windowTitle().endsWith(QStringLiteral("Gamma")));
+        EXPECT_EQ(rellenada, respuesta == MsgButton::Yes ? gamma : nullptr);
+        EXPECT_EQ(w.mdiArea()->activeSubWindow(), subAlfa);
+        EXPECT_EQ(QApplication::focusWidget(), campoAlfa);
+        for (const char* nombre : {"Alfa", "Gamma"}) {
+            fs::remove(apps / (std::string(nombre) + ".mlv"));
+        }
+    }
+}
+
 } // namespace
