@@ -250,9 +250,9 @@ TEST_F(WaitsTest, AnUnansweredSaveQuestionKeepsTheApplicationAndItsErrorList) {
 }
 
 // Three applications, the error list of the first shown, the user working in the
-// last one: Surt, Sí to "Desitja sortir?", then the save questions of the
+// last one's field: Surt, Sí to "Desitja sortir?", then the save questions of the
 // two with changes. Every question comes before any window closes: Esc at either
-// leaves every window, the list and the chosen one as they were; only once each
+// leaves every window, the list and the user's field as they were; only once each
 // question is answered does anything close.
 TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
     using praxa::test::ScriptedUi;
@@ -289,8 +289,12 @@ TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
             guardado[QString::fromLatin1(nombre)] =
                 readFileBytes(apps / (std::string(nombre) + ".mlv"));
         }
-        // The user works in the last one.
+        // The user works in the last one, in its DNI field.
         w.mdiArea()->setActiveSubWindow(ventanas[2]);
+        auto* gamma = qobject_cast<TFVDRKCoop*>(ventanas[2]->widget());
+        QWidget* campo = gamma->Componente<TPBEditEx>(QStringLiteral("soldni"));
+        gamma->Dispatcher().enfocar(campo);
+        ASSERT_EQ(QApplication::focusWidget(), campo);
 
         ui.shown.clear();
         ui.answers.assign(k.respuestas.begin(), k.respuestas.end());
@@ -318,6 +322,7 @@ TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
             EXPECT_TRUE(w.FErrores()->isVisible());
             EXPECT_TRUE(w.FErrores()->HayErrores());
             EXPECT_EQ(w.mdiArea()->activeSubWindow(), ventanas[2].data());
+            EXPECT_EQ(QApplication::focusWidget(), campo);
             EXPECT_EQ(qobject_cast<TFVDRKCoop*>(ventanas[1]->widget())
                           ->Componente<TPBEditEx>(QStringLiteral("solemp"))
                           ->text(),
