@@ -1,5 +1,7 @@
 #include "form/application/UVDRKCoopReglas.h"
 
+#include "foundation/ui/ConservarActiva.h"
+
 #include "form/application/AidSheets.h"
 #include "form/application/FormNumbers.h"
 #include "form/application/UVDRKCoop.h"
@@ -21,6 +23,7 @@
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UUtilidades.h"
 #include "foundation/text/UValidaciones.h"
+#include "foundation/ui/ConservarActiva.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,9 +33,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -484,16 +489,28 @@ void TFVDRKCoop::conectarReglasCampos() {
         if (!s.cargarDatosEmpresa) {
             return;
         }
+        // The reply may land while the user works in another application: the
+        // question names the one it fills (its box's title), and whatever the answer
+        // the application and the control the user was in when it landed keep the
+        // focus, also when the lookup's end or the fill's exit checks move it into
+        // this window. This rule runs inside a focus change of this window, which
+        // ends by focusing its new field: that place is given back once all of it is
+        // done, from the event loop.
+        std::shared_ptr<praxa::ConservarActiva> activa;
         bool hayDatos = false;
         {
             ConsultaEmpresa consulta(*this, nif);
             hayDatos = s.cargarDatosEmpresa(nif, consulta.cancelarPeticion);
+            activa = std::make_shared<praxa::ConservarActiva>();
+            QTimer::singleShot(0, qApp, [activa] {});
             if (consulta.Cancelada()) {
                 return; // a late reply is dropped
             }
         }
-        if (hayDatos &&
-            praxa::ui().askYesNo(QString(),
+        if (!hayDatos) {
+            return;
+        }
+        if (praxa::ui().askYesNo(windowTitle(),
                                  QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") +
                                      nif + QChar('?'),
                                  this) &&

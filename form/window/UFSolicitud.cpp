@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHash>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -677,6 +678,34 @@ TFSolicitud::Cierre TFSolicitud::FormClose() {
     return Cierre::Minimizar;
 }
 
+bool TFSolicitud::PrepararCierre() {
+    // Its question comes with the window in front; and a window that becomes active
+    // gives the focus back to its own last control, which would undo the move to
+    // the page control that runs the exit rules.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea()) {
+        sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    Cierre result = Cierre::Mantener;
+    if (!praxa::guarded([&] { result = FormClose(); }, this)) {
+        result = Cierre::Mantener;
+    }
+    if (result == Cierre::Minimizar) {
+        // As its own close would: the stuck field's window is minimised.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            sub->showMinimized();
+        } else {
+            showMinimized();
+        }
+        return false;
+    }
+    cierreDecidido_ = result;
+    return result == Cierre::Cerrar;
+}
+
+void TFSolicitud::OlvidarCierre() {
+    cierreDecidido_.reset();
+}
+
 void TFSolicitud::closeEvent(QCloseEvent* event) {
     if (Ocupada()) {
         // One of its rules or operations waits in a nested event loop, and goes on
@@ -688,8 +717,11 @@ void TFSolicitud::closeEvent(QCloseEvent* event) {
     }
     praxa::IPrincipal& p = praxa::principal();
     Cierre result = Cierre::Mantener;
-    // A save that failed keeps the window and its data, and the program open.
-    if (!praxa::guarded([&] { result = FormClose(); }, this)) {
+    if (cierreDecidido_) {
+        result = *cierreDecidido_;
+        cierreDecidido_.reset();
+    } else if (!praxa::guarded([&] { result = FormClose(); }, this)) {
+        // A save that failed keeps the window and its data, and the program open.
         result = Cierre::Mantener;
     }
     switch (result) {

@@ -130,6 +130,12 @@ public:
         QPointer<TFSolicitud> ventana_;
         std::function<void()> cancelar_;
     };
+    // The program's exit asks every window before closing any: the save question
+    // (the save on Yes), remembered for the close that follows. False when the
+    // window stays (Esc, or a field whose exit rule keeps the focus); the exit
+    // then stops and OlvidarCierre drops what was remembered.
+    bool PrepararCierre();
+    void OlvidarCierre();
     // True while a field rule or an operation of the window runs.
     bool Ocupada() const;
     // Cancels what the running operations let cancel.
@@ -199,6 +205,8 @@ private:
     std::vector<EnCurso*> operaciones_;
     // Closed while busy: closed again once free.
     bool cierrePendiente_ = false;
+    // What PrepararCierre decided, for the close that follows.
+    std::optional<Cierre> cierreDecidido_;
     bool cerrada_ = false;
 
     praxa::FocusDispatcher* dispatcher_;

@@ -5,6 +5,11 @@
 // application window: that one would become the active application, and the next
 // action would reach it. Made before the wait or the box, it gives both back when it
 // goes.
+//
+// The window manager's activation of the main window may come only after that (a
+// busy machine): until the user's next key or click, or for a few seconds, an
+// activation or a focus change that takes another application window (or leaves
+// the chosen one on its page tabs) is undone again.
 #pragma once
 
 #include <QPointer>
@@ -25,6 +30,9 @@ public:
     // Activates the remembered window again and puts the focus back in it, unless
     // the window went meanwhile or the main window is still disabled.
     void restaurar();
+
+    // How long after a guard the late activations are undone, unless the user acts.
+    static constexpr int kVigilanciaMs = 3000;
 
 private:
     QPointer<QMdiArea> area_;

@@ -111,6 +111,14 @@ void FormularioHandle::Reservar(bool reservada) {
     }
 }
 
+bool FormularioHandle::PrepararCierre() {
+    return form_->PrepararCierre();
+}
+
+void FormularioHandle::OlvidarCierre() {
+    form_->OlvidarCierre();
+}
+
 QWidget* crearFormularioConHandle(QWidget* parent) {
     TFVDRKCoop* form = CrearFormularioSolicitud(parent);
     new FormularioHandle(form);

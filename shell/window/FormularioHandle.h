@@ -35,6 +35,8 @@ public:
     bool Ocupada() const override;
     void CancelarEsperas() override;
     void Reservar(bool reservada) override;
+    bool PrepararCierre() override;
+    void OlvidarCierre() override;
 
 private:
     TFSolicitud* form_;

@@ -46,6 +46,12 @@ public:
     // The submission-failure dialog with the sender's last failure text.
     virtual void MostrarErrorEnvio() {}
 
+    // The program's exit asks every window before it closes any: the window's save
+    // question (and the save on Yes), kept for its close. False when the window
+    // stays; the exit then stops, and OlvidarCierre drops what each one kept.
+    virtual bool PrepararCierre() { return true; }
+    virtual void OlvidarCierre() {}
+
     // True while one of the window's rules or operations waits in a nested event
     // loop (the company lookup): it goes on with the window when the wait ends.
     virtual bool Ocupada() const { return false; }

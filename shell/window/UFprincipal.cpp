@@ -587,6 +587,24 @@ bool TFPrincipal::FormCloseQuery() {
         }
         return false;
     }
+    // Every question first, then the closes: an exit given up at any question
+    // leaves every window, the chosen one and the error list as they were.
+    const praxa::ConservarActiva activa;
+    QList<QPointer<praxa::SolicitudHandle>> solicitudes;
+    for (praxa::SolicitudHandle* h : Solicitudes()) {
+        solicitudes << h;
+    }
+    for (const QPointer<praxa::SolicitudHandle>& h : solicitudes) {
+        // A question's box lets anything happen meanwhile, a window going included.
+        if (h && !h->PrepararCierre()) {
+            for (const QPointer<praxa::SolicitudHandle>& otra : solicitudes) {
+                if (otra) {
+                    otra->OlvidarCierre();
+                }
+            }
+            return false;
+        }
+    }
     CerrarSolicitudes();
     const bool seguir = !cancelarSalida_ && mdi_->subWindowList().isEmpty();
     cancelarSalida_ = false;

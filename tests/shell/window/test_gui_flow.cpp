@@ -142,32 +142,36 @@ TEST_F(FlowTest, EscOnTheSaveQuestionAtExitKeepsTheApplicationAndTheProgram) {
     }
     QPointer<QWidget> kept = subs[0]->widget();
 
-    // Exit: Esc on the first application's question, "No" on the second's.
+    // Exit: Esc on the first application's question. The second is not asked, and
+    // both stay as they were.
     ui.shown.clear();
     ui.answers = {MsgButton::Yes, ScriptedUi::Escape, MsgButton::No};
     EXPECT_FALSE(w.close());
     QApplication::processEvents();
-    ASSERT_EQ(ui.shown.size(), 3u);
+    ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_EQ(ui.shown[1].text, QStringLiteral("Desitja guardar les dades de A?"));
-    EXPECT_EQ(ui.shown[2].text, QStringLiteral("Desitja guardar les dades de B?"));
-    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 2);
     ASSERT_TRUE(kept);
     EXPECT_EQ(w.mdiArea()->subWindowList()[0]->widget(), kept.data());
-    EXPECT_EQ(qobject_cast<TFVDRKCoop*>(kept.data())
-                  ->Componente<QLineEdit>(QStringLiteral("solemp"))
-                  ->text(),
-              QStringLiteral("Empresa SL"));
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList()) {
+        EXPECT_EQ(qobject_cast<TFVDRKCoop*>(sub->widget())
+                      ->Componente<QLineEdit>(QStringLiteral("solemp"))
+                      ->text(),
+                  QStringLiteral("Empresa SL"));
+    }
     EXPECT_FALSE(w.CancelarSalida());
-    // Neither file was written: A is still being edited, B's changes were refused.
+    // Neither file was written.
     EXPECT_EQ(readFileBytes(apps / "A.mlv"), stored[0]);
     EXPECT_EQ(readFileBytes(apps / "B.mlv"), stored[1]);
+    ui.answers.clear();
 
     // Closing the window itself: Esc keeps it too; only "No" lets it go.
     ui.answers = {ScriptedUi::Escape};
     EXPECT_FALSE(w.mdiArea()->subWindowList()[0]->close());
     ASSERT_TRUE(kept);
-    ui.answers = {MsgButton::No};
+    ui.answers = {MsgButton::No, MsgButton::No};
     EXPECT_TRUE(w.mdiArea()->subWindowList()[0]->close());
+    EXPECT_TRUE(w.mdiArea()->subWindowList()[1]->close());
     QApplication::processEvents();
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }

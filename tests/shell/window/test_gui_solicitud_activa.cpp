@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +162,99 @@ TEST_F(SolicitudActivaTest, AWaitOrABoxLeavesTheChosenApplicationActive) {
         }
         for (int i = 0; i < k.abiertas; ++i) {
             std::filesystem::remove(apps / (std::string(nombres[i]) + ".mlv"));
+        }
+    }
+}
+
+// Two applications, Beta opened last; the user chooses Alfa, with its field focused,
+// and makes a draft, whose wait and box end. On a busy machine the window manager's
+// activation of the main window comes only afterwards, and with it what Qt does on
+// an activation: it may hand the focus to a control of another application window,
+// or activate another one. Until the user acts, the chosen one stays active with its
+// field focused; a key or a click of the user's own still chooses another.
+TEST_F(SolicitudActivaTest, ALateActivationLeavesTheChosenApplicationAndItsField) {
+    CajasReales cajas(ui);
+    enum class Tras { FocoEnOtra, OtraActivada, SoloActivacion, ClicEnOtra, CtrlTab };
+    struct Caso {
+        const char* nombre;
+        Tras tras;
+        bool enPestanas; // the action left the focus on the page tabs, as the form's
+                         // commit of the edit does
+    };
+    const Caso casos[] = {
+        {"late activation focuses another application's field", Tras::FocoEnOtra, false},
+        {"late activation activates another application window", Tras::OtraActivada, false},
+        {"the focus left on the page tabs", Tras::SoloActivacion, true},
+        {"page tabs, then another window activated late", Tras::OtraActivada, true},
+        {"the user clicks into the other application", Tras::ClicEnOtra, false},
+        {"the user's ctrl+Tab", Tras::CtrlTab, false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        forms.clear();
+        TFPrincipal w;
+        w.FormActivate();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QList<QLineEdit*> campos;
+        for (const char* nombre : {"Alfa", "Beta"}) {
+            writeStored(nombre, header("PRAXA18", "31/05/2018"));
+            w.AbrirSolicitud(QString::fromLatin1(nombre));
+            auto* campo = new QLineEdit(forms.back());
+            campo->move(0, 60);
+            campo->show();
+            campos << campo;
+        }
+        auto* pestanas = new QTabWidget(forms[0]);
+        pestanas->addTab(new QWidget, QStringLiteral("Sol\u00b7licitud"));
+        pestanas->move(0, 120);
+        pestanas->show();
+        QMdiSubWindow* alfa = w.mdiArea()->subWindowList().value(0);
+        QMdiSubWindow* beta = w.mdiArea()->subWindowList().value(1);
+        w.mdiArea()->setActiveSubWindow(alfa);
+        campos[0]->setFocus();
+        ASSERT_EQ(w.Activa(), forms[0]->handle);
+
+        forms[0]->handle->durante = [&] {
+            if (k.enPestanas) {
+                pestanas->setFocus();
+            }
+            esperar(w);
+            caja(w, QStringLiteral("No s'ha pogut obrir el PDF."));
+        };
+        w.accion(QStringLiteral("Borrador"))->trigger();
+        ASSERT_EQ(forms[0]->handle->pasos, QStringList{QStringLiteral("borrador")});
+
+        switch (k.tras) {
+        case Tras::ClicEnOtra:
+            QTest::mouseClick(campos[1], Qt::LeftButton);
+            break;
+        case Tras::CtrlTab:
+            QTest::keyPress(campos[0], Qt::Key_Control, Qt::ControlModifier);
+            QTest::keyClick(campos[0], Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyRelease(campos[0], Qt::Key_Control);
+            break;
+        default:
+            break;
+        }
+        // The window manager: the application loses the activation, then the main
+        // window gets it back, late.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&w);
+        if (k.tras == Tras::FocoEnOtra) {
+            campos[1]->setFocus(Qt::ActiveWindowFocusReason);
+        } else if (k.tras == Tras::OtraActivada) {
+            w.mdiArea()->activateNextSubWindow();
+        }
+        QTest::qWait(50);
+
+        const bool elegidaBeta = k.tras == Tras::ClicEnOtra || k.tras == Tras::CtrlTab;
+        EXPECT_EQ(w.mdiArea()->activeSubWindow(), elegidaBeta ? beta : alfa);
+        EXPECT_EQ(QApplication::focusWidget(), campos[elegidaBeta ? 1 : 0]);
+        for (const char* nombre : {"Alfa", "Beta"}) {
+            std::filesystem::remove(apps / (std::string(nombre) + ".mlv"));
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -246,6 +247,142 @@ TEST_F(WaitsTest, AnUnansweredSaveQuestionKeepsTheApplicationAndItsErrorList) {
     EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(w.FErrores()->isVisible());
     EXPECT_TRUE(w.FErrores()->HayErrores());
+}
+
+// Three applications, the error list of the first shown, the user working in the
+// last one's field: Surt, Sí to "Desitja sortir?", then the save questions of the
+// two with changes. Every question comes before any window closes: Esc at either
+// leaves every window, the list and the user's field as they were; only once each
+// question is answered does anything close.
+TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
+    using praxa::test::ScriptedUi;
+    struct Caso {
+        const char* nombre;
+        std::vector<MsgButton> respuestas; // Desitja sortir?, Beta's, Gamma's
+        bool sale;
+    };
+    const Caso casos[] = {
+        {"Esc at Beta's question", {MsgButton::Yes, ScriptedUi::Escape}, false},
+        {"No to Beta, Esc at Gamma's", {MsgButton::Yes, MsgButton::No, ScriptedUi::Escape}, false},
+        {"Yes to Beta, No to Gamma", {MsgButton::Yes, MsgButton::Yes, MsgButton::No}, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        TFPrincipal w;
+        w.resize(1600, 1000); // page tabs without scroll buttons
+        abrir(w, QStringLiteral("Alfa"));
+        std::map<QString, std::string> guardado;
+        QList<QPointer<QMdiSubWindow>> ventanas{w.mdiArea()->subWindowList().value(0)};
+        for (const QString& nombre : {QStringLiteral("Beta"), QStringLiteral("Gamma")}) {
+            FicheroDatos::createApplicationFile(apps / (nombre.toStdString() + ".mlv"));
+            w.AbrirSolicitud(nombre);
+            ventanas << w.mdiArea()->subWindowList().constLast();
+            auto* form = qobject_cast<TFVDRKCoop*>(ventanas.constLast()->widget());
+            form->Componente<TPBEditEx>(QStringLiteral("solemp"))
+                ->setText(QStringLiteral("Empresa ") + nombre);
+        }
+        w.mdiArea()->setActiveSubWindow(ventanas[0]);
+        w.ValidarExecute(); // a new application lacks every mandatory field
+        ASSERT_TRUE(w.FErrores()->isVisible());
+        ASSERT_TRUE(w.FErrores()->HayErrores());
+        for (const char* nombre : {"Alfa", "Beta", "Gamma"}) {
+            guardado[QString::fromLatin1(nombre)] =
+                readFileBytes(apps / (std::string(nombre) + ".mlv"));
+        }
+        // The user works in the last one, in its DNI field.
+        w.mdiArea()->setActiveSubWindow(ventanas[2]);
+        auto* gamma = qobject_cast<TFVDRKCoop*>(ventanas[2]->widget());
+        QWidget* campo = gamma->Componente<TPBEditEx>(QStringLiteral("soldni"));
+        gamma->Dispatcher().enfocar(campo);
+        ASSERT_EQ(QApplication::focusWidget(), campo);
+
+        ui.shown.clear();
+        ui.answers.assign(k.respuestas.begin(), k.respuestas.end());
+        w.accion(QStringLiteral("Salir"))->trigger();
+        QTest::qWait(20);
+
+        QStringList preguntas;
+        for (const auto& m : ui.shown) {
+            preguntas << m.text;
+        }
+        QStringList esperadas{QStringLiteral("Desitja sortir?"),
+                              QStringLiteral("Desitja guardar les dades de Beta?"),
+                              QStringLiteral("Desitja guardar les dades de Gamma?")};
+        esperadas = esperadas.mid(0, static_cast<int>(k.respuestas.size()));
+        EXPECT_EQ(preguntas, esperadas);
+        EXPECT_EQ(w.isVisible(), !k.sale);
+        EXPECT_EQ(readFileBytes(apps / "Beta.mlv") != guardado[QStringLiteral("Beta")],
+                  k.respuestas.size() > 2 && k.respuestas[1] == MsgButton::Yes);
+        EXPECT_TRUE(readFileBytes(apps / "Gamma.mlv") == guardado[QStringLiteral("Gamma")]);
+        if (!k.sale) {
+            for (const auto& v : ventanas) {
+                ASSERT_TRUE(v);
+                EXPECT_TRUE(v->isVisible()) << v->windowTitle().toStdString();
+            }
+            EXPECT_TRUE(w.FErrores()->isVisible());
+            EXPECT_TRUE(w.FErrores()->HayErrores());
+            EXPECT_EQ(w.mdiArea()->activeSubWindow(), ventanas[2].data());
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+            EXPECT_EQ(qobject_cast<TFVDRKCoop*>(ventanas[1]->widget())
+                          ->Componente<TPBEditEx>(QStringLiteral("solemp"))
+                          ->text(),
+                      QStringLiteral("Empresa Beta"));
+        }
+        for (const char* nombre : {"Alfa", "Beta", "Gamma"}) {
+            fs::remove(apps / (std::string(nombre) + ".mlv"));
+        }
+    }
+}
+
+// Gamma waits for a slow agency; meanwhile the user clicks into Alfa and types. The
+// reply's question names Gamma, the data go into Gamma, and whatever the answer Alfa
+// stays active with the user's field focused, even when filling Gamma moves the
+// focus there (a figure's exit check puts the focus back on its field).
+TEST_F(WaitsTest, ALateCompanyReplyFillsItsApplicationAndLeavesTheUserWhereTheyWork) {
+    for (const MsgButton respuesta : {MsgButton::Yes, MsgButton::No}) {
+        SCOPED_TRACE(respuesta == MsgButton::Yes ? "Yes" : "No");
+        ui.shown.clear();
+        TFPrincipal w;
+        w.resize(1200, 800);
+        auto* alfa = abrir(w, QStringLiteral("Alfa"));
+        FicheroDatos::createApplicationFile(apps / "Gamma.mlv");
+        w.AbrirSolicitud(QStringLiteral("Gamma"));
+        QMdiSubWindow* subAlfa = w.mdiArea()->subWindowList().value(0);
+        auto* gamma = qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(1)->widget());
+        ASSERT_NE(gamma, nullptr);
+        QWidget* campoAlfa = alfa->Componente<TPBEditEx>(QStringLiteral("soldni"));
+        int consultas = 0;
+        agenciaLenta(
+            [&] {
+                w.mdiArea()->setActiveSubWindow(subAlfa);
+                alfa->Dispatcher().enfocar(campoAlfa);
+            },
+            consultas);
+        TFVDRKCoop* rellenada = nullptr;
+        serviciosReglas().rellenarDatosEmpresa = [&](TFVDRKCoop& form) {
+            rellenada = &form;
+            form.Dispatcher().enfocar(form.Componente<TPBEditEx>(QStringLiteral("solemp")));
+            praxa::ui().information(
+                QString(), QString::fromUtf8("Les dades de l'empresa s'han carregat correctament."),
+                &form);
+        };
+        ui.answers = {respuesta};
+        teclearNif(*gamma);
+        QTest::qWait(20);
+
+        ASSERT_EQ(consultas, 1);
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown[0].text,
+                  QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") + kNif + "?");
+        EXPECT_EQ(ui.shown[0].title, gamma->windowTitle());
+        EXPECT_TRUE(gamma->windowTitle().endsWith(QStringLiteral("Gamma")));
+        EXPECT_EQ(rellenada, respuesta == MsgButton::Yes ? gamma : nullptr);
+        EXPECT_EQ(w.mdiArea()->activeSubWindow(), subAlfa);
+        EXPECT_EQ(QApplication::focusWidget(), campoAlfa);
+        for (const char* nombre : {"Alfa", "Gamma"}) {
+            fs::remove(apps / (std::string(nombre) + ".mlv"));
+        }
+    }
 }
 
 } // namespace
