@@ -862,7 +862,7 @@ TEST_F(Impresion, ALongTableWrapsItsValuesBetweenWords) {
                program.filePath("java").toStdString(), pdf.toStdString(), "");
     static const QRegularExpression paraula(QStringLiteral(
         "^(Organisme|atorgant|Dada|Import|Observacions|Entitat|Sense|observacions|cel\u00b7la|amb|"
-        "text|\\d+,?|999,99|1\\.234\\.567,89|P\u00e0gina|de)$"));
+        "text|\\d+,?|999,99|1\\.234\\.567,89|P\u00e0gina|de|[ABENORSY]+)$")); // and the watermark
     QStringList trencades;
     const QString text = textoPdf(pdf);
     for (const QString& w : text.split(QChar(' '), Qt::SkipEmptyParts)) {
