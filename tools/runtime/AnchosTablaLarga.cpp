@@ -259,13 +259,15 @@ std::optional<std::vector<qreal>> ensanches(const Necesidad& n,
 // laid out with all of them, a value further down that is wider in a column
 // that does not wrap it (a longer number) would take its width from the other
 // columns and squeeze them to a letter. The columns get the widths of the
-// header rows and the first rows, fixed; a value past them that does not fit
-// its column gets room from columns that have it to spare, or else wraps in its
-// column. The table then goes on in a window (its rows aside, a sheet or two of
-// them laid out), so that its rows are not laid out again at the widths; when
-// its rows cannot go aside, it keeps them all. When the widths cannot be kept
-// so, the table stays as it was. Gives the table that stands in the document in
-// the place of `t`.
+// header rows and the first rows, fixed, then moved so that every row's values
+// fit: a value past them that does not fit its column, or a word that does not
+// (where Qt, with a table too wide for its words, would break every line
+// anywhere), gets room from columns that have it to spare; when they have not
+// that much, values that do not wrap wrap between their words instead, and
+// with no room for that either they wrap as they can. The table then goes on in a window (its rows
+// aside, a sheet or two of them laid out), so that its rows are not laid out again at the widths;
+// when its rows cannot go aside, it keeps them all. When the widths cannot be kept so, the table
+// stays as it was. Gives the table that stands in the document in the place of `t`.
 QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     const int cabecera = t->format().headerRowCount();
     if (!atajos_ || !doc_->isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
@@ -304,8 +306,10 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
 
 // The fixed widths of a long table's columns: those of its header rows and
 // first rows, measured on a copy of the rows widest in some column, then
-// widened where a value further down does not fit and others have room. None
-// when they cannot be shown to be laid out as given.
+// widened where a value or a word of any row does not fit and others have
+// room (each row's words measured, not laid out); and the lines that do not
+// wrap that may wrap between their words. None when they cannot be shown to
+// be laid out as given.
 std::optional<Juntar::AnchosFijos> Juntar::anchosDeTablaLarga(const QTextTable* t) const {
     const int medidas = t->format().headerRowCount() + kFilasMedidas;
     const std::unique_ptr<QTextDocument> muestra = filasDeMedida(t, filasMasAnchas(t, medidas));
