@@ -3,13 +3,15 @@
 #include "tools/runtime/Juntar.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <optional>
 #include <numeric>
+#include <optional>
 
 namespace conversor {
 
@@ -17,8 +19,7 @@ namespace {
 
 // Calls `f(column, block)` for each line of rows `desde` to `hasta` (not
 // included) that does not wrap and is laid out.
-template <typename F>
-void sinCorte(const QTextTable* t, int desde, int hasta, F f) {
+template <typename F> void sinCorte(const QTextTable* t, int desde, int hasta, F f) {
     for (int r = desde; r < hasta; ++r) {
         for (int col = 0; col < t->columns(); ++col) {
             const QTextTableCell c = t->cellAt(r, col);
@@ -29,6 +30,22 @@ void sinCorte(const QTextTable* t, int desde, int hasta, F f) {
                 }
             }
         }
+    }
+}
+
+// A line that does not wrap made to wrap between its words: the blanks that
+// the page made non-breaking (as it does in a value that does not wrap) break
+// again, so that it wraps at them and never inside a word.
+void partir(const QTextBlock& b) {
+    QTextCursor cursor(b);
+    QTextBlockFormat partible = b.blockFormat();
+    partible.setNonBreakableLines(false);
+    cursor.setBlockFormat(partible);
+    const QString texto = b.text();
+    for (qsizetype i = texto.indexOf(QChar::Nbsp); i >= 0; i = texto.indexOf(QChar::Nbsp, i + 1)) {
+        cursor.setPosition(b.position() + static_cast<int>(i));
+        cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
     }
 }
 
@@ -60,8 +77,8 @@ std::pair<qreal, qreal> anchosDeCelda(const QTextTableCell& c, qreal sangria) {
             const QTextBlockFormat f = b.blockFormat();
             const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
             const qreal entero = b.layout()->maximumWidth() + margenes;
-            minimo = std::max(minimo, f.nonBreakableLines() ? entero
-                                                            : b.layout()->minimumWidth() + margenes);
+            minimo = std::max(
+                minimo, f.nonBreakableLines() ? entero : b.layout()->minimumWidth() + margenes);
             maximo = std::max(maximo, entero);
         }
     }
@@ -101,24 +118,81 @@ std::vector<int> filasMasAnchas(const QTextTable* t, int hasta) {
     return out;
 }
 
-// What each column needs at least, over all the table's rows as laid out: its
-// widest line that does not wrap, or its longest word (`minimo`); and what it
-// takes with nothing wrapped (`entero`); margins included.
+// How wide a block's longest word is: a run of its text between blanks, in
+// the fonts of its fragments, measured without laying the block out (linear in
+// its text). Qt breaks a line at blanks and at some other places (after a
+// hyphen), so its words are no wider than these. `partida`: the block is one
+// that does not wrap, whose blanks the page made non-breaking, measured as it
+// is once it may wrap (`partir`).
+qreal palabraMasLarga(const QTextBlock& b, const QFont& base, bool partida) {
+    qreal mayor = 0;
+    qreal actual = 0;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const QFontMetricsF m(f.charFormat().font().resolve(base));
+        const QString s = f.text();
+        qsizetype inicio = 0;
+        for (qsizetype i = 0; i <= s.size(); ++i) {
+            const bool fin = i == s.size();
+            if (fin || s[i] == QChar(' ') || s[i] == QChar('\t') || s[i] == QChar::LineSeparator ||
+                (partida && s[i] == QChar::Nbsp)) {
+                actual += m.horizontalAdvance(s.mid(inicio, i - inicio));
+                if (!fin) {
+                    mayor = std::max(mayor, actual);
+                    actual = 0;
+                }
+                inicio = i + 1;
+            }
+        }
+    }
+    return std::ceil(std::max(mayor, actual));
+}
+
+// What each column needs at least over all the table's rows: its widest line
+// that does not wrap, or its longest word (`minimo`); and what it takes with
+// nothing wrapped (`entero`); margins included. Whether a line given not to
+// wrap may wrap between its words is the step's: none, those further down wider
+// than all those of the first rows in their column (`masAnchas`), or all.
 struct Necesidad {
     std::vector<qreal> minimo;
     std::vector<qreal> entero;
 };
-
-Necesidad necesidades(const QTextTable* t) {
+std::array<Necesidad, 3> necesidades(const QTextTable* t, int medidas) {
     const auto columnas = static_cast<std::size_t>(t->columns());
     const qreal sangria = t->document()->indentWidth();
-    Necesidad n{std::vector<qreal>(columnas, 0), std::vector<qreal>(columnas, 0)};
+    const QFont base = t->document()->defaultFont();
+    std::array<Necesidad, 3> n;
+    for (Necesidad& x : n) {
+        x = {std::vector<qreal>(columnas, 0), std::vector<qreal>(columnas, 0)};
+    }
+    std::vector<qreal> caben(columnas, 0); // the widest unwrapped line of the first rows
     for (int r = 0; r < t->rows(); ++r) {
         for (int col = 0; col < t->columns(); ++col) {
-            const auto [minimo, entero] = anchosDeCelda(t->cellAt(r, col), sangria);
+            const QTextTableCell c = t->cellAt(r, col);
             const auto i = static_cast<std::size_t>(col);
-            n.minimo[i] = std::max(n.minimo[i], minimo);
-            n.entero[i] = std::max(n.entero[i], entero);
+            for (auto it = c.begin(); !it.atEnd(); ++it) {
+                const QTextBlock b = it.currentBlock();
+                if (!b.isValid() || b.layout() == nullptr) {
+                    continue;
+                }
+                const QTextBlockFormat f = b.blockFormat();
+                const qreal margenes = f.leftMargin() + f.rightMargin() + f.indent() * sangria;
+                const qreal entero = b.layout()->maximumWidth() + margenes;
+                const bool entera = f.nonBreakableLines();
+                const qreal palabra =
+                    std::min(palabraMasLarga(b, base, entera) + margenes, std::ceil(entero));
+                if (entera && r < medidas) {
+                    caben[i] = std::max(caben[i], b.layout()->maximumWidth());
+                }
+                const bool masAncha =
+                    entera && r >= medidas && b.layout()->maximumWidth() > caben[i];
+                const std::array<bool, 3> parte{false, masAncha, true};
+                for (std::size_t p = 0; p < n.size(); ++p) {
+                    const qreal minimo = entera && !parte[p] ? entero : palabra;
+                    n[p].minimo[i] = std::max(n[p].minimo[i], minimo);
+                    n[p].entero[i] = std::max(n[p].entero[i], entero);
+                }
+            }
         }
     }
     return n;
@@ -127,11 +201,11 @@ Necesidad necesidades(const QTextTable* t) {
 // What each column gains (or gives, when negative) so that every line of the
 // table that does not wrap fits its column, and every word: what columns lack
 // is taken from those with room, first room no line uses, else room that only
-// more wrapping gives. All nothing when nothing lacks room or there is not
-// that much to take: then what does not fit wraps. In whole pixels, as the
-// layout gives columns their widths. `interiores`: the width of each column
-// inside its padding.
-std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& interiores) {
+// more wrapping gives. All nothing when nothing lacks room; none when there is
+// not that much to take. In whole pixels, as the layout gives columns their
+// widths. `interiores`: the width of each column inside its padding.
+std::optional<std::vector<qreal>> ensanches(const Necesidad& n,
+                                            const std::vector<qreal>& interiores) {
     const std::size_t columnas = interiores.size();
     std::vector<qreal> falta(columnas, 0);
     std::vector<qreal> libre(columnas, 0);
@@ -143,12 +217,17 @@ std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& inter
         libre[c] = std::floor(std::max<qreal>(0, interiores[c] - n.entero[c]));
         holgado[c] = std::floor(std::max<qreal>(0, interiores[c] - n.minimo[c]));
     }
-    auto suma = [](const std::vector<qreal>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    auto suma = [](const std::vector<qreal>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0);
+    };
     const qreal total = suma(falta);
     std::vector<qreal> out(columnas, 0);
+    if (total == 0) {
+        return out;
+    }
     for (const std::vector<qreal>* sobra : {&libre, &holgado}) {
         const qreal hay = suma(*sobra);
-        if (total == 0 || total > hay) {
+        if (total > hay) {
             continue;
         }
         // Each gives its share, rounded down; the pixels left over come from
@@ -171,7 +250,7 @@ std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& inter
         }
         return out;
     }
-    return out;
+    return std::nullopt;
 }
 
 } // namespace
@@ -180,13 +259,15 @@ std::vector<qreal> ensanches(const Necesidad& n, const std::vector<qreal>& inter
 // laid out with all of them, a value further down that is wider in a column
 // that does not wrap it (a longer number) would take its width from the other
 // columns and squeeze them to a letter. The columns get the widths of the
-// header rows and the first rows, fixed; a value past them that does not fit
-// its column gets room from columns that have it to spare, or else wraps in its
-// column. The table then goes on in a window (its rows aside, a sheet or two of
-// them laid out), so that its rows are not laid out again at the widths; when
-// its rows cannot go aside, it keeps them all. When the widths cannot be kept
-// so, the table stays as it was. Gives the table that stands in the document in
-// the place of `t`.
+// header rows and the first rows, fixed, then moved so that every row's values
+// fit: a value past them that does not fit its column, or a word that does not
+// (where Qt, with a table too wide for its words, would break every line
+// anywhere), gets room from columns that have it to spare; when they have not
+// that much, values that do not wrap wrap between their words instead, and
+// with no room for that either they wrap as they can. The table then goes on in a window (its rows
+// aside, a sheet or two of them laid out), so that its rows are not laid out again at the widths;
+// when its rows cannot go aside, it keeps them all. When the widths cannot be kept so, the table
+// stays as it was. Gives the table that stands in the document in the place of `t`.
 QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     const int cabecera = t->format().headerRowCount();
     if (!atajos_ || !doc_->isUndoRedoEnabled() || t->rows() - cabecera <= kFilasMedidas ||
@@ -198,8 +279,7 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     if (!anchos) {
         return t;
     }
-    const std::vector<QTextBlock> partibles =
-        anchos->ensanchadas ? std::vector<QTextBlock>{} : masAnchas(t, cabecera + kFilasMedidas);
+    const std::vector<QTextBlock>& partibles = anchos->partibles;
     if (ventana_ == nullptr) {
         if (std::unique_ptr<Ventana> v = filasAparte(t)) {
             QTextTable* const w = enVentana(std::move(v), anchos->formato, partibles);
@@ -215,9 +295,7 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
     cursor.beginEditBlock();
     t->setFormat(anchos->formato);
     for (const QTextBlock& b : partibles) {
-        QTextBlockFormat partible = b.blockFormat();
-        partible.setNonBreakableLines(false);
-        QTextCursor(b).setBlockFormat(partible);
+        partir(b);
     }
     cursor.endEditBlock();
     if (!mismas(columnas(t), anchos->bordes)) {
@@ -228,8 +306,10 @@ QTextTable* Juntar::fijarAnchosDeTablaLarga(QTextTable* t) {
 
 // The fixed widths of a long table's columns: those of its header rows and
 // first rows, measured on a copy of the rows widest in some column, then
-// widened where a value further down does not fit and others have room. None
-// when they cannot be shown to be laid out as given.
+// widened where a value or a word of any row does not fit and others have
+// room (each row's words measured, not laid out); and the lines that do not
+// wrap that may wrap between their words. None when they cannot be shown to
+// be laid out as given.
 std::optional<Juntar::AnchosFijos> Juntar::anchosDeTablaLarga(const QTextTable* t) const {
     const int medidas = t->format().headerRowCount() + kFilasMedidas;
     const std::unique_ptr<QTextDocument> muestra = filasDeMedida(t, filasMasAnchas(t, medidas));
@@ -249,11 +329,37 @@ std::optional<Juntar::AnchosFijos> Juntar::anchosDeTablaLarga(const QTextTable* 
                              relleno(t, c, QTextFormat::TableCellLeftPadding) -
                              relleno(t, c, QTextFormat::TableCellRightPadding));
     }
-    const std::vector<qreal> cambio =
-        std::ssize(grupos) == t->columns() ? ensanches(necesidades(t), interiores)
-                                           : std::vector<qreal>(interiores.size(), 0);
+    // Each step lets more of the lines that do not wrap wrap between their
+    // words: none, those further down wider than the first rows' in their
+    // column, all. The first step whose lines and words all find room gives
+    // the widths; with none, the lines further down that do not fit wrap as
+    // they can in their columns.
+    std::vector<qreal> cambio(interiores.size(), 0);
+    std::optional<std::size_t> paso;
+    if (std::ssize(grupos) == t->columns()) {
+        const std::array<Necesidad, 3> n = necesidades(t, medidas);
+        for (std::size_t p = 0; p < n.size() && !paso; ++p) {
+            if (std::optional<std::vector<qreal>> c = ensanches(n[p], interiores)) {
+                cambio = *std::move(c);
+                paso = p;
+            }
+        }
+    }
     AnchosFijos out;
-    out.ensanchadas = std::ranges::any_of(cambio, [](qreal x) { return x != 0; });
+    const bool ensanchadas = std::ranges::any_of(cambio, [](qreal x) { return x != 0; });
+    if (paso == 2U) {
+        // Every line that does not wrap wraps between its words, in the copy too.
+        sinCorte(t, 0, t->rows(),
+                 [&](std::size_t, const QTextBlock& b) { out.partibles.push_back(b); });
+        std::vector<QTextBlock> enCopia;
+        sinCorte(corta, 0, corta->rows(),
+                 [&](std::size_t, const QTextBlock& b) { enCopia.push_back(b); });
+        for (const QTextBlock& b : enCopia) {
+            partir(b);
+        }
+    } else if (paso != 0U || !ensanchadas) {
+        out.partibles = masAnchas(t, medidas);
+    }
     // Each edge moves by what the columns before it gained.
     out.bordes = medida;
     qreal corrido = 0;
@@ -292,9 +398,7 @@ QTextTable* Juntar::enVentana(std::unique_ptr<Ventana> v, const QTextTableFormat
             ++i;
         }
         if (i < aparte.size()) {
-            QTextBlockFormat partible = aparte[i].blockFormat();
-            partible.setNonBreakableLines(false);
-            QTextCursor(aparte[i]).setBlockFormat(partible);
+            partir(aparte[i]);
         }
     }
     // The rows that start on the table's first sheet, at least one.
@@ -332,9 +436,8 @@ std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
     copia->setUseDesignMetrics(doc_->useDesignMetrics());
     copia->rootFrame()->setFrameFormat(doc_->rootFrame()->frameFormat());
     QTextCursor seleccion(t->cellAt(0, 0).firstCursorPosition());
-    seleccion.setPosition(
-        t->cellAt(primeras - 1, t->columns() - 1).lastCursorPosition().position(),
-        QTextCursor::KeepAnchor);
+    seleccion.setPosition(t->cellAt(primeras - 1, t->columns() - 1).lastCursorPosition().position(),
+                          QTextCursor::KeepAnchor);
     QTextCursor(copia.get()).insertFragment(QTextDocumentFragment(seleccion));
     const QList<QTextFrame*> marcos = copia->rootFrame()->childFrames();
     auto* tabla = marcos.size() == 1 ? qobject_cast<QTextTable*>(marcos.front()) : nullptr;
@@ -349,8 +452,7 @@ std::unique_ptr<QTextDocument> Juntar::filasDeMedida(const QTextTable* t,
             QTextTableCell destino = tabla->cellAt(tabla->rows() - 1, col);
             destino.setFormat(origen.format());
             QTextCursor contenido(origen.firstCursorPosition());
-            contenido.setPosition(origen.lastCursorPosition().position(),
-                                  QTextCursor::KeepAnchor);
+            contenido.setPosition(origen.lastCursorPosition().position(), QTextCursor::KeepAnchor);
             QTextCursor en = destino.firstCursorPosition();
             en.setBlockFormat(origen.firstCursorPosition().blockFormat());
             en.setBlockCharFormat(origen.firstCursorPosition().blockCharFormat());

@@ -94,8 +94,10 @@ QTextFormat sinObjeto(QTextFormat f);
 // on: a copy of blocks does not bring them.
 void copiarEstados(QTextBlock origen, QTextBlock copia);
 
-// Whether two blocks read and are laid out alike: text, formats, state.
-bool mismoTexto(const QTextBlock& a, const QTextBlock& b);
+// Whether two blocks read and are laid out alike: text, formats, state; with
+// `partida`, `b` may also be `a` made to wrap between its words (a long
+// table's line that did not wrap).
+bool mismoTexto(const QTextBlock& a, const QTextBlock& b, bool partida = false);
 
 // Whether the blocks from `a` on to the end of its document and those from `b`
 // on that start at `hastaB` or before are alike, and lie alike in frames and

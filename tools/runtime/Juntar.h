@@ -135,7 +135,7 @@ private:
     struct AnchosFijos {
         QTextTableFormat formato;                    // the table's, the widths fixed
         std::vector<std::pair<qreal, qreal>> bordes; // the columns' edges laid out so
-        bool ensanchadas = false; // some columns gave room to values further down
+        std::vector<QTextBlock> partibles; // lines not to wrap that may wrap between words
     };
     QTextTable* fijarAnchosDeTablaLarga(QTextTable* t);
     std::optional<AnchosFijos> anchosDeTablaLarga(const QTextTable* t) const;

@@ -39,14 +39,23 @@ QTextFormat sinObjeto(QTextFormat f) {
     return f;
 }
 
-// Whether two blocks read and are laid out alike: text, formats, state.
-bool mismoTexto(const QTextBlock& a, const QTextBlock& b) {
-    return a.text() == b.text() && a.userState() == b.userState() &&
-           a.isVisible() == b.isVisible() &&
+// Whether two blocks read and are laid out alike (see Conversion.h).
+bool mismoTexto(const QTextBlock& a, const QTextBlock& b, bool partida) {
+    QTextFormat formato = sinObjeto(a.blockFormat());
+    std::vector<std::pair<QString, QTextFormat>> tramos = tramosDeTexto(a);
+    QString texto = a.text();
+    if (partida && a.blockFormat().nonBreakableLines() && !b.blockFormat().nonBreakableLines()) {
+        // `b` is `a` made to wrap between its words: its blanks break again.
+        formato.setProperty(QTextFormat::BlockNonBreakableLines, false);
+        for (auto& tramo : tramos) {
+            tramo.first.replace(QChar::Nbsp, QChar(' '));
+        }
+        texto.replace(QChar::Nbsp, QChar(' '));
+    }
+    return texto == b.text() && a.userState() == b.userState() && a.isVisible() == b.isVisible() &&
            (a.textList() == nullptr) == (b.textList() == nullptr) &&
-           sinObjeto(a.blockFormat()) == sinObjeto(b.blockFormat()) &&
-           sinObjeto(a.charFormat()) == sinObjeto(b.charFormat()) &&
-           tramosDeTexto(a) == tramosDeTexto(b);
+           formato == sinObjeto(b.blockFormat()) &&
+           sinObjeto(a.charFormat()) == sinObjeto(b.charFormat()) && tramos == tramosDeTexto(b);
 }
 
 // Whether the blocks from `a` on to the end of its document and those from `b`

@@ -238,7 +238,7 @@ QTextTable* Juntar::copiarVentana(int filas, const QTextTableFormat& formato) {
     const std::vector<QTextBlock> viejos = seguidos(w);
     for (std::size_t i = 0; i < copiados.size(); ++i) {
         QTextBlock(copiados[i]).setUserState(aparte[i].userState());
-        if (i < viejos.size() && !mismoTexto(viejos[i], copiados[i])) {
+        if (i < viejos.size() && !mismoTexto(viejos[i], copiados[i], true)) {
             throw Rehacer{};
         }
     }

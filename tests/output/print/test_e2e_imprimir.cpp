@@ -833,6 +833,49 @@ TEST_F(Impresion, ALongTableMakesRoomForWiderValuesFurtherDown) {
     EXPECT_EQ(text.count(QStringLiteral("Despesa r540")), 1);
 }
 
+// A long table too wide for its values kept whole on one line (as the grid of
+// other aid), whose values grow wider past its first rows (a longer row number,
+// a longer amount): every value, near the top or far down, wraps between its
+// words, and no word or amount is broken over two lines.
+TEST_F(Impresion, ALongTableWrapsItsValuesBetweenWords) {
+    constexpr int kFiles = 1100;
+    constexpr int kEnteras = 5;
+    std::string html = "\r\n<kvell><html><head><style>td{font-family:Arial;font-size:8pt;}"
+                       "</style></head><body><table width=\"100%\" border=\"1\" "
+                       "cellspacing=\"0\" cellpadding=\"2\"><thead><tr><td>Organisme atorgant</td>";
+    for (int c = 0; c < kEnteras; ++c) {
+        html += "<td width=\"12%\">Dada " + std::to_string(c) + "</td>";
+    }
+    html += "<td width=\"10%\">Import</td><td>Observacions</td></tr></thead>";
+    for (int r = 1; r <= kFiles; ++r) {
+        const std::string n = std::to_string(r);
+        html += "<tr><td>Entitat atorgant</td>";
+        for (int c = 0; c < kEnteras; ++c) {
+            html += "<td style=\"white-space:nowrap\">cel&#183;la " + std::to_string(c) + ", " + n +
+                    " amb text</td>";
+        }
+        html += std::string("<td style=\"white-space:nowrap\">") +
+                (r <= 1000 ? "999,99" : "1.234.567,89") + "</td><td>Sense observacions</td></tr>";
+    }
+    const QString pdf = program.filePath("PDF/Esborrany_Paraules.pdf");
+    GenerarPDF({html + "</table></body></html></kvell>\r\n"}, java().toStdString(),
+               program.filePath("java").toStdString(), pdf.toStdString(), "");
+    static const QRegularExpression paraula(QStringLiteral(
+        "^(Organisme|atorgant|Dada|Import|Observacions|Entitat|Sense|observacions|cel\u00b7la|amb|"
+        "text|\\d+,?|999,99|1\\.234\\.567,89|P\u00e0gina|de|[ABENORSY]+)$")); // and the watermark
+    QStringList trencades;
+    const QString text = textoPdf(pdf);
+    for (const QString& w : text.split(QChar(' '), Qt::SkipEmptyParts)) {
+        if (!paraula.match(w).hasMatch() && trencades.size() < 10) {
+            trencades << w;
+        }
+    }
+    EXPECT_TRUE(trencades.isEmpty()) << trencades.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("text")), kEnteras * kFiles);
+    EXPECT_EQ(text.count(QStringLiteral("1.234.567,89")), kFiles - 1000);
+    EXPECT_EQ(text.count(QStringLiteral("Sense observacions")), kFiles);
+}
+
 // A very long page: a long table of tall rows, a sheet each cut of it, then
 // many blocks, each a table that opens with its heading row (a grid's rows shown
 // one block each). However many sheets it takes, no sheet ends with a heading
