@@ -361,16 +361,16 @@ void SolicitudFolder::recuperarEn(const fs::path& base) const {
             apps.insert(q.endsWith(extension(), Qt::CaseInsensitive) ? n.substr(0, n.size() - ext)
                                                                      : n);
         }
-        std::function<void(std::set<std::string>::const_iterator)> bajo =
-            [&](std::set<std::string>::const_iterator it) {
-                if (it == apps.end()) {
-                    accion();
-                    return;
-                }
-                FileLock::siLibre(FicheroDatos::applicationLockFile(folder_, *it),
-                                  [&] { bajo(std::next(it)); });
-            };
-        bajo(apps.begin());
+        std::vector<std::shared_ptr<FileLock>> locks;
+        for (const std::string& n : apps) {
+            FileLock::Estado estado = FileLock::Estado::Sin;
+            locks.push_back(
+                FileLock::tomar(FicheroDatos::applicationLockFile(folder_, n), &estado));
+            if (estado != FileLock::Estado::Tomado) {
+                return;
+            }
+        }
+        accion();
     });
 }
 
