@@ -99,8 +99,8 @@ void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& 
             hacerPrivada(to, obligatoria);
             copiarDentro(to, e.path(), shownTo, obligatoria, solo, relTo);
         } else if (fs::is_regular_file(st) && (!solo || solo->count(relTo.string()))) {
-            pasoColocacion();
             const std::string bytes = readFileBytes(e.path());
+            pasoColocacion();
             PendingFile file(
                 to, [&bytes](const WritePiece& write) { write(bytes); }, 0600, shownTo);
             file.commit();

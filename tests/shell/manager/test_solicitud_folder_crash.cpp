@@ -190,7 +190,8 @@ TEST_F(CrashTest, ADuplicateHoldsItsSourceAndFailsWhenItChangesUnderIt) {
     bool held = false;
     bool removed = false;
     // Another program deletes the report's files while the copy reads them.
-    // The steps: the record, its folder, the report's copy begun, its first file.
+    // The steps: the record, its folder, the report's copy begun, its first file
+    // read.
     setPasoColocacionForTesting([&](int paso) {
         const test::OtherProgram other(FicheroDatos::applicationLockFile(apps, "A"));
         held = held || !other.holds();
