@@ -186,7 +186,15 @@ struct RegistroColocacion {
     std::set<std::string> mantener;
     std::set<std::string> estados;
     int fd = -1;
-    bool hecha = false;
+
+    RegistroColocacion() = default;
+    RegistroColocacion(const RegistroColocacion&) = delete;
+    RegistroColocacion& operator=(const RegistroColocacion&) = delete;
+    ~RegistroColocacion() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
 
     fs::path registro() const { return base / (temporal + kExtension); }
     fs::path temp() const { return base / temporal; }
@@ -343,10 +351,22 @@ struct RegistroColocacion {
             }
             sincronizar(base);
         }
+    }
+
+    // Once the file is in place nothing goes back: what is left is removed, now
+    // or, when that fails, by whoever finds the record next.
+    void terminar() {
         if (!origen.empty() && esCarpeta(fuente())) {
             quitarVacias(fuente());
         }
-        limpiar();
+        try {
+            limpiar();
+        } catch (const std::exception&) {
+            if (fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
     }
 
     // Everything back as it was before the placement.
@@ -385,6 +405,7 @@ struct RegistroColocacion {
     void resolver() {
         if (estados.count("apartada") && !estados.count("deshaciendo")) {
             avanzar();
+            terminar();
         } else {
             retroceder();
         }
@@ -481,9 +502,6 @@ Colocacion::~Colocacion() {
         } catch (...) {
             // The record stays: the next start puts the place right.
         }
-        if (estado_->fd >= 0) {
-            ::close(estado_->fd);
-        }
     }
 }
 
@@ -533,6 +551,7 @@ void Colocacion::colocar() {
         }
         throw;
     }
+    e.terminar();
 }
 
 void renombrarColocando(const fs::path& base, const std::string& viejo, const std::string& nuevo,
@@ -571,6 +590,7 @@ void renombrarColocando(const fs::path& base, const std::string& viejo, const st
         }
         throw;
     }
+    e.terminar();
 }
 
 void recuperarColocaciones(const fs::path& base, const BloqueoColocacion& bloqueo) {
