@@ -5,6 +5,7 @@
 #include "foundation/system/FileLock.h"
 #include "foundation/text/Errors.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "shell/manager/Colocacion.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -13,8 +14,10 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <random>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,10 +65,16 @@ void hacerPrivada(const fs::path& dir, bool obligatoria) {
     }
 }
 
+const char* const kListaInforme = ".praxa-informe";
+const char* const kCabeceraLista = "praxa-informe 1";
+
 // Copies the tree `source` into the empty folder `into`, links skipped; errors
-// name `shown`, the place the copy is meant for.
+// name `shown`, the place the copy is meant for. With `solo`, only the files it
+// lists (paths relative to `source`). An entry that vanishes while it is copied
+// (a delete in another program) fails the copy: it would not be whole.
 void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& shown,
-                  bool obligatoria) {
+                  bool obligatoria, const std::set<std::string>* solo = nullptr,
+                  const fs::path& rel = {}) {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
     for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
@@ -76,17 +85,22 @@ void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& 
     }
     for (const fs::directory_entry& e : entries) {
         const fs::file_status st = e.symlink_status(ec);
+        if (ec) {
+            fallo("No es pot llegir", e.path(), ec);
+        }
         const fs::path to = into / e.path().filename();
         const fs::path shownTo = shown / e.path().filename();
+        const fs::path relTo = rel / e.path().filename();
         if (fs::is_directory(st)) {
             if (!fs::create_directory(to, ec)) {
                 fallo("No es pot crear la carpeta", shownTo,
                       ec ? ec : std::make_error_code(std::errc::file_exists));
             }
             hacerPrivada(to, obligatoria);
-            copiarDentro(to, e.path(), shownTo, obligatoria);
-        } else if (fs::is_regular_file(st)) {
+            copiarDentro(to, e.path(), shownTo, obligatoria, solo, relTo);
+        } else if (fs::is_regular_file(st) && (!solo || solo->count(relTo.string()))) {
             const std::string bytes = readFileBytes(e.path());
+            pasoColocacion();
             PendingFile file(
                 to, [&bytes](const WritePiece& write) { write(bytes); }, 0600, shownTo);
             file.commit();
@@ -94,201 +108,55 @@ void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& 
     }
 }
 
-// A name beside `path` that nothing holds: "." + its name + "." + six characters.
-fs::path libreAlLado(const fs::path& path) {
-    static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 azar{std::random_device{}()};
-    for (int intento = 0; intento < 100; ++intento) {
-        std::string sufijo;
-        for (int i = 0; i < 6; ++i) {
-            sufijo += kLetras[azar() % (sizeof kLetras - 1)];
-        }
-        const fs::path p = path.parent_path() / ("." + path.filename().string() + "." + sufijo);
-        if (!hay(p)) {
-            return p;
-        }
-    }
-    fallo("No es pot apartar la carpeta", path, std::make_error_code(std::errc::file_exists));
-}
-
-// A new folder beside `target`, named ".name.XXXXXX"; errors name the target.
-fs::path carpetaAlLado(const fs::path& target) {
-    std::string tmpl =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        fallo("No es pot crear la carpeta", target,
-              std::error_code(errno, std::generic_category()));
-    }
-    return tmpl;
-}
-
-// A copy of a folder tree made whole beside its target, under a temporary name;
-// the temporary folder goes with the object (empty once its files were moved).
-class CopiaCarpeta {
-public:
-    CopiaCarpeta(const fs::path& target, const fs::path& source, bool obligatoria)
-        : temporal_(carpetaAlLado(target)), obligatoria_(obligatoria) {
-        try {
-            hacerPrivada(temporal_, obligatoria);
-            copiarDentro(temporal_, source, target, obligatoria);
-        } catch (...) {
-            borrar();
-            throw;
-        }
-    }
-    ~CopiaCarpeta() { borrar(); }
-    CopiaCarpeta(const CopiaCarpeta&) = delete;
-    CopiaCarpeta& operator=(const CopiaCarpeta&) = delete;
-
-    const fs::path& temporal() const { return temporal_; }
-    bool obligatoria() const { return obligatoria_; }
-
-private:
-    void borrar() {
-        std::error_code ec;
-        fs::remove_all(temporal_, ec);
-    }
-    fs::path temporal_;
-    bool obligatoria_;
-};
-
-// Moves the contents of one folder into another, which holds none of their names,
-// by renaming files one by one, making their subfolders there and removing the
-// emptied ones: a folder itself is never renamed, as a FAT stick mounted through
-// FUSE (fusefat) loses a renamed folder's contents. Every step is recorded, so
-// that a failure can be undone.
-class Traslado {
-public:
-    void mover(const fs::path& from, const fs::path& to) {
-        std::error_code ec;
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-            entries.push_back(it->path());
-        }
-        if (ec) {
-            fallo("No es pot llegir la carpeta", from, ec);
-        }
-        for (const fs::path& e : entries) {
-            const fs::path destino = to / e.filename();
-            if (fs::is_directory(fs::symlink_status(e, ec))) {
-                if (!fs::create_directory(destino, ec)) {
-                    fallo("No es pot crear la carpeta", destino,
-                          ec ? ec : std::make_error_code(std::errc::file_exists));
-                }
-                pasos_.push_back({Paso::Creada, destino, {}});
-                mover(e, destino);
-                if (!fs::remove(e, ec)) {
-                    fallo("No es pot moure la carpeta", e, ec);
-                }
-                pasos_.push_back({Paso::Vaciada, e, {}});
-            } else {
-                fs::rename(e, destino, ec);
-                if (ec) {
-                    fallo("No es pot moure el fitxer", destino, ec);
-                }
-                pasos_.push_back({Paso::Movido, e, destino});
-            }
-        }
-    }
-    // Undoes every step, last first; false when one could not be undone.
-    bool deshacer() {
-        bool ok = true;
-        std::error_code ec;
-        for (auto it = pasos_.rbegin(); it != pasos_.rend(); ++it) {
-            switch (it->tipo) {
-            case Paso::Movido:
-                fs::rename(it->destino, it->ruta, ec);
-                break;
-            case Paso::Creada:
-                fs::remove(it->ruta, ec); // empty again; never recursive
-                break;
-            case Paso::Vaciada:
-                fs::create_directory(it->ruta, ec);
-                break;
-            }
-            ok = ok && !ec;
-        }
-        pasos_.clear();
-        return ok;
-    }
-
-private:
-    struct Paso {
-        enum Tipo { Movido, Creada, Vaciada } tipo;
-        fs::path ruta;
-        fs::path destino;
-    };
-    std::vector<Paso> pasos_;
-};
-
-// Puts a whole copy in place: first the new folder's files (when there is a new
-// folder) where `carpeta` is, what was there going aside into a temporary folder,
-// then the file by one rename. What went aside is removed only once both are in
-// place; on any failure everything goes back, so what was there stays as it was.
-void colocar(PendingFile* fichero, CopiaCarpeta* nueva, const fs::path& carpeta) {
+// The files of a tree (links and folders aside), as paths relative to it.
+void archivosDe(const fs::path& dir, std::set<std::string>& lista, const fs::path& rel = {}) {
     std::error_code ec;
-    fs::path aparte;     // what was at `carpeta`, while the new copy goes in
-    bool enlace = false; // that was a link, moved aside as a whole
-    bool creada = false;
-    Traslado fuera;
-    Traslado dentro;
-    try {
-        if (nueva) {
-            const fs::file_status st = fs::symlink_status(carpeta, ec);
-            if (fs::is_symlink(st)) {
-                aparte = libreAlLado(carpeta);
-                fs::rename(carpeta, aparte, ec);
-                if (ec) {
-                    fallo("No es pot substituir la carpeta", carpeta, ec);
-                }
-                enlace = true;
-            } else if (fs::exists(st)) {
-                aparte = carpetaAlLado(carpeta);
-                fuera.mover(carpeta, aparte);
-            }
-            if (!hay(carpeta)) {
-                if (!fs::create_directory(carpeta, ec)) {
-                    fallo("No es pot crear la carpeta", carpeta,
-                          ec ? ec : std::make_error_code(std::errc::file_exists));
-                }
-                creada = true;
-            }
-            hacerPrivada(carpeta, nueva->obligatoria());
-            dentro.mover(nueva->temporal(), carpeta);
-        }
-        if (fichero) {
-            fichero->commit();
-        }
-    } catch (const std::exception& e) {
-        dentro.deshacer();
-        if (creada) {
-            fs::remove(carpeta, ec);
-        }
-        bool devuelto = true;
-        if (enlace) {
-            fs::rename(aparte, carpeta, ec);
-            devuelto = !ec;
-        } else if (!aparte.empty()) {
-            devuelto = fuera.deshacer();
-            if (devuelto) {
-                fs::remove_all(aparte, ec);
-            }
-        }
-        if (!devuelto) {
-            // Never lost: what could not go back stays where it went.
-            throw PraxaError(std::string(e.what()) + " El contingut anterior de \"" +
-                             carpeta.string() + "\" \u00e9s a \"" + aparte.string() + "\".");
-        }
-        throw;
-    }
-    if (!aparte.empty()) {
-        // A link goes as a link; what it names stays.
-        if (enlace) {
-            fs::remove(aparte, ec);
-        } else {
-            fs::remove_all(aparte, ec);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (fs::is_directory(st)) {
+            archivosDe(it->path(), lista, rel / it->path().filename());
+        } else if (fs::is_regular_file(st)) {
+            lista.insert((rel / it->path().filename()).string());
         }
     }
+}
+
+// The list an export keeps in its report folder of the files it wrote there;
+// nullopt when there is none (a folder of an older export, or no export's).
+std::optional<std::set<std::string>> listaInforme(const fs::path& dir) {
+    std::error_code ec;
+    const fs::path lista = dir / kListaInforme;
+    if (!fs::is_directory(fs::symlink_status(dir, ec)) ||
+        !fs::is_regular_file(fs::symlink_status(lista, ec))) {
+        return std::nullopt;
+    }
+    std::set<std::string> files;
+    const std::string text = readFileBytes(lista);
+    std::size_t at = 0;
+    bool cabecera = false;
+    for (std::size_t fin; (fin = text.find('\n', at)) != std::string::npos; at = fin + 1) {
+        const std::string linea = text.substr(at, fin - at);
+        if (!cabecera) {
+            if (linea != kCabeceraLista) {
+                return std::nullopt;
+            }
+            cabecera = true;
+        } else if (!linea.empty()) {
+            files.insert(linea);
+        }
+    }
+    if (!cabecera) {
+        return std::nullopt;
+    }
+    return files;
+}
+
+// True when the folder is another account's or others may write in it: what it
+// holds may be anyone's.
+bool carpetaAjena(const fs::path& dir) {
+    struct stat st {};
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0);
 }
 
 // The bytes of a file, for a PendingFile.
@@ -476,7 +344,39 @@ bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
     });
 }
 
+void SolicitudFolder::recuperarEn(const fs::path& base) const {
+    if (real(base) != real(folder_)) {
+        recuperarColocaciones(base, [](const std::vector<std::string>&,
+                                       const std::function<void()>& accion) { accion(); });
+        return;
+    }
+    // In the applications folder, under the locks of the applications it changes:
+    // a program that has one open, or is placing it, keeps it as it is.
+    const std::size_t ext = extension().toStdString().size();
+    recuperarColocaciones(folder_, [this, ext](const std::vector<std::string>& nombres,
+                                               const std::function<void()>& accion) {
+        std::set<std::string> apps;
+        for (const std::string& n : nombres) {
+            const QString q = QString::fromStdString(n);
+            apps.insert(q.endsWith(extension(), Qt::CaseInsensitive) ? n.substr(0, n.size() - ext)
+                                                                     : n);
+        }
+        std::vector<std::shared_ptr<FileLock>> locks;
+        for (const std::string& n : apps) {
+            FileLock::Estado estado = FileLock::Estado::Sin;
+            locks.push_back(
+                FileLock::tomar(FicheroDatos::applicationLockFile(folder_, n), &estado));
+            if (estado != FileLock::Estado::Tomado) {
+                return;
+            }
+        }
+        accion();
+    });
+}
+
 void SolicitudFolder::borrarTemporales() const {
+    // Placements a crash cut short first: each application whole again, old or new.
+    recuperarEn(folder_);
     const std::size_t ext = extension().toStdString().size();
     removeWriteTemporaries(
         folder_, extension().toStdString(),
@@ -536,8 +436,9 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
 }
 
 void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
-    CopiaCarpeta copia(target, source, true);
-    colocar(nullptr, &copia, target);
+    Colocacion colocacion(target.parent_path(), {}, target.filename().string(), true);
+    copiarDentro(colocacion.informeNuevo(), source, target, true);
+    colocacion.colocar();
 }
 
 bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
@@ -552,6 +453,11 @@ bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString
 
 QString SolicitudFolder::duplicar(const QString& nombre) const {
     const QString copia = nombreCopia(nombre);
+    // The source's lock while it is read: a delete in another program waits for
+    // it or is refused. When another program holds it, that program keeps it.
+    FileLock::Estado estado = FileLock::Estado::Sin;
+    const auto fuente =
+        FileLock::tomar(FicheroDatos::applicationLockFile(folder_, nombre.toStdString()), &estado);
     // The copy is written once, its code and state already cleared: no moment
     // where a file of that name carries the original's code.
     pugi::xml_document doc;
@@ -560,16 +466,19 @@ QString SolicitudFolder::duplicar(const QString& nombre) const {
     s.Get_cabecera().Set_estado("");
     FicheroDatos::updateHash(s);
     const auto lock = retener(folder_, copia.toStdString());
-    PendingFile fichero(archivo(copia), [&doc](const WritePiece& write) {
-        FicheroDatos::storedBytesInPieces(doc, write);
-    });
+    const fs::path file = archivo(copia);
+    Colocacion colocacion(folder_, file.filename().string(), copia.toStdString(), true);
+    PendingFile(
+        colocacion.ficheroNuevo(),
+        [&doc](const WritePiece& write) { FicheroDatos::storedBytesInPieces(doc, write); }, 0600,
+        file)
+        .commit();
     std::error_code ec;
     const fs::path source = carpeta(nombre);
-    std::optional<CopiaCarpeta> informe;
     if (fs::is_directory(fs::symlink_status(source, ec))) {
-        informe.emplace(carpeta(copia), source, true);
+        copiarDentro(colocacion.informeNuevo(), source, carpeta(copia), true);
     }
-    colocar(&fichero, informe ? &*informe : nullptr, carpeta(copia));
+    colocacion.colocar();
     return copia;
 }
 
@@ -583,7 +492,9 @@ void SolicitudFolder::RenombrarCarpeta(const QString& nuevo, const QString& viej
     if (hay(to)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    fs::rename(from, to);
+    // The files move one by one into a new folder: a folder renamed whole loses
+    // its contents on a FAT stick mounted through FUSE.
+    renombrarColocando(folder_, {}, {}, from.filename().string(), to.filename().string(), true);
 }
 
 void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) const {
@@ -595,16 +506,12 @@ void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) cons
     if (carpetaOcupada(nuevo)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    // One rename keeps the bytes whole whatever happens; when the folder cannot
-    // follow, the file goes back, so the report is never left behind.
-    fs::rename(from, to);
-    try {
-        RenombrarCarpeta(nuevo, viejo);
-    } catch (...) {
-        std::error_code ec;
-        fs::rename(to, from, ec);
-        throw;
-    }
+    const auto lockViejo = retener(folder_, viejo.toStdString());
+    const auto lockNuevo = retener(folder_, nuevo.toStdString());
+    // The folder's files move one by one and the file last, recorded: a failure
+    // or a crash leaves the application whole under one of its names.
+    renombrarColocando(folder_, from.filename().string(), to.filename().string(),
+                       viejo.toStdString(), nuevo.toStdString(), true);
 }
 
 void SolicitudFolder::importar(const fs::path& source, const QString& destino) const {
@@ -620,19 +527,24 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (!existe(destino) && carpetaOcupada(destino)) {
         throw PraxaError(kCarpetaOcupada);
     }
+    // An export to that place a crash cut short is put right first.
+    recuperarEn(source.parent_path());
     // File and report are copied beside their places and put there only once
     // both are whole: a full disk leaves the application as it was.
     const auto lock = retener(folder_, destino.toStdString());
     const std::string bytes = readFileBytes(source);
-    PendingFile fichero(target, conBytes(bytes));
+    Colocacion colocacion(folder_, target.filename().string(), destino.toStdString(), true);
+    PendingFile(colocacion.ficheroNuevo(), conBytes(bytes), 0600, target).commit();
     const fs::path companion = source.parent_path() / source.stem();
     const fs::path dir = carpeta(destino);
-    std::optional<CopiaCarpeta> informe;
     if (fs::is_directory(fs::symlink_status(companion, ec)) &&
         !fs::equivalent(companion, dir, ec)) {
-        informe.emplace(dir, companion, true);
+        // Of an export's folder, only the report it wrote: the user's own files
+        // there are no report.
+        const std::optional<std::set<std::string>> lista = listaInforme(companion);
+        copiarDentro(colocacion.informeNuevo(), companion, dir, true, lista ? &*lista : nullptr);
     }
-    colocar(&fichero, informe ? &*informe : nullptr, dir);
+    colocacion.colocar();
 }
 
 QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& targetFile,
@@ -662,30 +574,47 @@ QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& 
     }
     std::error_code ec;
     const fs::file_status there = fs::symlink_status(targetFolder, ec);
-    if (!fs::exists(there) || !fs::is_directory(fs::symlink_status(carpeta(nombre), ec))) {
+    if (!fs::exists(there)) {
         return {};
     }
+    const QString ruta = QString::fromStdString(targetFolder.string());
+    // What another account can change is no earlier export of this user's: its
+    // files may be anyone's.
+    if (carpetaAjena(targetFolder)) {
+        return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': la carpeta \"") +
+               ruta +
+               QStringLiteral("\" \u00e9s d'un altre compte o altres comptes hi poden "
+                              "escriure, i no es pren per una exportaci\u00f3 anterior. "
+                              "Tri\u00ef una altra carpeta.");
+    }
+    const bool informe = fs::is_directory(fs::symlink_status(carpeta(nombre), ec));
     // The report replaces only the folder of an earlier export: one with its file
     // beside it, which the user agreed to replace. Any other folder of the name is
     // the user's own, and one elsewhere is no export's.
-    const QString ruta = QString::fromStdString(targetFolder.string());
-    if (!dentro(targetFile.parent_path(), targetFolder)) {
+    if (informe && !dentro(targetFile.parent_path(), targetFolder)) {
         return QStringLiteral("No es pot substituir la carpeta \"") + ruta + QStringLiteral("\".");
     }
-    if (!hay(targetFile) || !(fs::is_directory(there) || fs::is_symlink(there))) {
+    const bool carpetaOEnlace = fs::is_directory(there) || fs::is_symlink(there);
+    if (informe ? (!hay(targetFile) || !carpetaOEnlace) : (carpetaOEnlace && !hay(targetFile))) {
+        // Without a report the folder is left as it is, but the stored file is
+        // not put beside it: from then on it would pass for an earlier export.
         return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': la carpeta \"") +
                ruta +
                QStringLiteral("\" no \u00e9s d'una exportaci\u00f3 anterior d'aquesta "
                               "sol\u00b7licitud (al seu costat no hi ha \"") +
                QString::fromStdString(targetFile.filename().string()) +
-               QStringLiteral("\") i l'exportaci\u00f3 no la buida. Tri\u00ef una altra "
-                              "carpeta.");
+               (informe ? QStringLiteral("\") i l'exportaci\u00f3 no la buida. Tri\u00ef una "
+                                         "altra carpeta.")
+                        : QStringLiteral("\") i l'exportaci\u00f3 no hi desa el fitxer al "
+                                         "costat. Tri\u00ef una altra carpeta."));
     }
     return {};
 }
 
 void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile,
                                const fs::path& targetFolder) const {
+    // An earlier export there that a crash cut short is put right first.
+    recuperarEn(targetFile.parent_path());
     const QString rechazo = rechazoExportar(nombre, targetFile, targetFolder);
     if (!rechazo.isEmpty()) {
         throw PraxaError(rechazo.toStdString());
@@ -696,17 +625,62 @@ void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile
     if (privada) {
         lock = retener(folder_, targetFile.stem().string());
     }
-    const std::string bytes = readFileBytes(archivo(nombre));
-    PendingFile fichero(targetFile, conBytes(bytes));
     std::error_code ec;
     const fs::path source = carpeta(nombre);
-    std::optional<CopiaCarpeta> informe;
-    if (fs::is_directory(fs::symlink_status(source, ec))) {
-        // An earlier export's folder is replaced, not merged into, and only once
-        // the new copy is whole.
-        informe.emplace(targetFolder, source, privada);
+    const bool informe = fs::is_directory(fs::symlink_status(source, ec));
+    if (informe && targetFolder.parent_path() != targetFile.parent_path()) {
+        throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
     }
-    colocar(&fichero, informe ? &*informe : nullptr, targetFolder);
+    // Of an earlier export's folder only what that export wrote is replaced: the
+    // files its list names (all the report's files, when an older export left no
+    // list); any other file there is the user's and stays.
+    std::set<std::string> nuevos;
+    if (informe) {
+        archivosDe(source, nuevos);
+        if (!privada) {
+            nuevos.insert(kListaInforme);
+        }
+    }
+    std::vector<std::string> mantener;
+    if (informe && fs::is_directory(fs::symlink_status(targetFolder, ec))) {
+        const std::optional<std::set<std::string>> escritos = listaInforme(targetFolder);
+        std::set<std::string> alli;
+        archivosDe(targetFolder, alli);
+        for (const std::string& f : alli) {
+            const bool suyo =
+                f == kListaInforme || (escritos ? escritos->count(f) > 0 : nuevos.count(f) > 0);
+            if (!suyo) {
+                if (nuevos.count(f) || f.find('\n') != std::string::npos) {
+                    throw PraxaError("No s'ha exportat '" + nombre.toStdString() +
+                                     "': a la carpeta \"" + targetFolder.string() +
+                                     "\" hi ha un fitxer que no \u00e9s de l'exportaci\u00f3 "
+                                     "anterior i que l'informe substituiria: \"" +
+                                     f + "\".");
+                }
+                mantener.push_back(f);
+            }
+        }
+    }
+    const std::string bytes = readFileBytes(archivo(nombre));
+    Colocacion colocacion(targetFile.parent_path(), targetFile.filename().string(),
+                          informe ? targetFolder.filename().string() : std::string(), privada,
+                          mantener);
+    PendingFile(colocacion.ficheroNuevo(), conBytes(bytes), 0600, targetFile).commit();
+    if (informe) {
+        const fs::path copia = colocacion.informeNuevo();
+        copiarDentro(copia, source, targetFolder, privada);
+        if (!privada) {
+            // What this export wrote, so that the next one replaces only that.
+            std::string lista = std::string(kCabeceraLista) + "\n";
+            std::set<std::string> escritos;
+            archivosDe(copia, escritos);
+            for (const std::string& f : escritos) {
+                lista += f + "\n";
+            }
+            PendingFile(copia / kListaInforme, conBytes(lista), 0600, targetFolder).commit();
+        }
+    }
+    colocacion.colocar();
 }
 
 } // namespace praxa

@@ -130,6 +130,9 @@ public:
     static bool borrarDentro(const std::filesystem::path& base, const std::filesystem::path& path);
 
 private:
+    // Puts right the placements a crash cut short in `base` (under the
+    // applications' locks in the applications folder).
+    void recuperarEn(const std::filesystem::path& base) const;
     static bool dentro(const std::filesystem::path& base, const std::filesystem::path& path);
     std::filesystem::path folder_;
 };

@@ -6,6 +6,7 @@
 #include "tests/support/OtherProgram.h"
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -236,23 +237,29 @@ TEST_F(FolderTest, StoredApplicationsFoldersAndReportsAreTheOwnersAlone) {
     };
     folder().crear(QStringLiteral("A"));
     writeFileAtomic(apps / "A" / "informe.pdf", "pdf", 0644);
-    fs::create_directories(program / "in" / "I");
+    fs::create_directories(apps / "A" / "annex");
+    writeFileAtomic(apps / "A" / "annex" / "a.pdf", "pdf", 0644);
+    fs::create_directories(program / "in" / "I" / "annex");
     writeFileAtomic(program / "in" / "I.mlv", readFileBytes(apps / "A.mlv"), 0644);
     writeFileAtomic(program / "in" / "I" / "informe.pdf", "pdf", 0644);
+    writeFileAtomic(program / "in" / "I" / "annex" / "a.pdf", "pdf", 0644);
     folder().importar(program / "in" / "I.mlv", QStringLiteral("I"));
     const QString copia = folder().duplicar(QStringLiteral("A"));
     fs::create_directories(program / "out");
     folder().exportar(QStringLiteral("A"), program / "out" / "A.MLV", program / "out" / "A");
+    folder().renombrar(QStringLiteral("I"), QStringLiteral("R"));
 
     EXPECT_EQ(modo(apps / "A.mlv"), 0600u);
     EXPECT_EQ(modo(apps / "A"), 0700u);
-    for (const fs::path& base : {apps / "I", apps / copia.toStdString(), program / "out" / "A"}) {
+    for (const fs::path& base : {apps / "R", apps / copia.toStdString(), program / "out" / "A"}) {
         SCOPED_TRACE(base.string());
         fs::path file = base;
         file += base.parent_path() == apps ? ".mlv" : ".MLV";
         EXPECT_EQ(modo(file), 0600u);
         EXPECT_EQ(modo(base), 0700u);
         EXPECT_EQ(modo(base / "informe.pdf"), 0600u);
+        EXPECT_EQ(modo(base / "annex"), 0700u);
+        EXPECT_EQ(modo(base / "annex" / "a.pdf"), 0600u);
     }
 }
 
@@ -303,10 +310,13 @@ TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
     fs::create_directories(out / "A");
     writeFileAtomic(out / "A.MLV", "earlier export");
     writeFileAtomic(out / "A" / "vell.pdf", "old");
+    writeFileAtomic(out / "A" / "nou.pdf", "older report");
     folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
     EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
-    EXPECT_FALSE(fs::exists(out / "A" / "vell.pdf")); // replaced, not merged
+    // An older export left no list of what it wrote: only the report's own
+    // names are replaced, anything else may be the user's.
+    EXPECT_EQ(readFileBytes(out / "A" / "vell.pdf"), "old");
 
     // A link in the destination goes as a link; what it points at stays.
     fs::create_directories(program / "outside");
@@ -348,6 +358,8 @@ TEST_F(FolderTest, ExportNeverEmptiesAFolderThatIsNoEarlierExportOfIt) {
     EXPECT_EQ(arbol(docs), (std::map<std::string, std::string>{
                                {"Forn Sala.MLV", readFileBytes(apps / "Forn Sala.mlv")},
                                {"Forn Sala", "/"},
+                               {"Forn Sala/.praxa-informe", "praxa-informe 1\ninforme.pdf\n"},
+                               {"Forn Sala/pressupost.ods", "own"},
                                {"Forn Sala/informe.pdf", "pdf"}}));
 
     // When the file cannot go in place at the very end (a folder has its name),
@@ -358,6 +370,96 @@ TEST_F(FolderTest, ExportNeverEmptiesAFolderThatIsNoEarlierExportOfIt) {
     const auto abans = arbol(docs);
     EXPECT_THROW(folder().exportar(QStringLiteral("Forn Sala"), file, dir), PraxaError);
     EXPECT_EQ(arbol(docs), abans);
+}
+
+TEST_F(FolderTest, AnExportReplacesOnlyWhatAnEarlierExportWrote) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "memoria.pdf", "report 1");
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    // The user keeps a file of their own in it; the report changes its name.
+    writeFileAtomic(out / "A" / "notes.txt", "own");
+    fs::remove(apps / "A" / "memoria.pdf");
+    writeFileAtomic(apps / "A" / "memoria2.pdf", "report 2");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_EQ(readFileBytes(out / "A" / "notes.txt"), "own");
+    EXPECT_EQ(readFileBytes(out / "A" / "memoria2.pdf"), "report 2");
+    EXPECT_FALSE(fs::exists(out / "A" / "memoria.pdf")); // the earlier export's
+    // An import of it takes the report alone.
+    fs::create_directories(program / "in");
+    folder().importar(out / "A.MLV", QStringLiteral("B"));
+    EXPECT_EQ(arbol(apps / "B"),
+              (std::map<std::string, std::string>{{"memoria2.pdf", "report 2"}}));
+
+    // Without a report, its stored file never goes beside the user's own folder
+    // of its name: that folder would pass for an earlier export.
+    writeStored("C", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(out / "C");
+    writeFileAtomic(out / "C" / "own.ods", "own");
+    const QString rechazo = folder().rechazoExportar(QStringLiteral("C"), out / "C.MLV", out / "C");
+    EXPECT_TRUE(rechazo.contains(QString::fromStdString((out / "C").string())))
+        << rechazo.toStdString();
+    EXPECT_THROW(folder().exportar(QStringLiteral("C"), out / "C.MLV", out / "C"), PraxaError);
+    EXPECT_FALSE(fs::exists(out / "C.MLV"));
+}
+
+TEST_F(FolderTest, AFolderAnotherAccountCanChangeIsNoEarlierExport) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "memoria.pdf", "report");
+    const fs::path out = program / "out";
+    fs::create_directories(out / "A");
+    writeFileAtomic(out / "A.MLV", "earlier export");
+    writeFileAtomic(out / "A" / "theirs.pdf", "another account's");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"others may write it",
+         [&] {
+             fs::permissions(out / "A", fs::perms::all, fs::perm_options::replace);
+             return true;
+         }},
+        {"its group may write it",
+         [&] {
+             fs::permissions(out / "A", fs::perms::owner_all | fs::perms::group_all,
+                             fs::perm_options::replace);
+             return true;
+         }},
+        {"another account owns it",
+         [&] {
+             fs::permissions(out / "A", fs::perms::owner_all, fs::perm_options::replace);
+             return ::geteuid() == 0 && ::lchown((out / "A").c_str(), 12345, 12345) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.make()) {
+            GTEST_SKIP() << "another account's folder needs root to make (chown)";
+        }
+        const auto before = arbol(out);
+        const QString rechazo =
+            folder().rechazoExportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+        EXPECT_TRUE(rechazo.contains(QString::fromStdString((out / "A").string())))
+            << rechazo.toStdString();
+        EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A"), PraxaError);
+        EXPECT_EQ(arbol(out), before);
+    }
+}
+
+TEST_F(FolderTest, ALongLegalNameHasTemporariesOfItsOwn) {
+    const std::string nombre(244, 'n');
+    fs::create_directories(program / "in" / nombre);
+    // Written plainly: the name has no room for a temporary of its shape.
+    std::ofstream(program / "in" / (nombre + ".mlv"), std::ios::binary)
+        << praxa::test::enciphered(header("PRAXA18", "31/05/2018"));
+    writeFileAtomic(program / "in" / nombre / "memoria.pdf", "report");
+    folder().importar(program / "in" / (nombre + ".mlv"), QString::fromStdString(nombre));
+    EXPECT_EQ(readFileBytes(apps / nombre / "memoria.pdf"), "report");
+    EXPECT_EQ(readFileBytes(apps / (nombre + ".mlv")),
+              readFileBytes(program / "in" / (nombre + ".mlv")));
 }
 
 TEST_F(FolderTest, AFailureAtAnyWriteLeavesWhatWasThere) {
@@ -408,7 +510,10 @@ TEST_F(FolderTest, AFailureAtAnyWriteLeavesWhatWasThere) {
          [&] { folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A"); },
          [&] {
              EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
-             sameTree(out / "A", apps / "A");
+             auto report = arbol(out / "A");
+             EXPECT_EQ(report.erase("vell.pdf"), 1u); // an older export's: kept
+             EXPECT_EQ(report.erase(".praxa-informe"), 1u);
+             EXPECT_EQ(report, arbol(apps / "A"));
          }},
         {"duplicate", [&] { EXPECT_EQ(folder().duplicar(QStringLiteral("A")), "Copia de A"); },
          [&] {

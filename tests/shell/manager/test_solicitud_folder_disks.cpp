@@ -121,17 +121,24 @@ TEST_F(DiskTest, ExportToAndImportFromAFatStickThatKeepsNoModes) {
     const std::string a = readFileBytes(apps / "A.mlv");
 
     folder().exportar(QStringLiteral("A"), stick / "A.MLV", stick / "A");
-    EXPECT_EQ(arbol(stick), (std::map<std::string, std::string>{{"A.MLV", a},
-                                                                {"A", "/"},
-                                                                {"A/informe.pdf", "report"},
-                                                                {"A/annex", "/"},
-                                                                {"A/annex/detall.pdf", "detail"}}));
+    EXPECT_EQ(arbol(stick),
+              (std::map<std::string, std::string>{{"A.MLV", a},
+                                                  {"A", "/"},
+                                                  {"A/.praxa-informe", "praxa-informe 1\n"
+                                                                       "annex/detall.pdf\n"
+                                                                       "informe.pdf\n"},
+                                                  {"A/informe.pdf", "report"},
+                                                  {"A/annex", "/"},
+                                                  {"A/annex/detall.pdf", "detail"}}));
     // Replacing that export: the new report whole, the old one gone.
     fs::remove_all(apps / "A" / "annex");
     writeFileAtomic(apps / "A" / "informe.pdf", "report 2");
     folder().exportar(QStringLiteral("A"), stick / "A.MLV", stick / "A");
     EXPECT_EQ(arbol(stick), (std::map<std::string, std::string>{
-                                {"A.MLV", a}, {"A", "/"}, {"A/informe.pdf", "report 2"}}));
+                                {"A.MLV", a},
+                                {"A", "/"},
+                                {"A/.praxa-informe", "praxa-informe 1\ninforme.pdf\n"},
+                                {"A/informe.pdf", "report 2"}}));
 
     // Back in under another name: the owner's alone again inside the folder.
     folder().importar(stick / "A.MLV", QStringLiteral("B"));
