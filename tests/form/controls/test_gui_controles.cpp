@@ -72,6 +72,14 @@ TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
     teclear(e, "ABCDEFGHIJ");
     EXPECT_EQ(e->text(), "ABCDEFGH");
 
+    // A stored text well over the limit is shortened key by key.
+    e->setText(QStringLiteral("Setembre de 2018"));
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "Setembre de 201");
+    teclear(e, "9");
+    EXPECT_EQ(e->text(), "Setembre de 201");
+
     e->setText(QStringLiteral("ab"));
     e->end(false);
     QApplication::clipboard()->setText(QStringLiteral("123456789"));
