@@ -113,7 +113,8 @@ QString limitarEdicion(const QString& before, const QString& after, int maxLengt
     Filtrado filtrado;
     filtrado.texto = offered;
     if (filtro && !offered.isEmpty()) {
-        const qsizetype cabe = maxLength > 0 ? maxLength - (prefix + suffix) : -1;
+        const qsizetype cabe =
+            maxLength > 0 ? std::max<qsizetype>(0, maxLength - (prefix + suffix)) : -1;
         filtrado = filtrar(offered, after.left(prefix), after.right(suffix), filtro, cabe);
         if (filtrado.texto.isEmpty()) {
             // Nothing of it goes in: neither does the selection it would replace go.
