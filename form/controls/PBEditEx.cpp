@@ -229,6 +229,7 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
         }
         praxa::runHandler(OnChange, this);
     });
+    connect(this, &QLineEdit::textEdited, this, [this] { editado_ = true; });
 }
 
 void TPBEditEx::setCaracteres(TTipoCaracter mode) {
@@ -251,6 +252,8 @@ void TPBEditEx::setTextDisabled(int bgr) {
 }
 
 void TPBEditEx::entrar() {
+    // Keys typed while OnEnter waits (a help page up) are the user's edit.
+    editado_ = false;
     textoAntesDeEntrar_ = text();
     ColorFocoEx::entrar();
     textoAlEntrar_ = text();
@@ -258,7 +261,7 @@ void TPBEditEx::entrar() {
 }
 
 void TPBEditEx::salir() {
-    const bool sinEditar = entrado_ && text() == textoAlEntrar_;
+    const bool sinEditar = entrado_ && !editado_ && text() == textoAlEntrar_;
     entrado_ = false;
     if (sinEditar && text() != textoAntesDeEntrar_) {
         setText(textoAntesDeEntrar_);

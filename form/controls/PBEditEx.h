@@ -90,6 +90,7 @@ private:
     QString textoAntesDeEntrar_;
     QString textoAlEntrar_;
     bool entrado_ = false;
+    bool editado_ = false; // the user changed the text since it was entered
     bool salidaSinEditar_ = false;
 };
 

@@ -300,6 +300,73 @@ TEST(Controls, ExitRuleRunsOnceOnAMoveInsideTheWindowOnly) {
     EXPECT_EQ(enters1, 1);
 }
 
+// Leaving a field the user did not edit gives back the text it had before it was
+// entered (an amount shown without its thousands points while there) and tells
+// the exit rule so; anything typed or pasted, even while the entry's own handler
+// still runs (a help page up), or set by the program while there, is an edit.
+TEST(Controls, LeavingAnUneditedFieldGivesItsTextBack) {
+    Window win(2);
+    praxa::test::ScriptedUi ui;
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    TPBEditEx* e = win.edits[0];
+    struct Case {
+        const char* name;
+        std::function<void()> whileEntering; // inside OnEnter, after the normalising
+        std::function<void()> whileThere;
+        const char* left;
+        bool unedited;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, "1.234,50", true},
+        {"typed",
+         {},
+         [&] {
+             e->end(false);
+             teclear(e, "6");
+         },
+         "1234,506",
+         false},
+        {"pasted",
+         {},
+         [&] {
+             e->end(false);
+             QApplication::clipboard()->setText(QStringLiteral("7"));
+             e->paste();
+         },
+         "1234,507",
+         false},
+        {"typed while entering", [&] { teclear(e, "8"); }, {}, "1234,508", false},
+        {"set by the program", {}, [&] { e->setText(QStringLiteral("99")); }, "99", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dispatcher.enfocar(win.edits[1]);
+        e->setText(QStringLiteral("1.234,50"));
+        e->OnEnter = [&] {
+            e->setText(e->text().remove(QChar('.')));
+            e->end(false);
+            if (k.whileEntering) {
+                k.whileEntering();
+            }
+        };
+        bool unedited = !k.unedited;
+        QString seen;
+        e->OnExit = [&] {
+            unedited = e->SalidaSinEditar();
+            seen = e->text();
+        };
+        dispatcher.enfocar(e);
+        if (k.whileThere) {
+            k.whileThere();
+        }
+        dispatcher.enfocar(win.edits[1]);
+        EXPECT_EQ(e->text().toStdString(), k.left);
+        EXPECT_EQ(seen.toStdString(), k.left);
+        EXPECT_EQ(unedited, k.unedited);
+        EXPECT_FALSE(e->SalidaSinEditar());
+    }
+}
+
 TEST(Controls, ExitRuleThatRefusesKeepsTheFocusOnItsField) {
     Window win(2);
     praxa::FocusDispatcher dispatcher(win.w.get());
