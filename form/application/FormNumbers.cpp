@@ -1,6 +1,8 @@
 #include "form/application/FormNumbers.h"
 
 #include "foundation/text/Errors.h"
+#include "foundation/text/UMenErr.h"
+#include "foundation/text/UValidaciones.h"
 
 #include <charconv>
 #include <cmath>
@@ -222,6 +224,35 @@ ValorNumerico ClasificarNumero(std::string_view texto) {
     } catch (const praxa::MessageNumberError&) {
         return ValorNumerico::NoNumero;
     }
+}
+
+std::optional<std::string> ComprobarImporteLimitado(std::string& texto, int maxLength) {
+    std::string mensaje;
+    const std::string escrito = texto;
+    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
+        return UMenErr::ObtenerMensaje(mensaje, "cat");
+    }
+    if (maxLength <= 0) {
+        return std::nullopt;
+    }
+    // The length is judged on what was typed: an amount of 16 whole digits or
+    // more has no amount form the check can read back.
+    std::string copia = escrito;
+    if (!UValidaciones::vLongitudMaxima(copia, maxLength, mensaje)) {
+        texto.clear();
+        return mensaje;
+    }
+    // Then on the rounded amount, which may be a cent larger.
+    if (ClasificarNumero(texto) != ValorNumerico::Numero) {
+        texto.clear();
+        return UMenErr::ObtenerMensaje("2013", "cat");
+    }
+    copia = texto;
+    if (!UValidaciones::vLongitudMaxima(copia, maxLength, mensaje)) {
+        texto.clear();
+        return mensaje;
+    }
+    return std::nullopt;
 }
 
 std::string CentimosATexto(std::int64_t centimos) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ enum class ValorNumerico { Numero, NoNumero, FueraDeRango };
 ValorNumerico ClasificarNumero(std::string_view texto);
 // NumeroATexto of an amount held in cents.
 std::string CentimosATexto(std::int64_t centimos);
+
+// The exit check of an amount field that holds `maxLength` characters (0: no
+// limit): an amount of 0 or more, rewritten "1.234,50" in `texto`, no larger than
+// the field holds. Refused: the text of the box (message 2013, or "El valor
+// introduït ha de ser menor o igual que …"), never the name of a check.
+std::optional<std::string> ComprobarImporteLimitado(std::string& texto, int maxLength);
 
 // A whole number as the form's flag fields hold it: blanks before it, an optional
 // sign and digits; empty text gives 0. Anything else raises a conversion error.

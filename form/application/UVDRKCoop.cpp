@@ -258,7 +258,7 @@ void TFVDRKCoop::rechazar(TPBEditEx* campo, const QString& mensaje) {
 
 void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
     std::string texto = e->text().toStdString();
-    if (texto.empty()) {
+    if (texto.empty() || e->SalidaSinEditar()) {
         return;
     }
     std::string mensaje;
@@ -273,15 +273,11 @@ void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
         }
         return;
     }
-    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
-        rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+    if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
+        rechazar(e, QString::fromStdString(*refusal));
         return;
     }
     e->setText(QString::fromStdString(texto));
-    // Too large for the field: the validator's own text, and the field ends empty.
-    if (!UValidaciones::vLongitudMaxima(texto, e->MaxLength(), mensaje)) {
-        rechazar(e, QString::fromStdString(mensaje));
-    }
 }
 
 void TFVDRKCoop::MostrarPagina(const QString& pagina, bool visible) {

@@ -156,7 +156,7 @@ public:
 
 void TFVDRKCoop::dadesactExit(TPBEditEx* campo) {
     std::string texto = campo->text().toStdString();
-    if (texto.empty()) {
+    if (texto.empty() || campo->SalidaSinEditar()) {
         return;
     }
     std::string mensaje;
@@ -286,7 +286,7 @@ void TFVDRKCoop::conectarReglasEmpresa() {
         e->OnExit = [this, e] {
             TPBEditEx* inicio = Componente<TPBEditEx>("dginiral");
             TPBEditEx* fin = Componente<TPBEditEx>("dgfinral");
-            if (!e->text().isEmpty() && fechaValida(*this, e)) {
+            if (!e->text().isEmpty() && !e->SalidaSinEditar() && fechaValida(*this, e)) {
                 if (e == inicio && !std::set<int>{2018, 2019, 2020}.count(anyoDe(e->text()))) {
                     reglas::rechazar(*this, e, kAnyosInicio, Foco::Despues);
                     return;
@@ -307,7 +307,7 @@ void TFVDRKCoop::conectarReglasEmpresa() {
         e->OnExit = [this, e] {
             TPBEditEx* inicio = Componente<TPBEditEx>("dginiral_2");
             TPBEditEx* fin = Componente<TPBEditEx>("dgfinral_2");
-            if (e->text().isEmpty() || !fechaValida(*this, e)) {
+            if (e->text().isEmpty() || e->SalidaSinEditar() || !fechaValida(*this, e)) {
                 return;
             }
             const int anyo = anyoDe(e->text());

@@ -47,11 +47,12 @@ QString q(const std::string& s) {
 
 using Validador = std::function<bool(std::string& texto, std::string& mensaje)>;
 
-// The exit check pattern: an empty field is left alone; an accepted text is
-// written back normalised; a refused one is reported and emptied.
+// The exit check pattern: an empty field, or one left without editing, is left
+// alone; an accepted text is written back normalised; a refused one is reported
+// and emptied.
 bool comprobar(TFVDRKCoop& f, TPBEditEx* e, const Validador& v, reglas::Foco foco) {
     std::string texto = e->text().toStdString();
-    if (texto.empty()) {
+    if (texto.empty() || e->SalidaSinEditar()) {
         return false;
     }
     std::string mensaje;
@@ -65,14 +66,15 @@ bool comprobar(TFVDRKCoop& f, TPBEditEx* e, const Validador& v, reglas::Foco foc
 
 // An amount that must also fit the field's length.
 void salirImporteLimitado(TFVDRKCoop& f, TPBEditEx* e) {
-    if (!comprobar(f, e, UValidaciones::vImportePositivo, reglas::Foco::Antes)) {
+    std::string texto = e->text().toStdString();
+    if (texto.empty() || e->SalidaSinEditar()) {
         return;
     }
-    std::string texto = e->text().toStdString();
-    std::string mensaje;
-    if (!UValidaciones::vLongitudMaxima(texto, e->MaxLength(), mensaje)) {
-        reglas::rechazar(f, e, q(mensaje), reglas::Foco::Antes);
+    if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
+        reglas::rechazar(f, e, q(*refusal), reglas::Foco::Antes);
+        return;
     }
+    e->setText(q(texto));
 }
 
 // Day of the signature date against its month of 2018.
@@ -369,13 +371,16 @@ int ContextoAyuda(const QString& control) {
     return contextos.value(control, 0);
 }
 
-bool TeclaImporte(QChar key, const QString& textoConTecla) {
-    return TeclaDigito(key) || (key == QChar(',') && textoConTecla.count(QChar(',')) == 1);
+char32_t TeclaImporte(char32_t c, const QString& textoConTecla) {
+    if (const char32_t digito = TeclaDigito(c)) {
+        return digito;
+    }
+    return c == U',' && textoConTecla.count(QChar(',')) == 1 ? c : 0;
 }
 
-bool TeclaDigito(QChar key) {
-    // '0' to '9' only: another script's digit would be stored as '?'.
-    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
+char32_t TeclaDigito(char32_t c) {
+    // Stored as '0' to '9': another script's digit would be stored as '?'.
+    return praxa::digitoDecimal(c);
 }
 
 namespace reglas {
@@ -412,7 +417,7 @@ void mostrarAyuda(const QString& archivo, int alto, int ancho) {
 void salirCodigoPostal(TFVDRKCoop& f, TPBEditEx* cp, const QString& municipio,
                        const QString& comarca) {
     const QString texto = cp->text();
-    if (texto.isEmpty()) {
+    if (texto.isEmpty() || cp->SalidaSinEditar()) {
         return;
     }
     // The town and comarca of the previous code go with a refused one.
@@ -604,21 +609,10 @@ void TFVDRKCoop::conectarReglasCampos() {
         Componente<TPBEditEx>("dadesdni")->setText(solnif->text());
     };
 
-    // Key filters.
-    const auto filtroImporte = [](TPBEditEx* e) {
-        e->OnKeyPress = [e](QChar& key) {
-            if (key != QChar('\r') && key != QChar(27) &&
-                !TeclaImporte(key, e->TextoConTecla(key))) {
-                key = QChar();
-            }
-        };
-    };
+    // Key filters, for typed and pasted text alike.
+    const auto filtroImporte = [](TPBEditEx* e) { e->Filtro = TeclaImporte; };
     const auto filtroDigito = [](TPBEditEx* e) {
-        e->OnKeyPress = [](QChar& key) {
-            if (key != QChar('\r') && key != QChar(27) && !TeclaDigito(key)) {
-                key = QChar();
-            }
-        };
+        e->Filtro = [](char32_t c, const QString&) { return TeclaDigito(c); };
     };
     for (const char* name : kTeclasImporte) {
         filtroImporte(edit(name));

@@ -64,10 +64,12 @@ std::pair<int, int> TamanyoAyuda(int contexto);
 // Help number of a control of the form (0 = none).
 int ContextoAyuda(const QString& control);
 
-// Key filters: digits always, the comma only when the text it makes (the typed
-// key in place of the selection, TPBEditEx::TextoConTecla) holds no other one.
-bool TeclaImporte(QChar key, const QString& textoConTecla);
-bool TeclaDigito(QChar key);
+// Key filters, for typed and pasted characters alike (TPBEditEx::Filtro): the
+// character the field takes, 0 for none. Digits always, a decimal digit of any
+// script read as its value ('0' to '9'); the comma only when the text it makes
+// (the character in place of the selection) holds no other one.
+char32_t TeclaImporte(char32_t c, const QString& textoConTecla);
+char32_t TeclaDigito(char32_t c);
 
 class TPBEditEx;
 class TCheckBoxEx;

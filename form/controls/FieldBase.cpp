@@ -153,8 +153,9 @@ Insercion textoInsertable(const QString& inserted, qsizetype rest, int maxLength
         }
         return Insercion::Ninguno;
     };
-    const Insercion::Limite entero = limite(fines.size());
-    if (entero == Insercion::Ninguno) {
+    // Nothing inserted (a deletion in a stored text longer than the limit) has
+    // nothing to cut.
+    if (fines.empty() || limite(fines.size()) == Insercion::Ninguno) {
         return todo;
     }
     // The longest beginning that fits.
@@ -212,6 +213,13 @@ QString avisoInsercion(const Insercion& insercion, int maxLength, int maxLineas)
                                : QString::fromUtf8("el text afegit s'ha retallat pel final."));
     }
     return partes.join(QLatin1Char(' '));
+}
+
+char32_t digitoDecimal(char32_t c) {
+    if (QChar::category(c) != QChar::Number_DecimalDigit) {
+        return 0;
+    }
+    return U'0' + static_cast<char32_t>(QChar::digitValue(c));
 }
 
 void avisarCampo(QWidget* campo, const QString& aviso) {

@@ -128,6 +128,12 @@ Insercion textoInsertable(const QString& inserted, qsizetype rest, int maxLength
 // went in whole as typed.
 QString avisoInsercion(const Insercion& insercion, int maxLength, int maxLineas = 0);
 
+// A decimal digit of any script (Unicode category Nd: Arabic-Indic, full-width,
+// Devanagari…) as the ASCII digit of its value; 0 for anything else, a
+// superscript or a fraction among them. Digit and amount fields read typed and
+// pasted digits alike through it.
+char32_t digitoDecimal(char32_t c);
+
 // Shows a short notice at the field (UiServices::fieldNotice), without taking
 // the focus or waiting.
 void avisarCampo(QWidget* campo, const QString& aviso);

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
@@ -28,8 +30,67 @@ QString aplicarCaracteres(const QString& text, TTipoCaracter mode) {
     return out;
 }
 
+namespace {
+
+// What a filter takes of an insertion that goes between `antes` and `despues`.
+struct Filtrado {
+    QString texto;
+    std::vector<Cp1252::Replacement> leidos; // characters taken as another, once each
+    QStringList rechazados;                  // visible characters left out, once each
+};
+
+// Judged character by character, each against the text with the ones taken so
+// far. Once one more than `cabe` characters are taken (cabe < 0: no limit) the
+// rest is not looked at: the length limit cuts it anyway.
+Filtrado filtrar(const QString& insertado, const QString& antes, const QString& despues,
+                 const FiltroCaracter& filtro, qsizetype cabe) {
+    Filtrado f;
+    QSet<char32_t> vistos;
+    for (const char32_t c : insertado.toUcs4()) {
+        if (cabe >= 0 && f.texto.size() > cabe) {
+            break;
+        }
+        const QString original = QString::fromUcs4(&c, 1);
+        const char32_t tomado = filtro(c, antes + f.texto + original + despues);
+        if (tomado == 0) {
+            // Blanks and line breaks go without a word (a code pasted as "08 020").
+            if (!QChar::isSpace(c) && QChar::isPrint(c) && !vistos.contains(c)) {
+                vistos.insert(c);
+                f.rechazados << original;
+            }
+            continue;
+        }
+        const QString puesto = QString::fromUcs4(&tomado, 1);
+        if (tomado != c) {
+            Cp1252::Replacement r{original.toStdString(), puesto.toStdString()};
+            if (std::ranges::find(f.leidos, r) == f.leidos.end()) {
+                f.leidos.push_back(std::move(r));
+            }
+        }
+        f.texto += puesto;
+    }
+    return f;
+}
+
+// What the field says of the characters a paste left out (a single typed key
+// that is refused is simply not taken, as a key filter does).
+QString avisoRechazados(const Filtrado& f, const QString& insertado) {
+    if (f.rechazados.isEmpty() || insertado.toUcs4().size() < 2) {
+        return {};
+    }
+    QStringList entre;
+    for (const QString& c : f.rechazados) {
+        entre << QString::fromUtf8("\u00ab%1\u00bb").arg(c);
+    }
+    return QString::fromUtf8("Aquests car\u00e0cters no s'admeten en aquest camp i no s'han "
+                             "afegit: ") +
+           entre.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+} // namespace
+
 QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor,
-                       QString* aviso) {
+                       QString* aviso, const FiltroCaracter& filtro) {
     // The inserted part is what lies between the common beginning and end.
     const qsizetype shorter = std::min(before.size(), after.size());
     qsizetype prefix = 0;
@@ -49,9 +110,33 @@ QString limitarEdicion(const QString& before, const QString& after, int maxLengt
         --suffix;
     }
     const QString offered = after.mid(prefix, after.size() - prefix - suffix);
-    const Insercion inserted = textoInsertable(offered, prefix + suffix, maxLength);
+    Filtrado filtrado;
+    filtrado.texto = offered;
+    if (filtro && !offered.isEmpty()) {
+        const qsizetype cabe =
+            maxLength > 0 ? std::max<qsizetype>(0, maxLength - (prefix + suffix)) : -1;
+        filtrado = filtrar(offered, after.left(prefix), after.right(suffix), filtro, cabe);
+        if (filtrado.texto.isEmpty()) {
+            // Nothing of it goes in: neither does the selection it would replace go.
+            if (aviso) {
+                *aviso = avisoRechazados(filtrado, offered);
+            }
+            cursor = static_cast<int>(std::min(prefix, before.size()));
+            return before;
+        }
+    }
+    Insercion inserted = textoInsertable(filtrado.texto, prefix + suffix, maxLength);
+    inserted.sustituidos.insert(inserted.sustituidos.begin(), filtrado.leidos.begin(),
+                                filtrado.leidos.end());
     if (aviso) {
-        *aviso = avisoInsercion(inserted, maxLength);
+        QStringList partes;
+        for (const QString& parte :
+             {avisoRechazados(filtrado, offered), avisoInsercion(inserted, maxLength)}) {
+            if (!parte.isEmpty()) {
+                partes << parte;
+            }
+        }
+        *aviso = partes.join(QLatin1Char(' '));
     }
     if (inserted.texto == offered) {
         return after;
@@ -113,8 +198,8 @@ public:
     State validate(QString& input, int& pos) const override {
         if (edit_->isModified()) {
             QString aviso;
-            input =
-                praxa::limitarEdicion(edit_->textoAnterior_, input, edit_->maxLength_, pos, &aviso);
+            input = praxa::limitarEdicion(edit_->textoAnterior_, input, edit_->maxLength_, pos,
+                                          &aviso, edit_->Filtro);
             praxa::avisarCampo(edit_, aviso);
         }
         input = praxa::aplicarCaracteres(input, edit_->caracteres_);
@@ -144,6 +229,7 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
         }
         praxa::runHandler(OnChange, this);
     });
+    connect(this, &QLineEdit::textEdited, this, [this] { editado_ = true; });
 }
 
 void TPBEditEx::setCaracteres(TTipoCaracter mode) {
@@ -163,6 +249,25 @@ void TPBEditEx::setTextDisabled(int bgr) {
             update();
         }
     }
+}
+
+void TPBEditEx::entrar() {
+    // Keys typed while OnEnter waits (a help page up) are the user's edit.
+    editado_ = false;
+    textoAntesDeEntrar_ = text();
+    ColorFocoEx::entrar();
+    textoAlEntrar_ = text();
+    entrado_ = true;
+}
+
+void TPBEditEx::salir() {
+    const bool sinEditar = entrado_ && !editado_ && text() == textoAlEntrar_;
+    entrado_ = false;
+    if (sinEditar && text() != textoAntesDeEntrar_) {
+        setText(textoAntesDeEntrar_);
+    }
+    const QScopedValueRollback<bool> mientras(salidaSinEditar_, sinEditar);
+    ColorFocoEx::salir();
 }
 
 void TPBEditEx::despuesDeEntrar() {

@@ -11,10 +11,21 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <functional>
 
 class QAbstractButton;
 
 enum TTipoCaracter : unsigned char { tcNormal = 0, tcMayusculas = 1, tcMinusculas = 2 };
+
+namespace praxa {
+
+// What a field takes of one character the user types or pastes, given the
+// field's text as it would be with the character in place: the character that
+// goes in (itself, or another, such as a digit of another script read as its
+// value), or 0 when it is left out.
+using FiltroCaracter = std::function<char32_t(char32_t caracter, const QString& textoConCaracter)>;
+
+} // namespace praxa
 
 class TPBEditEx : public QLineEdit, public praxa::CampoEx {
     Q_OBJECT
@@ -46,6 +57,20 @@ public:
     // The text as it will be once a typed key replaces the selection, or goes in at
     // the caret when nothing is selected: what the key filters judge.
     QString TextoConTecla(QChar key) const;
+    // The characters the field takes, judged one by one for whatever the user puts
+    // in: typed keys, a paste, a drop. A paste of which some characters were left
+    // out says which; one that leaves nothing keeps the selection it would replace.
+    praxa::FiltroCaracter Filtro;
+
+    // True while OnExit runs after the user left the field without editing it.
+    // The text is then the one it had before it was entered (what entering showed
+    // for editing, such as an amount without its thousands points, is given
+    // back), and exit rules leave it as it is: a stored value is never rewritten
+    // or emptied by tabbing through it.
+    bool SalidaSinEditar() const { return salidaSinEditar_; }
+
+    void entrar() override;
+    void salir() override;
 
 protected:
     void despuesDeEntrar() override;
@@ -61,6 +86,12 @@ private:
     int textDisabled_ = praxa::kColorBlack;
     int maxLength_ = 0;
     bool seleccionarAlPulsar_ = false;
+    // The text before entering and as entering showed it.
+    QString textoAntesDeEntrar_;
+    QString textoAlEntrar_;
+    bool entrado_ = false;
+    bool editado_ = false; // the user changed the text since it was entered
+    bool salidaSinEditar_ = false;
 };
 
 namespace praxa {
@@ -70,12 +101,14 @@ namespace praxa {
 QString aplicarCaracteres(const QString& text, TTipoCaracter mode);
 
 // The result of a user edit that turned `before` into `after`: inserted characters
-// that Windows-1252 cannot hold become their stand-ins, and only as many are kept
-// as fit within maxLength (0 = unlimited); deletions always pass. `cursor` comes in
-// after the insertion and leaves after the kept characters. `aviso` (when given)
-// receives what the field says about it (empty when the insertion went in whole).
+// go through `filtro` (when set; an insertion of which it takes nothing leaves
+// `before` as it was), those Windows-1252 cannot hold become their stand-ins, and
+// only as many are kept as fit within maxLength (0 = unlimited); deletions always
+// pass. `cursor` comes in after the insertion and leaves after the kept
+// characters. `aviso` (when given) receives what the field says about it (empty
+// when the insertion went in whole, or was one character the filter refused).
 QString limitarEdicion(const QString& before, const QString& after, int maxLength, int& cursor,
-                       QString* aviso = nullptr);
+                       QString* aviso = nullptr, const FiltroCaracter& filtro = {});
 
 // Where a disabled edit draws its text (x of the text's left edge, top at y = 1);
 // `fits` tells whether the whole text fits (else textWidth is the shortened one's).

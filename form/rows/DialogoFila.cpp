@@ -9,7 +9,6 @@
 #include "foundation/text/UCadenas.h"
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UUtilidades.h"
-#include "foundation/text/UValidaciones.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -30,34 +29,24 @@ QString q(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The filters judge the text the key makes, the selection it replaces gone.
-int comasConTecla(const TPBEditEx* e, QChar key) {
-    return int(e->TextoConTecla(key).count(QChar(',')));
-}
-
-// '0' to '9' only: another script's digit would be stored as '?'.
-bool digito(QChar key) {
-    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
-}
+// The filters of typed and pasted characters alike judge the text the character
+// makes, the selection it replaces gone. A decimal digit of any script is read
+// as its value: another script's digit would be stored as '?'.
 
 // Only digits and one ','; no sign.
-void filtroImporte(TPBEditEx* e, QChar& key) {
-    if (key.unicode() == 13 || key.unicode() == 27 || digito(key)) {
-        return;
+char32_t filtroImporte(char32_t c, const QString& texto) {
+    if (const char32_t d = digitoDecimal(c)) {
+        return d;
     }
-    if (key != QChar(',') || comasConTecla(e, key) > 1) {
-        key = QChar();
-    }
+    return c == U',' && texto.count(QChar(',')) <= 1 ? c : 0;
 }
 
 // Digits, '-' and '/'; only digits once the text holds a ','.
-void filtroFecha(TPBEditEx* e, QChar& key) {
-    if (key.unicode() == 13 || key.unicode() == 27 || digito(key)) {
-        return;
+char32_t filtroFecha(char32_t c, const QString& texto) {
+    if (const char32_t d = digitoDecimal(c)) {
+        return d;
     }
-    if (comasConTecla(e, key) > 0 || (key != QChar('-') && key != QChar('/'))) {
-        key = QChar();
-    }
+    return (c == U'-' || c == U'/') && !texto.contains(QChar(',')) ? c : 0;
 }
 
 QString sinDosPuntos(const char* etiqueta) {
@@ -132,7 +121,7 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
             case TipoCampoFila::Importe:
             case TipoCampoFila::Porcentaje:
                 e->setAlignment(Qt::AlignRight);
-                e->OnKeyPress = [e](QChar& key) { filtroImporte(e, key); };
+                e->Filtro = filtroImporte;
                 // Typed without thousands points or a ",00" ending.
                 e->OnEnter = [e] {
                     e->setText(
@@ -141,7 +130,7 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
                 break;
             case TipoCampoFila::Fecha1900:
             case TipoCampoFila::Fecha2000:
-                e->OnKeyPress = [e](QChar& key) { filtroFecha(e, key); };
+                e->Filtro = filtroFecha;
                 break;
             case TipoCampoFila::Lectura:
                 e->setReadOnly(true);
@@ -157,7 +146,8 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
             }
             const TipoCampoFila tipo = c.tipo;
             e->OnExit = [this, e, tipo] {
-                if (!e->text().isEmpty()) {
+                // A value left without editing stays as it is.
+                if (!e->text().isEmpty() && !e->SalidaSinEditar()) {
                     if (tipo == TipoCampoFila::Importe) {
                         SalirImporte(e);
                     } else if (tipo == TipoCampoFila::Fecha1900 ||
@@ -233,16 +223,11 @@ void DialogoFila::Rechazar(TPBEditEx* campo, const QString& mensaje) {
 
 void DialogoFila::SalirImporte(TPBEditEx* campo) {
     std::string texto = campo->text().toStdString();
-    std::string mensaje;
-    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
-        Rechazar(campo, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
+    if (const auto refusal = ComprobarImporteLimitado(texto, campo->MaxLength())) {
+        Rechazar(campo, QString::fromStdString(*refusal));
         return;
     }
     campo->setText(QString::fromStdString(texto));
-    if (campo->MaxLength() > 0 &&
-        !UValidaciones::vLongitudMaxima(texto, campo->MaxLength(), mensaje)) {
-        Rechazar(campo, QString::fromStdString(mensaje));
-    }
 }
 
 void DialogoFila::SalirFecha(TPBEditEx* campo, TipoCampoFila tipo) {

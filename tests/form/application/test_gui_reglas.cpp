@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -264,36 +265,144 @@ TEST_F(Reglas, ChangedNifOffersTheCompanyDataOnce) {
     EXPECT_EQ(c("dadesdni")->text(), "B12345674");
 }
 
-TEST_F(Reglas, KeyFilters) {
+// Types text one character at a time, as a keyboard brings each (QTest types
+// ASCII only).
+void teclear(QWidget* w, const QString& text) {
+    for (const char32_t cp : text.toUcs4()) {
+        const QString key = QString::fromUcs4(&cp, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// Typed and pasted text go through one filter: a decimal digit of any script is
+// read as its value (Arabic-Indic, full-width, Devanagari), a superscript or
+// any other character is left out; the comma only while the text holds none.
+TEST_F(Reglas, KeyFiltersTakeTypedAndPastedTextAlike) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    c<TCheckBoxEx>("pj1")->setChecked(true); // opens the company page
     struct Case {
         const char* field;
         const char* text;
-        int selStart, selLength; // the key replaces this part; length 0: typed at the end
-        char16_t key;
-        bool kept;
+        int selStart, selLength; // the input replaces this part; length 0: at the end
+        const char* input;
+        const char* result;
     };
-    for (const Case& k :
-         {Case{"solimport", "12", 0, 0, ',', true}, Case{"solimport", "1,2", 0, 0, ',', false},
-          Case{"despesa2019", "0,50", 0, 4, ',', true}, // all selected
-          Case{"despesa2019", "10,50", 2, 3, ',', true},
-          Case{"despesa2019", "10,50", 0, 2, ',', false}, Case{"ind82020", "", 0, 0, ',', true},
-          Case{"ind32020", "5", 0, 0, 'a', false}, Case{"ind12020", "", 0, 0, '7', true},
-          Case{"dadescp", "0", 0, 0, 'x', false}, Case{"dadescp", "0", 0, 0, '8', true},
-          // Only '0' to '9': another script's digit or a full-width one would be
-          // stored as '?'.
-          Case{"dadescp", "08", 0, 0, u'\u0663', false},
-          Case{"solimport", "12", 0, 0, u'\uFF17', false},
-          Case{"ind12020", "", 0, 0, u'\u0967', false}}) {
-        SCOPED_TRACE(std::string(k.field) + " " + k.text + " " +
-                     QString(QChar(k.key)).toStdString());
-        auto* e = c(k.field);
-        e->setText(k.text);
-        if (k.selLength > 0) {
-            e->setSelection(k.selStart, k.selLength);
+    for (const Case& k : {
+             Case{"solimport", "12", 0, 0, ",", "12,"},
+             Case{"solimport", "1,2", 0, 0, ",", "1,2"},
+             Case{"despesa2019", "0,50", 0, 4, ",", ","}, // all selected
+             Case{"despesa2019", "10,50", 2, 3, ",", "10,"},
+             Case{"despesa2019", "10,50", 0, 2, ",", "10,50"},
+             Case{"ind82020", "", 0, 0, ",", ","},
+             Case{"ind32020", "5", 0, 0, "a", "5"},
+             Case{"ind12020", "", 0, 0, "7", "7"},
+             Case{"dadescp", "0", 0, 0, "x", "0"},
+             Case{"dadescp", "0", 0, 0, "8", "08"},
+             Case{"dadescp", "", 0, 0, "08\u0663\uFF120", "08320"},
+             Case{"dadescp", "", 0, 0, "08 020", "08020"},
+             Case{"solimport", "", 0, 0, "3\u0663\uFF13\u00B9", "333"},
+             Case{"solimport", "", 0, 0, "-1.234,5,6", "1234,56"},
+             Case{"ind52020", "", 0, 0, "\u0967\u0968", "12"}, // Devanagari
+             Case{"ind12020", "", 0, 0, "\u00B9", ""},
+         }) {
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(k.field) + " " + k.text + (pasted ? " pasted " : " typed ") +
+                         k.input);
+            auto* e = c(k.field);
+            form->Dispatcher().enfocar(e);
+            e->setText(k.text);
+            e->end(false);
+            if (k.selLength > 0) {
+                e->setSelection(k.selStart, k.selLength);
+            }
+            if (pasted) {
+                QApplication::clipboard()->setText(QString::fromUtf8(k.input));
+                e->paste();
+            } else {
+                teclear(e, QString::fromUtf8(k.input));
+            }
+            EXPECT_EQ(e->text().toStdString(), k.result);
+            e->clear();
         }
-        QChar key(k.key);
-        e->OnKeyPress(key);
-        EXPECT_EQ(!key.isNull(), k.kept);
+    }
+    EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+    // A paste says what it left out and which digits it read as others.
+    auto* e = c("solimport");
+    form->Dispatcher().enfocar(e);
+    ui.notices.clear();
+    QApplication::clipboard()->setText(QString::fromUtf8("3\u0663\u00B9x 5"));
+    e->paste();
+    EXPECT_EQ(e->text(), "335");
+    ASSERT_EQ(ui.notices.size(), 1u);
+    EXPECT_EQ(ui.lastNotice().toStdString(),
+              "Aquests caràcters no s'admeten en aquest camp i no s'han afegit: «¹», «x». "
+              "Aquests caràcters no es poden desar i s'han substituït: «\u0663» per «3».");
+}
+
+// A stored value the form cannot take (a damaged file) stays as it is when the
+// user tabs through it; once edited, the field's own rule judges it, with the
+// rule's text.
+TEST_F(Reglas, LeavingAFieldUneditedNeverChangesIt) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    c<TCheckBoxEx>("pj1")->setChecked(true);
+    const QString major = QString::fromUtf8("El valor introduït ha de ser menor o igual que ");
+    const char* const damaged = "12345678901234567";
+    struct Case {
+        const char* field;
+        const char* stored;
+        const char* typed; // null: left without editing; '\b' a backspace
+        const char* left;
+        QString box;
+    };
+    for (const Case& k : {
+             Case{"ind52017", damaged, nullptr, damaged, {}},
+             Case{"ind32017", damaged, nullptr, damaged, {}},
+             Case{"ind22017", damaged, nullptr, damaged, {}},
+             Case{"solimport", damaged, nullptr, damaged, {}},
+             Case{"despesa2019", damaged, nullptr, damaged, {}},
+             Case{"dadescp", "99999", nullptr, "99999", {}},
+             Case{"soldni", "1234567Z", nullptr, "1234567Z", {}},
+             // Shown without thousands points while in the field, given back as stored.
+             Case{"ind52018", "1.234,50", nullptr, "1.234,50", {}},
+             Case{"ind52018", "1234,5", nullptr, "1234,5", {}},
+             // The field takes no more digits: the user shortens the value.
+             Case{"ind52017", damaged, "\b", "", major + "999.999,99."},
+             Case{"ind32017", damaged, "\b", "", major + "9.999.999.999,99."},
+             Case{"ind22017", damaged, "\b", "", cat("2002")},
+             Case{"solimport", damaged, "\b", "", major + "9.999.999.999,99."},
+             Case{"ind52018", "1234,5", "6", "1.234,56", {}},
+         }) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.stored + " " + (k.typed ? k.typed : "-"));
+        auto* e = c(k.field);
+        e->setText(QString::fromUtf8(k.stored));
+        ui.shown.clear();
+        form->Dispatcher().enfocar(e);
+        if (k.typed) {
+            QTest::keyClick(e, Qt::Key_End);
+            for (const char* t = k.typed; *t; ++t) {
+                if (*t == '\b') {
+                    QTest::keyClick(e, Qt::Key_Backspace);
+                } else {
+                    QTest::keyClicks(e, QString(QChar(*t)));
+                }
+            }
+        }
+        form->Dispatcher().enfocar(c("solemp"));
+        EXPECT_EQ(e->text().toStdString(), k.left);
+        if (k.box.isNull()) {
+            EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_EQ(ui.shown[0].text.toStdString(), k.box.toStdString());
+        }
+        form->Dispatcher().enfocar(c("solemp"));
     }
 }
 

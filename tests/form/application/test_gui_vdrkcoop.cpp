@@ -469,11 +469,8 @@ TEST_F(VDRKCoop, TheLongestTextsSurviveReopeningInAShownWindowAndVisitingEveryPa
                 continue;
             }
             const int n = e->MaxLength() > 0 ? e->MaxLength() : 60;
-            QChar letra('a');
-            if (e->OnKeyPress) {
-                e->OnKeyPress(letra);
-            }
-            e->setText(letra.isNull() ? QString("9876543210").repeated(2).left(n) : prosa(n));
+            const bool letras = !e->Filtro || e->Filtro(U'a', QStringLiteral("a")) != 0;
+            e->setText(letras ? prosa(n) : QString("9876543210").repeated(2).left(n));
         }
     }
     // Every memo: pasted prose with line breaks, longer than any memo keeps; the

@@ -72,6 +72,14 @@ TEST(Controls, MaxLengthLimitsTypingAndPastingButNotProgramText) {
     teclear(e, "ABCDEFGHIJ");
     EXPECT_EQ(e->text(), "ABCDEFGH");
 
+    // A stored text well over the limit is shortened key by key.
+    e->setText(QStringLiteral("Setembre de 2018"));
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "Setembre de 201");
+    teclear(e, "9");
+    EXPECT_EQ(e->text(), "Setembre de 201");
+
     e->setText(QStringLiteral("ab"));
     e->end(false);
     QApplication::clipboard()->setText(QStringLiteral("123456789"));
@@ -290,6 +298,73 @@ TEST(Controls, ExitRuleRunsOnceOnAMoveInsideTheWindowOnly) {
     win.edits[1]->setFocus();
     EXPECT_EQ(exits1, 0);
     EXPECT_EQ(enters1, 1);
+}
+
+// Leaving a field the user did not edit gives back the text it had before it was
+// entered (an amount shown without its thousands points while there) and tells
+// the exit rule so; anything typed or pasted, even while the entry's own handler
+// still runs (a help page up), or set by the program while there, is an edit.
+TEST(Controls, LeavingAnUneditedFieldGivesItsTextBack) {
+    Window win(2);
+    praxa::test::ScriptedUi ui;
+    praxa::FocusDispatcher dispatcher(win.w.get());
+    TPBEditEx* e = win.edits[0];
+    struct Case {
+        const char* name;
+        std::function<void()> whileEntering; // inside OnEnter, after the normalising
+        std::function<void()> whileThere;
+        const char* left;
+        bool unedited;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, "1.234,50", true},
+        {"typed",
+         {},
+         [&] {
+             e->end(false);
+             teclear(e, "6");
+         },
+         "1234,506",
+         false},
+        {"pasted",
+         {},
+         [&] {
+             e->end(false);
+             QApplication::clipboard()->setText(QStringLiteral("7"));
+             e->paste();
+         },
+         "1234,507",
+         false},
+        {"typed while entering", [&] { teclear(e, "8"); }, {}, "1234,508", false},
+        {"set by the program", {}, [&] { e->setText(QStringLiteral("99")); }, "99", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dispatcher.enfocar(win.edits[1]);
+        e->setText(QStringLiteral("1.234,50"));
+        e->OnEnter = [&] {
+            e->setText(e->text().remove(QChar('.')));
+            e->end(false);
+            if (k.whileEntering) {
+                k.whileEntering();
+            }
+        };
+        bool unedited = !k.unedited;
+        QString seen;
+        e->OnExit = [&] {
+            unedited = e->SalidaSinEditar();
+            seen = e->text();
+        };
+        dispatcher.enfocar(e);
+        if (k.whileThere) {
+            k.whileThere();
+        }
+        dispatcher.enfocar(win.edits[1]);
+        EXPECT_EQ(e->text().toStdString(), k.left);
+        EXPECT_EQ(seen.toStdString(), k.left);
+        EXPECT_EQ(unedited, k.unedited);
+        EXPECT_FALSE(e->SalidaSinEditar());
+    }
 }
 
 TEST(Controls, ExitRuleThatRefusesKeepsTheFocusOnItsField) {

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QTest>
@@ -219,12 +220,12 @@ TEST_F(Dialogos, AmountFieldsFilterKeysValidateAndRespectTheirLength) {
 
     d.MoverFoco(e);
     QTest::keyClicks(e, "-1a2,3,4");
-    // Digits are '0' to '9' only: not another script's nor full-width ones.
+    // Another script's digit and a full-width one are read as their value.
     for (const char16_t digit : {u'\u0663', u'\uFF17'}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(digit)));
         QApplication::sendEvent(e, &press);
     }
-    EXPECT_EQ(e->text(), "12,34");
+    EXPECT_EQ(e->text(), "12,3437");
 
     struct Caso {
         const char* escrito;
@@ -265,6 +266,58 @@ TEST_F(Dialogos, AmountFieldsFilterKeysValidateAndRespectTheirLength) {
     QTest::keyClicks(e, ",75");
     salir(d);
     EXPECT_EQ(e->text(), "0,75");
+}
+
+// What is pasted into an amount goes through the filter of typed keys: a decimal
+// digit of any script is read as its value; a superscript, a sign, a point or a
+// second comma is left out. Nothing half taken is then emptied with a box.
+TEST_F(Dialogos, PastingIntoAnAmountTakesWhatTypingTakes) {
+    auto grid = nuevoGrid("dpc", 7);
+    TFGridPersonalPropi d(nullptr);
+    d.AsignarGrid(grid.get());
+    d.AsignarModo(0);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    TPBEditEx* e = d.Edit("CosteHoras"); // MaxLength 8
+    struct Caso {
+        const char *ofrecido, *queda, *sale;
+    };
+    const Caso casos[] = {
+        {"3\u0663\uFF13\u00B9", "333", "333,00"},
+        {"-1.25,5,7", "125,57", "125,57"},
+        {"\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19", "12345678", ""},
+    };
+    for (const bool pegado : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(pegado ? "pasted " : "typed ") + c.ofrecido);
+            d.MoverFoco(d.Edit("Horas"));
+            e->clear();
+            d.MoverFoco(e);
+            ui.shown.clear();
+            if (pegado) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.ofrecido));
+                e->paste();
+            } else {
+                for (const char32_t cp : QString::fromUtf8(c.ofrecido).toUcs4()) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                    QString::fromUcs4(&cp, 1));
+                    QApplication::sendEvent(e, &press);
+                }
+            }
+            EXPECT_EQ(e->text().toStdString(), c.queda);
+            salir(d);
+            if (*c.sale) {
+                EXPECT_EQ(e->text().toStdString(), c.sale);
+                EXPECT_TRUE(ui.shown.empty()) << ui.lastText().toStdString();
+            } else {
+                // Eight digits are more than the field's 99.999,99.
+                EXPECT_EQ(ui.shown.size(), 1u);
+                EXPECT_EQ(ui.lastText().toStdString(),
+                          "El valor introduït ha de ser menor o igual que 99.999,99.");
+            }
+        }
+    }
 }
 
 TEST_F(Dialogos, EnterMovesOnAndAcceptsInTheLastFieldEscCancels) {
