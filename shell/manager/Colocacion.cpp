@@ -1,5 +1,6 @@
 #include "shell/manager/Colocacion.h"
 
+#include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 
 #include <algorithm>
@@ -489,6 +490,14 @@ Colocacion::Colocacion(fs::path base, std::string fichero, std::string carpeta, 
     for (const std::string& n : {e.fichero, e.carpeta}) {
         if (!n.empty() && !nombreSimple(n)) {
             throw PraxaError("Nom de fitxer no v\u00e0lid: \"" + n + "\".");
+        }
+    }
+    // The file goes in by a rename, which would replace another account's link
+    // where others can write: refused there, as every write of ours is.
+    if (!e.fichero.empty()) {
+        const std::string rechazo = linkRefusal(e.base / e.fichero);
+        if (!rechazo.empty()) {
+            throw PraxaError(rechazo);
         }
     }
     e.abrir();

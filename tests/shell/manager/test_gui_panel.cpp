@@ -487,7 +487,7 @@ TEST_F(PanelTest, AnExportAsksAtALinkOfAnotherAccountAndIsRefusedThere) {
         chooseFolder(shared);
         ui.answers = {MsgButton::Yes};
         p->ExportarExecute();
-        ASSERT_EQ(ui.shown.size(), 2u);
+        ASSERT_EQ(ui.shown.size(), 2u) << ui.shown[0].text.toStdString();
         EXPECT_EQ(ui.shown[0].text, QString::fromStdString(link.string()) +
                                         QStringLiteral(" ja existeix. Desitja sobreescriure'l?"));
         EXPECT_EQ(ui.shown[1].icon, MsgIcon::Warning);
