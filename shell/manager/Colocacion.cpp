@@ -531,10 +531,8 @@ void Colocacion::colocar() {
     RegistroColocacion& e = *estado_;
     sincronizarArbol(e.temp());
     e.anotar("copiada");
-    try {
-        e.apartar();
-        e.anotar("apartada");
-    } catch (const std::exception& error) {
+    // Goes back after a failure; what cannot go back is named, never lost.
+    const auto retroceder = [&e](const std::exception& error) {
         try {
             e.anotar("deshaciendo");
             e.retroceder();
@@ -543,6 +541,12 @@ void Colocacion::colocar() {
                              e.destino().string() + "\" \u00e9s a \"" + e.aparte().string() +
                              "\".");
         }
+    };
+    try {
+        e.apartar();
+        e.anotar("apartada");
+    } catch (const std::exception& error) {
+        retroceder(error);
         throw;
     }
     try {
@@ -550,14 +554,7 @@ void Colocacion::colocar() {
     } catch (const std::exception& error) {
         // A move that fails now (a name the disk refuses) is undone as a crash
         // before this stage would be.
-        try {
-            e.anotar("deshaciendo");
-            e.retroceder();
-        } catch (...) {
-            throw PraxaError(std::string(error.what()) + " El contingut anterior de \"" +
-                             e.destino().string() + "\" \u00e9s a \"" + e.aparte().string() +
-                             "\".");
-        }
+        retroceder(error);
         throw;
     }
     e.terminar();

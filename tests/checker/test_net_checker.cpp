@@ -47,6 +47,16 @@ TListaURLObj listaCon(int port, int direcciones, bool ssl = false) {
     return lista;
 }
 
+// One address: a GET of "/procesar" on a server started here.
+TURLObj procesarEn(const RawServer& service) {
+    TURLObj entrada;
+    entrada.conexion.servidor = "127.0.0.1";
+    entrada.conexion.port = service.portText();
+    entrada.conexion.ruta = "/procesar";
+    entrada.conexion.metodo = "GET";
+    return entrada;
+}
+
 void conProxy(TListaURLObj& lista, const std::string& host, const std::string& port) {
     for (auto& entrada : lista) {
         entrada.conexion.proxy.servidor = host;
@@ -251,11 +261,7 @@ TEST(ComprobarURL, AReplyCutShortFailsWithTheTransfersCause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RawServer service([&c](const std::string&) { return RawReply{c.bytes}; });
-        TURLObj entrada;
-        entrada.conexion.servidor = "127.0.0.1";
-        entrada.conexion.port = service.portText();
-        entrada.conexion.ruta = "/procesar";
-        entrada.conexion.metodo = "GET";
+        TURLObj entrada = procesarEn(service);
         TProvalix prueba("cat");
         prueba.ComprobarURL(nullptr, entrada);
         EXPECT_EQ(service.hits, 1);
@@ -275,11 +281,7 @@ TEST(ComprobarURL, AReplyPastTheLimitSaysSo) {
     RawServer service([](const std::string&) {
         return RawReply{"HTTP/1.1 200 OK\r\nContent-Length: 314572800\r\n\r\nOK"};
     });
-    TURLObj entrada;
-    entrada.conexion.servidor = "127.0.0.1";
-    entrada.conexion.port = service.portText();
-    entrada.conexion.ruta = "/procesar";
-    entrada.conexion.metodo = "GET";
+    TURLObj entrada = procesarEn(service);
     TProvalix prueba("cat");
     prueba.ComprobarURL(nullptr, entrada);
     EXPECT_EQ(entrada.codigo, "10040");
