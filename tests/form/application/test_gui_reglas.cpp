@@ -13,6 +13,7 @@
 #include "foundation/xml/FicheroDatos.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -265,17 +266,7 @@ TEST_F(Reglas, ChangedNifOffersTheCompanyDataOnce) {
     EXPECT_EQ(c("dadesdni")->text(), "B12345674");
 }
 
-// Types text one character at a time, as a keyboard brings each (QTest types
-// ASCII only).
-void teclear(QWidget* w, const QString& text) {
-    for (const char32_t cp : text.toUcs4()) {
-        const QString key = QString::fromUcs4(&cp, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(w, &release);
-    }
-}
+using praxa::test::teclear;
 
 // Typed and pasted text go through one filter: a decimal digit of any script is
 // read as its value (Arabic-Indic, full-width, Devanagari), a superscript or

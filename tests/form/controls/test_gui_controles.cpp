@@ -8,6 +8,7 @@
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/Teclado.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,17 +40,7 @@ struct Window {
     }
 };
 
-// Types text one character at a time (QTest only types ASCII); a character
-// outside the basic plane comes with one key, as a keyboard brings it.
-void teclear(QWidget* w, const QString& text) {
-    for (const char32_t cp : text.toUcs4()) {
-        const QString key = QString::fromUcs4(&cp, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, key);
-        QApplication::sendEvent(w, &release);
-    }
-}
+using praxa::test::teclear;
 
 } // namespace
 
