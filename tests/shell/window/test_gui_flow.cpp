@@ -170,8 +170,12 @@ TEST_F(FlowTest, EscOnTheSaveQuestionAtExitKeepsTheApplicationAndTheProgram) {
     EXPECT_FALSE(w.mdiArea()->subWindowList()[0]->close());
     ASSERT_TRUE(kept);
     ui.answers = {MsgButton::No, MsgButton::No};
-    EXPECT_TRUE(w.mdiArea()->subWindowList()[0]->close());
-    EXPECT_TRUE(w.mdiArea()->subWindowList()[1]->close());
+    // A closed window leaves the list at once: both are taken before either closes.
+    const auto abiertas = w.mdiArea()->subWindowList();
+    ASSERT_EQ(abiertas.size(), 2);
+    for (QMdiSubWindow* sub : abiertas) {
+        EXPECT_TRUE(sub->close());
+    }
     QApplication::processEvents();
     EXPECT_TRUE(w.mdiArea()->subWindowList().isEmpty());
 }
