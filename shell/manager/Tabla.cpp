@@ -633,8 +633,10 @@ int TUPanel::ExportarSolicitudes(QString* motivo) {
         if (seleccionadas.size() == 1) {
             lineas << fallidas.front().second;
         } else {
+            // Each line names its row, once: a cause that names it already stands alone.
             for (const auto& [nombre, causa] : fallidas) {
-                lineas << QChar('\'') + nombre + QStringLiteral("': ") + causa;
+                const QString fila = QChar('\'') + nombre + QChar('\'');
+                lineas << (causa.contains(fila) ? causa : fila + QStringLiteral(": ") + causa);
             }
             if (!exportadas.isEmpty()) {
                 lineas << QStringLiteral("S'han exportat: ") +

@@ -460,8 +460,10 @@ TEST_F(PanelTest, ExportingSeveralGoesOnPastAFailureAndListsEachInOneWarning) {
                         "\": " + std::strerror(ENOSPC)),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("'C': "), std::string::npos) << text;
-    EXPECT_NE(text.find((out / "C").string()), std::string::npos) << text;
+    // A refusal that names its row already is not prefixed with the name again.
+    EXPECT_NE(text.find("\nNo s'ha exportat 'C': la carpeta \"" + (out / "C").string()),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("'A', 'D'"), std::string::npos) << text;
 }
 
