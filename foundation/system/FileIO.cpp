@@ -21,6 +21,13 @@ namespace {
 std::atomic<int> gFailWrites{0};
 std::atomic<int> gFailWritesAfter{0};
 std::atomic<int> gFailWritesError{EIO};
+std::function<void()> gBeforeRename;
+
+void beforeRename() {
+    if (gBeforeRename) {
+        gBeforeRename();
+    }
+}
 
 // mkstemp fills the last six characters of its template.
 constexpr std::size_t kTemporarySuffix = 6;
@@ -257,6 +264,7 @@ void writeAtomicWith(const std::filesystem::path& given,
     const std::filesystem::path path = linkTarget(given, given);
     const std::filesystem::path dir = path.parent_path().empty() ? "." : path.parent_path();
     Temporary tmp = writeTemporary(path, path, produce, mode, forceMode, durable);
+    beforeRename();
     if (::rename(tmp.name.c_str(), path.c_str()) != 0) {
         const int err = errno;
         tmp.release(false);
@@ -282,6 +290,10 @@ void failNextWritesForTesting(int count, int error, int after) {
     gFailWrites = count;
 }
 
+void beforeRenameForTesting(std::function<void()> hook) {
+    gBeforeRename = std::move(hook);
+}
+
 PendingFile::PendingFile(const std::filesystem::path& target,
                          const std::function<void(const WritePiece&)>& produce, unsigned mode,
                          const std::filesystem::path& shownAs)
@@ -297,6 +309,7 @@ PendingFile::~PendingFile() {
 }
 
 void PendingFile::commit() {
+    beforeRename();
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         throw PraxaError(describe(shownAs_, "No es pot desar el fitxer", errno));
     }
