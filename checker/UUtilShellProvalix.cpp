@@ -3,6 +3,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/system/UutilsRegistre.h"
 #include "foundation/text/UUtilidades.h"
 
@@ -179,7 +180,9 @@ bool EscribirLog(const std::string& texto, const std::string& fichero) {
     try {
         namespace fs = std::filesystem;
         const fs::path carpeta = praxa::AppPaths::file(praxa::AppPaths::kLog);
-        fs::create_directories(carpeta);
+        // Every copy of the program shares the pass phrase: the log is for this
+        // user's eyes only, as its folder is from the moment it is made.
+        praxa::makePrivateFolder(carpeta);
         const fs::path nombre = carpeta / fs::u8path(fichero);
         TCrypto crypto;
         std::string anterior;
@@ -200,7 +203,7 @@ bool EscribirLog(const std::string& texto, const std::string& fichero) {
         }
         const std::string nuevo =
             praxa::extendLogText(std::move(anterior), texto, QDateTime::currentDateTime());
-        crypto.EscribirArchivoCifrado(nombre, nuevo);
+        praxa::writePrivateFileAtomic(nombre, crypto.CifrarStream(nuevo));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -1,5 +1,6 @@
 // Praxa2018: the main window over the shell library.
 #include "form/pickers/UListadosInicio.h"
+#include "foundation/app/AppPaths.h"
 #include "foundation/app/ConfigurationCheck.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/ui/AjustePantalla.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     praxa::wireShellServices();
     // Copies that a save cut short by a crash left in the applications folder.
     praxa::SolicitudFolder::principalFolder().borrarTemporales();
+    // And beside the program's own files: a killed settings save's copy holds the
+    // proxy password.
+    praxa::AppPaths::removeKilledWrites();
     // Print runs that were killed left the application's pages behind, and
     // configuration checks their check document (with the proxy password).
     LimpiarImpresionesInterrumpidas();

@@ -1,5 +1,7 @@
 #include "foundation/app/AppPaths.h"
 
+#include "foundation/system/FileIO.h"
+
 #include <mutex>
 #include <system_error>
 
@@ -37,6 +39,14 @@ void AppPaths::setProgramDir(const std::filesystem::path& dir) {
 
 std::filesystem::path AppPaths::file(const std::string& relative) {
     return programDir() / std::filesystem::u8path(relative);
+}
+
+void AppPaths::removeKilledWrites() {
+    // The connection settings (with the proxy password) and the printed error
+    // list's page are written in the program folder itself.
+    for (const std::filesystem::path& folder : {programDir(), file(kPdf), file(kLog)}) {
+        removeKilledWriteTemporaries(folder);
+    }
 }
 
 } // namespace praxa

@@ -15,6 +15,10 @@ public:
     static void setProgramDir(const std::filesystem::path& dir);
     // programDir() / relative, where relative is a name such as "Llistats/cp.bd".
     static std::filesystem::path file(const std::string& relative);
+    // Removes what killed writes left in the program folder and in the folders
+    // beside it that the program writes (PDF, log): this user's temporaries that
+    // no write holds. For the start, before anything writes there.
+    static void removeKilledWrites();
 
     // Folder names of the program folder, spelled as the system has always spelled them.
     static constexpr const char* kApplications = "Sol\u00b7licituds";

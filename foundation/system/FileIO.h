@@ -1,14 +1,19 @@
-// Whole-file reads and atomic writes. A write goes to a temporary file in the
-// target's folder (".praxa-XXXXXX", a short name of its own, locked with flock by
-// its writer until it is renamed), is flushed and fsync'ed, and is renamed over
-// the target, so a failure leaves the previous file intact. A write removes no
-// file but its own temporary. Errors raise PraxaError with a text that names the
-// file.
+// Whole-file reads and atomic writes. A write opens the target's folder once and
+// works relative to it: its temporary file (".praxa-XXXXXX", a short name of its
+// own, made new and never through a link, locked with flock by its writer until
+// it is renamed) is flushed and fsync'ed and renamed over the target in that same
+// folder, so a failure leaves the previous file intact. Before it writes, a write
+// removes what killed writes left in that folder: this user's temporaries that
+// no write holds, and nothing else. Errors raise PraxaError with a text that
+// names the file.
 //
 // A path that is a link writes the file the link names; the link stays. In a
 // folder that others than its owner can write (a shared /tmp subfolder, a group
 // share), a link that another account owns is never followed: the write is
-// refused, naming the place.
+// refused, naming the place. The same holds for a link in place of the folder.
+//
+// A read opens without waiting and reads only a regular file: a pipe, a device or
+// a folder in its place is refused, naming it and what it is.
 #pragma once
 
 #include <filesystem>
@@ -17,11 +22,33 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/text/Errors.h"
+
 namespace praxa {
 
-// The whole file. Anything that is not a complete read (a missing file, a folder,
-// a device or a pipe, an input-output error) raises.
-std::string readFileBytes(const std::filesystem::path& path);
+// A read refused before a byte was read: the path is there, but it is no file to
+// read (a folder, a pipe, a device), or not one the caller takes (a link, another
+// account's file). The text names the file; cause() says what it is.
+class ReadRefused : public PraxaError {
+public:
+    ReadRefused(const std::filesystem::path& path, const std::string& cause);
+    const std::string& cause() const noexcept { return cause_; }
+
+private:
+    std::string cause_;
+};
+
+struct ReadRules {
+    // False: a link at the path is refused, not followed.
+    bool followLinks = true;
+    // True: a file another account owns is refused.
+    bool ownFileOnly = false;
+};
+
+// The whole file. Anything that is not a complete read of a regular file raises:
+// ReadRefused for what is there but no file to read under `rules`, PraxaError
+// for the rest (a missing file, an input-output error).
+std::string readFileBytes(const std::filesystem::path& path, ReadRules rules = {});
 
 // mode: permission bits of a newly created file (an existing file keeps its own).
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
@@ -31,6 +58,21 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // in a folder others can write), or empty when it would not: for a look before
 // anything else opens the path.
 std::string linkRefusal(const std::filesystem::path& path);
+
+// What a write to a path would find at its name, looked at from its folder
+// without opening the file, links followed as the write follows them: for a
+// look before the write that neither waits on a pipe nor makes a file.
+struct WriteTarget {
+    enum class Kind { Absent, File, Folder, Other };
+    Kind kind = Kind::Absent;
+    // For Other: what is there ("és una canonada amb nom (FIFO), no un fitxer.").
+    std::string cause;
+    // Whether this user may write there: into the folder, and the file if any.
+    bool writable = false;
+};
+// Raises PraxaError naming the path where a write would fail before its file
+// (a link it refuses, as linkRefusal says; a folder that is not there).
+WriteTarget inspectWriteTarget(const std::filesystem::path& path);
 
 // Takes the next piece of a file's bytes.
 using WritePiece = std::function<void(std::string_view)>;
@@ -70,6 +112,9 @@ private:
     std::filesystem::path target_;
     std::filesystem::path shownAs_;
     std::filesystem::path temporary_;
+    std::string name_;          // the target's name in its folder
+    std::string temporaryName_; // the temporary's
+    int folder_ = -1;           // the folder both are in, opened once
     int lock_ = -1;
     bool placed_ = false;
 };
@@ -101,8 +146,20 @@ std::optional<FileStamp> fileStamp(const std::filesystem::path& path);
 
 // Leaves a folder and everything in it to this user alone: folders 0700, files
 // 0600. Links are neither followed nor changed, nor is what is not this user's;
-// what cannot be changed stays as it is.
+// what cannot be changed stays as it is. Each folder is opened once and what is
+// in it is changed relative to it, never by path.
 void makeTreePrivate(const std::filesystem::path& folder);
+
+// Makes `folder` (and any missing folder above it) readable by this user only
+// from the moment it exists, whatever the umask. One that is there already is
+// left as it is. Raises PraxaError naming the folder when it cannot be made.
+void makePrivateFolder(const std::filesystem::path& folder);
+
+// Removes from `folder` what killed atomic writes left there: this user's
+// temporaries (plain files of today's short shape) that no write holds. Links,
+// folders, other accounts' files and a running write's temporary stay. A
+// missing or unreadable folder is left alone.
+void removeKilledWriteTemporaries(const std::filesystem::path& folder);
 
 // Writes all of `bytes` to an open file descriptor, going on after interruptions.
 // False on the first failed write, errno telling why.
@@ -114,9 +171,9 @@ bool writeAllTo(int fd, std::string_view bytes);
 // `suffix` (any letter case). Only plain files of this user's are taken; links,
 // folders and other accounts' files are left alone. Another program may be
 // writing one of the older ones now: `remove` gets each with its file's name and
-// removes it only when no write of that file can be under way. For a folder that
-// is this program's alone (the applications folder): elsewhere a file of today's
-// shape may be someone else's.
+// removes it only when no write of that file can be under way. The older shape
+// is taken only in a folder that is this program's alone (the applications
+// folder): elsewhere a file of that shape may be someone else's.
 using RemoveTemporary =
     std::function<void(const std::filesystem::path& temporary, const std::string& file)>;
 void removeWriteTemporaries(const std::filesystem::path& folder, const std::string& suffix,

@@ -42,8 +42,11 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 } // namespace
 
 WorkFolder::WorkFolder(const fs::path& parent, const std::string& prefix) {
-    std::error_code ec;
-    fs::create_directories(parent, ec);
+    try {
+        makePrivateFolder(parent);
+    } catch (const PraxaError&) {
+        // Said below, as the folder that could not be made.
+    }
     // The lock comes first, so that a start-up clean-up never takes a folder
     // that is being made.
     for (int attempt = 0; attempt < 10 && lock_ < 0; ++attempt) {
@@ -80,9 +83,12 @@ WorkFolder::~WorkFolder() {
 }
 
 void writePrivateFile(const fs::path& file, std::string_view bytes) {
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && writeAllTo(fd, bytes);
+    // Never through a link, never waiting on a pipe, only ever into a plain file.
+    const int fd = ::open(file.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st {};
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, 0600) == 0 &&
+              writeAllTo(fd, bytes);
     if (fd >= 0 && ::close(fd) != 0) {
         ok = false;
     }

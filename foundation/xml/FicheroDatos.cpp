@@ -73,6 +73,9 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     std::string bytes;
     try {
         bytes = praxa::readFileBytes(file);
+    } catch (const praxa::ReadRefused& e) {
+        // There, but nothing to read (a pipe, a device, a folder): say what it is.
+        throw ErrorLectura(M::NoFitxer, inicio + e.cause());
     } catch (const std::exception& e) {
         throw ErrorLectura(M::Lectura, e.what());
     }

@@ -160,7 +160,8 @@ public:
 class ErrorLectura : public praxa::PraxaError {
 public:
     enum class Motivo {
-        Lectura,   // missing, not readable, not a file
+        Lectura,   // missing, not readable
+        NoFitxer,  // there, but a pipe, a device or a folder
         Desxifrat, // too short, or it deciphers into no text (damaged, another key)
         XML,       // it deciphers into text that is not a whole XML document
         Arrel      // an XML document, but not an application

@@ -215,10 +215,18 @@ void GenerarPDF(const std::vector<std::string>& paginas, const std::string& Ruta
                    Codigo.empty() ? "xml_borrador.xtf" : "", "", "", "", relativa + "ini_t.xtf",
                    relativa + "par_t.xtf", relativa + "imp_t.xtf", "2.5", "1", "0", t, FicheroPDF,
                    f}));
-        // The tool's own error file says more than its exit code.
-        if (fs::exists(errores)) {
-            const std::string texto = LeerArchivo(errores);
-            fs::remove(errores);
+        // The tool's own error file says more than its exit code. Only a plain
+        // file of this user's is the tool's: anything else there (another
+        // account's link to a file of the user's, a pipe) is named, never read.
+        if (fs::exists(fs::symlink_status(errores, ec))) {
+            std::string texto;
+            try {
+                texto = praxa::readFileBytes(errores, {.followLinks = false, .ownFileOnly = true});
+            } catch (const praxa::ReadRefused&) {
+                fs::remove(errores, ec);
+                throw;
+            }
+            fs::remove(errores, ec);
             if (texto.find("El proceso no tiene acceso") != std::string::npos) {
                 fitxerEnUs(FicheroPDF);
             }

@@ -4,6 +4,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
 #include "output/CodBarras/UCodbarras.h"
@@ -84,15 +85,11 @@ void limpiar() {
                ec);
 }
 
-// The program folder's PDF folder, made again when the user removed it.
+// The program folder's PDF folder, made again when the user removed it: the
+// user's alone from its making, as the PDFs in it are.
 std::filesystem::path carpetaPDF() {
     const std::filesystem::path carpeta = praxa::AppPaths::file(praxa::AppPaths::kPdf);
-    std::error_code ec;
-    std::filesystem::create_directories(carpeta, ec);
-    if (ec) {
-        throw praxa::PraxaError("No s'ha pogut crear la carpeta \"" + carpeta.string() +
-                                "\": " + ec.message());
-    }
+    praxa::makePrivateFolder(carpeta);
     return carpeta;
 }
 

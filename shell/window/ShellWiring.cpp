@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -36,35 +37,82 @@ namespace {
 // The last company reply, kept from the lookup until the user chose to fill.
 std::optional<RespuestaEmpreses> ultimaEmpresa;
 
-// The print dialog's own look at the file chosen (when its button is pressed,
-// before it accepts) opens that file: at a link naming nothing it makes the file
-// the link names, and then removes the link. A link of another account where
-// others can write is refused before that look, and the dialog stays open for
-// another name; the write itself refuses it too.
+// Qt's print dialog looks at the file chosen, when its button is pressed, by
+// opening it to append: a pipe there holds the program until someone reads it,
+// and a link another account re-makes there after any look of ours makes a file
+// wherever it names. So the dialog never opens the name itself: the look is
+// ours, from the folder, following links as the write does and opening nothing,
+// with the dialog's own questions; Qt keeps its other checks. The PDF is then
+// put in place by the checked write.
 class DialogoImprimir : public QPrintDialog {
 public:
     DialogoImprimir(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
         auto* botones = findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
         if (botones && disconnect(botones, SIGNAL(accepted()), this, SLOT(_q_checkFields()))) {
-            connect(botones, &QDialogButtonBox::accepted, this, [this] {
-                if (!rechazado()) {
-                    QMetaObject::invokeMethod(this, "_q_checkFields");
-                }
-            });
+            connect(botones, &QDialogButtonBox::accepted, this, [this] { comprobar(); });
         }
     }
 
 private:
-    bool rechazado() {
-        const auto* fichero = findChild<QLineEdit*>(QStringLiteral("filename"));
-        if (!fichero || !fichero->isEnabled()) {
-            return false;
+    void comprobar() {
+        auto* fichero = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (fichero && fichero->isEnabled()) {
+            if (!ficheroAceptable(fichero->text())) {
+                return;
+            }
+            // The dialog's own checks pass over a name that cannot be edited.
+            fichero->setEnabled(false);
         }
-        const std::string rechazo = linkRefusal(fichero->text().toStdString());
+        QMetaObject::invokeMethod(this, "_q_checkFields");
+        if (fichero && result() != QDialog::Accepted) {
+            fichero->setEnabled(true);
+        }
+    }
+
+    bool ficheroAceptable(const QString& nombre) {
+        // A relative name is the dialog's under the home folder.
+        const QString ruta =
+            QDir::isRelativePath(nombre) ? QDir::homePath() + QDir::separator() + nombre : nombre;
+        const std::string rechazo = linkRefusal(ruta.toStdString());
         if (!rechazo.empty()) {
             ui().error(QApplication::applicationName(), QString::fromStdString(rechazo), this);
+            return false;
         }
-        return !rechazo.empty();
+        const auto avisar = [this](const char* texto, const QString& nombre) {
+            ui().messageBox(windowTitle(),
+                            QCoreApplication::translate("QPrintDialog", texto).arg(nombre),
+                            MsgIcon::Warning, MsgButtons::Ok, MsgButton::Ok, this);
+            return false;
+        };
+        WriteTarget lloc;
+        try {
+            lloc = inspectWriteTarget(ruta.toStdString());
+        } catch (const PraxaError&) {
+            return avisar("File %1 is not writable.\nPlease choose a different file name.", nombre);
+        }
+        switch (lloc.kind) {
+        case WriteTarget::Kind::Folder:
+            return avisar("%1 is a directory.\nPlease choose a different file name.", nombre);
+        case WriteTarget::Kind::Other:
+            ui().error(QApplication::applicationName(),
+                       QStringLiteral("No es pot desar el fitxer \"") + ruta +
+                           QStringLiteral("\": ") + QString::fromStdString(lloc.cause),
+                       this);
+            return false;
+        case WriteTarget::Kind::File:
+        case WriteTarget::Kind::Absent:
+            break;
+        }
+        if (!lloc.writable) {
+            return avisar("File %1 is not writable.\nPlease choose a different file name.", nombre);
+        }
+        return lloc.kind == WriteTarget::Kind::Absent ||
+               ui().messageBox(
+                   windowTitle(),
+                   QCoreApplication::translate("QPrintDialog",
+                                               "%1 already exists.\nDo you want to overwrite it?")
+                       .arg(nombre),
+                   MsgIcon::Question, MsgButtons::YesNo, MsgButton::No, this) == MsgButton::Yes;
     }
 };
 

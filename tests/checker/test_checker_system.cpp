@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <sys/stat.h>
 
 using praxa::test::CheckerFolder;
 
@@ -194,6 +195,26 @@ TEST(EscribirLog, WritesTheEncipheredLogEntryByEntry) {
     praxa::failNextWritesForTesting(1);
     EXPECT_FALSE(EscribirLog("perduda", "log.bd"));
     EXPECT_EQ(praxa::readFileBytes(log), before);
+}
+
+// Every copy of the program shares the pass phrase: the log is the user's alone,
+// and so is its folder from its making, whatever the umask; a log an older
+// version left readable becomes so at its next entry.
+TEST(EscribirLog, TheLogAndItsFolderAreTheUsersAloneWhateverTheUmask) {
+    CheckerFolder folder;
+    const auto log = folder.dir() / "log" / "log.bd";
+    const mode_t before = ::umask(0);
+    const bool written = EscribirLog("primera", "log.bd");
+    ::chmod(log.c_str(), 0644);
+    const bool again = EscribirLog("segona", "log.bd");
+    ::umask(before);
+    ASSERT_TRUE(written && again);
+    for (const auto& [path, mode] :
+         {std::pair{folder.dir() / "log", 0700u}, std::pair{log, 0600u}}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    }
 }
 
 TEST(EscribirLog, ALogItCannotDecipherIsLeftAsItIs) {

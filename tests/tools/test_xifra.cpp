@@ -76,7 +76,7 @@ TEST_F(XifraTest, ErrorsExitNonZeroWithAMessage) {
         {{"decipher", file("short"), file("b")}, 1, "short"},
         {{"decipher", "--padded", file("odd"), file("b")}, 1, "odd"},
         {{"encipher", file("short"), file("nofolder/b")}, 1, "nofolder"},
-        {{"encipher", dir.path(), file("b")}, 1, "Is a directory"}, // no empty success
+        {{"encipher", dir.path(), file("b")}, 1, "una carpeta"}, // no empty success
     };
     for (const auto& k : cases) {
         const XifraRun r = xifra(k.args);

@@ -1,6 +1,7 @@
 #include "foundation/system/FileIO.h"
 #include "foundation/system/FileIOFaults.h"
 
+#include "foundation/app/AppPaths.h"
 #include "foundation/text/Errors.h"
 
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace praxa;
@@ -301,19 +303,102 @@ TEST(FileIO, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
     }
 }
 
-TEST(FileIO, ADeviceOrAPipeInPlaceOfAFileIsRefusedUnread) {
+TEST(FileIO, ADeviceOrAPipeInPlaceOfAFileIsRefusedUnreadSayingWhatItIs) {
     // A stored file that is a link to an endless device, or a pipe nobody writes
-    // to, must not be read until memory runs out or wait for ever.
+    // to, must not be read until memory runs out or wait for ever; the user
+    // learns what is there instead of a file.
     QTemporaryDir dir;
     const std::filesystem::path root = dir.path().toStdString();
     std::filesystem::create_symlink("/dev/zero", root / "zero.mlv");
     ASSERT_EQ(::mkfifo((root / "pipe.mlv").c_str(), 0600), 0);
-    for (const std::filesystem::path& p : {root / "zero.mlv", root / "pipe.mlv"}) {
+    std::filesystem::create_directory(root / "folder.mlv");
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {root / "zero.mlv", "un dispositiu"},
+        {root / "pipe.mlv", "una canonada amb nom (FIFO)"},
+        {root / "folder.mlv", "una carpeta"}};
+    for (const auto& [p, what] : cases) {
         try {
             readFileBytes(p);
             ADD_FAILURE() << "read " << p;
         } catch (const PraxaError& e) {
             EXPECT_NE(std::string(e.what()).find(p.string()), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(what), std::string::npos) << e.what();
         }
+    }
+}
+
+std::set<std::string> temporaries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".praxa-", 0) == 0) {
+            names.insert(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// A write killed before its rename, in a process of its own: what it leaves is
+// what a kill leaves.
+bool killedWrite(const std::filesystem::path& file) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        beforeRenameForTesting([] { ::_exit(0); });
+        writePrivateFileAtomic(file, "the proxy password");
+        ::_exit(1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// A killed write leaves its whole temporary beside its file: the settings with
+// the proxy password, a printed list. The next write in that folder, or the next
+// start for the program's own folders, takes it away, so that kills never pile
+// them up; a running write's temporary and another account's file stay.
+TEST(FileIO, WhatKilledWritesLeftGoesAtTheNextWriteOrStart) {
+    for (const bool atStart : {false, true}) {
+        SCOPED_TRACE(atStart ? "start" : "next write");
+        QTemporaryDir dir;
+        const std::filesystem::path root = dir.path().toStdString();
+        AppPaths::setProgramDir(root);
+        std::set<std::string> kept;
+        if (::geteuid() == 0) {
+            writeFileAtomic(root / ".praxa-Ot4er1", "theirs");
+            ASSERT_EQ(::lchown((root / ".praxa-Ot4er1").c_str(), kOtherAccount, kOtherAccount), 0);
+            kept.insert(".praxa-Ot4er1");
+        }
+        PendingFile running(root / "llista.pdf", [](const WritePiece& write) { write("%PDF"); });
+        kept.insert(running.temporary().filename().string());
+        const auto leftovers = [&kept](const std::filesystem::path& folder) {
+            std::set<std::string> names = temporaries(folder);
+            for (const std::string& name : kept) {
+                names.erase(name);
+            }
+            return names.size();
+        };
+        const std::filesystem::path folders[] = {root, root / "PDF", root / "log"};
+        for (const std::filesystem::path& folder : folders) {
+            std::filesystem::create_directories(folder);
+            writePrivateFileAtomic(folder / "conf.bd", "old");
+            for (int kill = 0; kill < 3; ++kill) {
+                ASSERT_TRUE(killedWrite(folder / "conf.bd"));
+            }
+            EXPECT_EQ(leftovers(folder), 1u) << folder;
+        }
+        if (atStart) {
+            AppPaths::removeKilledWrites();
+        } else {
+            for (const std::filesystem::path& folder : folders) {
+                writePrivateFileAtomic(folder / "conf.bd", "new");
+            }
+        }
+        for (const std::filesystem::path& folder : folders) {
+            EXPECT_EQ(leftovers(folder), 0u) << folder;
+            EXPECT_EQ(readFileBytes(folder / "conf.bd"), atStart ? "old" : "new");
+        }
+        EXPECT_EQ(temporaries(root), kept);
+        running.commit();
+        EXPECT_EQ(readFileBytes(root / "llista.pdf"), "%PDF");
+        AppPaths::setProgramDir({});
     }
 }

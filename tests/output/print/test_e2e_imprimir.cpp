@@ -972,17 +972,23 @@ TEST_F(Impresion, NoSheetCarriesOnlyAFewRows) {
     }
 }
 
-// The PDF folder the user removed is made again.
+// The PDF folder the user removed is made again, the user's alone from its
+// making, whatever the umask.
 TEST_F(Impresion, PrintingMakesThePdfFolderAgain) {
     ASSERT_TRUE(QDir(program.filePath("PDF")).removeRecursively());
     {
         TFVDRKCoop form;
         ASSERT_TRUE(form.Abrir("Nova"));
+        const mode_t before = ::umask(0);
         form.Imprimir(true, nullptr);
+        ::umask(before);
     }
     expectNoMessages();
     ASSERT_EQ(opened, std::vector<QString>{program.filePath("PDF/Esborrany_Nova.pdf")});
     EXPECT_EQ(praxa::readFileBytes(opened[0].toStdString()).substr(0, 5), "%PDF-");
+    struct stat st {};
+    ASSERT_EQ(::stat(program.filePath("PDF").toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 // A printed PDF holds what the application holds: the owner's alone, as the

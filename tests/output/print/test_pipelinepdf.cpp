@@ -29,6 +29,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -125,7 +126,12 @@ for i in "${!args[@]}"; do
     */PostProcesoCabsPies)
       clase=PostProcesoCabsPies
       out="${args[$((i+12))]}"
-      if [ -n "$PRAXA_FAKE_TXT" ]; then printf '%s' "$PRAXA_FAKE_TXT" > "$out.txt";
+      if [ -n "$PRAXA_FAKE_TXT_OTHERS" ]; then
+        # Another account's file, or its link to $PRAXA_FAKE_TXT_OTHERS, at the name.
+        if [ "$PRAXA_FAKE_TXT_KIND" = link ]; then ln -s "$PRAXA_FAKE_TXT_OTHERS" "$out.txt";
+        else cp "$PRAXA_FAKE_TXT_OTHERS" "$out.txt"; fi
+        chown -h 12345:12345 "$out.txt"
+      elif [ -n "$PRAXA_FAKE_TXT" ]; then printf '%s' "$PRAXA_FAKE_TXT" > "$out.txt";
       elif [ -z "$PRAXA_FAKE_NOPDF" ]; then echo '%PDF' > "$out"; fi;;
   esac
 done
@@ -422,6 +428,39 @@ TEST(PipelinePdf, AnswersExitCodesAndTheNewPdfDecide) {
          {"PRAXA_FAKE_TXT", "PRAXA_FAKE_FAIL", "PRAXA_FAKE_NOPDF", "PRAXA_FAKE_STDERR"}) {
         qunsetenv(v);
     }
+}
+
+// The tool's error file is shown to the user: only a plain file of this user's
+// is the tool's. Another account's link to a file of the user's, or another
+// account's own file, standing at its name is named and never read.
+TEST(PipelinePdf, AnErrorFileThatIsNotTheToolsOwnIsNeverShown) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file or a link to another account";
+    }
+    HerramientasFalsas tools;
+    const std::string pdf = (tools.raiz / "S.pdf").string();
+    const fs::path secret = tools.raiz / "secret.txt";
+    escribir(secret, "the user's own words");
+    escribir(tools.respuesta, "<comApp><response><state>0</state></response></comApp>");
+    qputenv("PRAXA_FAKE_TXT_OTHERS", QByteArray::fromStdString(secret.string()));
+    for (const char* kind : {"link", "file"}) {
+        SCOPED_TRACE(kind);
+        qputenv("PRAXA_FAKE_TXT_KIND", kind);
+        std::string error;
+        try {
+            GenerarPDF({pagina(1)}, tools.java.string(), tools.raiz.string(), pdf, "PRAXA 1");
+            ADD_FAILURE() << "printed";
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.find("the user's own words"), std::string::npos) << error;
+        EXPECT_NE(error.find("\"" + pdf + ".txt\""), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(pdf + ".txt")));
+        EXPECT_FALSE(fs::exists(pdf));
+        EXPECT_EQ(leer(secret), "the user's own words");
+    }
+    qunsetenv("PRAXA_FAKE_TXT_OTHERS");
+    qunsetenv("PRAXA_FAKE_TXT_KIND");
 }
 
 // The pictures of a page's resources, a JPEG (the barcode's format) and a PNG (the

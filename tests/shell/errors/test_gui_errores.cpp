@@ -5,17 +5,24 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/MountedDisk.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace praxa;
@@ -242,6 +249,99 @@ TEST_F(ErroresPdfTest, TheDialogRefusesALinkOfAnotherAccountBeforeItLooksAtIt) {
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
     EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
         << ui.shown[0].text.toStdString();
+}
+
+// The print dialog, as the user sees it: `nom` typed as the file to print to,
+// Imprimeix pressed once. True when the dialog accepted.
+bool imprimirDesDelDialeg(std::vector<std::function<int(QDialog&)>>& script,
+                          const std::filesystem::path& nom) {
+    bool accepted = false;
+    script.push_back([nom, &accepted](QDialog& d) {
+        d.show();
+        auto* fichero = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* botones = d.findChild<QDialogButtonBox*>();
+        if (!fichero || !fichero->isEnabled() || !botones) {
+            ADD_FAILURE() << "the dialog has no file to print to";
+            return 0;
+        }
+        fichero->setText(QString::fromStdString(nom.string()));
+        botones->button(QDialogButtonBox::Ok)->click();
+        accepted = d.result() == QDialog::Accepted;
+        return d.result();
+    });
+    TFErrores e;
+    e.AnadirError(QStringLiteral("Nova"), QStringLiteral("El camp \u00e9s obligatori"), nullptr);
+    e.Imprimir1Click();
+    return accepted;
+}
+
+// The dialog never opens the name chosen itself. A pipe there held the program
+// until someone read it: it is refused, naming it and what it is, and the
+// dialog stays open for another name.
+TEST_F(ErroresPdfTest, APipeAtTheNameChosenIsRefusedWithoutWaitingOnIt) {
+    const std::filesystem::path pipe = program / "llista.pdf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Whoever opens the pipe to write meets this reader, so that nothing waits
+    // for ever; the test lets it go at the end.
+    std::atomic<bool> released{false};
+    std::atomic<bool> done{false};
+    std::atomic<bool> openedByThePrint{false};
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY);
+        openedByThePrint = fd >= 0 && !released;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        done = true;
+    });
+    // A box the dialog itself raised once it had opened the pipe: answered No.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
+                no->click();
+            } else {
+                box->reject();
+            }
+        }
+    });
+    boxes.start(20);
+    const bool accepted = imprimirDesDelDialeg(dialogScript, pipe);
+    boxes.stop();
+    released = true;
+    while (!done) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(openedByThePrint) << "the print opened the pipe";
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + pipe.string() + "\"")))
+        << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("(FIFO)")))
+        << ui.shown[0].text.toStdString();
+}
+
+// The dialog's own look at a link that named nothing made the file it named,
+// empty, and removed the link. Through the user's own link the PDF now reaches
+// the file the link names, and the link stays, as for any write.
+TEST_F(ErroresPdfTest, TheUsersOwnLinkIsLeftToTheWriteThatFollowsIt) {
+    const std::filesystem::path target = program / "arxiu" / "llista.pdf";
+    std::filesystem::create_directories(target.parent_path());
+    const std::filesystem::path link = program / "llista.pdf";
+    std::filesystem::create_symlink(target, link);
+    EXPECT_TRUE(imprimirDesDelDialeg(dialogScript, link));
+    for (const ShownMessage& m : ui.shown) {
+        ADD_FAILURE() << m.text.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_EQ(readFileBytes(target).substr(0, 5), "%PDF-");
 }
 
 TEST_F(ErroresPdfTest, AFullDiskKeepsTheEarlierPdfAndSaysWhy) {

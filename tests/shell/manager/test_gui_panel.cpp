@@ -167,11 +167,13 @@ TEST_F(PanelTest, AFileThatCannotBeOpenedSaysWhy) {
     writeStored("cut", header("PRAXA18", "31/05/2018").substr(0, 90));
     writeStored("other", "<?xml version=\"1.0\"?><ini><proxy/></ini>");
     stored("gone");
+    ASSERT_EQ(::mkfifo((apps / "pipe.mlv").c_str(), 0600), 0);
     const std::pair<const char*, QString> cases[] = {
         {"damaged", QStringLiteral("no s'ha pogut desxifrar")},
         {"short", QStringLiteral("no s'ha pogut desxifrar")},
         {"cut", QStringLiteral("no \u00e9s un document XML v\u00e0lid")},
         {"other", QStringLiteral("no \u00e9s una sol\u00b7licitud")},
+        {"pipe", QStringLiteral("\u00e9s una canonada amb nom (FIFO), no un fitxer")},
         {"gone", kNoAbrir}};
     for (const auto& [name, why] : cases) {
         auto p = panel();
