@@ -170,6 +170,8 @@ public:
         connect(boton_, &QPushButton::clicked, this, [this] { reject(); });
         botones->addWidget(boton_);
         lay->addLayout(botones);
+        // Its size does not change with what it says; nothing to maximise.
+        setFixedHeight(sizeHint().height());
     }
 
     void actualizar(std::uint64_t bytes, std::uint64_t ficheros) {
