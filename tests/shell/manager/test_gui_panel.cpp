@@ -548,9 +548,13 @@ TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
 
 // Each operation runs off the window's thread: a cancel in its progress window
 // (which names the application) stops the work where it is, leaves every folder as
-// it was, and is said as a cancel, not as a failure.
+// it was, and is said as a cancel, not as a failure; of several exports, no later
+// one runs.
 TEST_F(PanelTest, ACancelledImportExportDuplicateOrRenameLeavesEveryFolderAsItWas) {
+    const QString cancelada =
+        QStringLiteral("L'operaci\u00f3 s'ha cancel\u00b7lat a petici\u00f3 de l'usuari.");
     stored("A");
+    stored("C");
     fs::create_directories(apps / "A");
     writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
     const fs::path in = program / "in";
@@ -558,28 +562,45 @@ TEST_F(PanelTest, ACancelledImportExportDuplicateOrRenameLeavesEveryFolderAsItWa
     writeFileAtomic(in / "B.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
     writeFileAtomic(in / "B" / "annex.pdf", "annex");
     fs::create_directories(program / "out");
+    const auto exportar = [&](TUPanel& p) {
+        chooseFolder(program / "out");
+        p.ExportarExecute();
+    };
     struct Case {
         const char* name;
         const char* fila;
+        QStringList seleccion;
         std::function<void(TUPanel&)> accion;
+        QString texto;
+        MsgIcon icono;
     };
     const std::vector<Case> cases = {
-        {"import", "B",
+        {"import",
+         "B",
+         {},
          [&](TUPanel& p) {
              ui.fileAnswers = {QString::fromStdString((in / "B.mlv").string())};
              p.ImportarExecute();
-         }},
-        {"export", "A",
-         [&](TUPanel& p) {
-             chooseFolder(program / "out");
-             p.ExportarExecute();
-         }},
-        {"duplicate", "A", [](TUPanel& p) { p.DuplicarExecute(); }},
-        {"rename", "A",
+         },
+         cancelada,
+         MsgIcon::Information},
+        {"export", "A", {"A"}, exportar, cancelada, MsgIcon::Information},
+        {"export of several", "A", {"A", "C"}, exportar, "'A': " + cancelada, MsgIcon::Warning},
+        {"duplicate",
+         "A",
+         {"A"},
+         [](TUPanel& p) { p.DuplicarExecute(); },
+         cancelada,
+         MsgIcon::Information},
+        {"rename",
+         "A",
+         {"A"},
          [&](TUPanel& p) {
              typeAndAccept("nombre");
              p.RenombrarExecute();
-         }},
+         },
+         cancelada,
+         MsgIcon::Information},
     };
     const auto antes = praxa::test::arbol(program);
     for (const Case& c : cases) {
@@ -619,16 +640,14 @@ TEST_F(PanelTest, ACancelledImportExportDuplicateOrRenameLeavesEveryFolderAsItWa
                                 QTest::keyClick(w, Qt::Key_Escape);
                             });
         auto p = panel();
-        p->Seleccionar({QStringLiteral("A")});
+        p->Seleccionar(c.seleccion);
         c.accion(*p);
         setPasoColocacionForTesting({});
         EXPECT_TRUE(*fuera);
         EXPECT_EQ(nombre, QChar('\'') + QString::fromLatin1(c.fila) + QChar('\''));
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(
-            ui.lastText(),
-            QStringLiteral("L'operaci\u00f3 s'ha cancel\u00b7lat a petici\u00f3 de l'usuari."));
-        EXPECT_EQ(ui.shown[0].icon, MsgIcon::Information);
+        EXPECT_EQ(ui.lastText(), c.texto);
+        EXPECT_EQ(ui.shown[0].icon, c.icono);
         EXPECT_EQ(praxa::test::arbol(program), antes);
     }
 }
