@@ -6,6 +6,7 @@
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/dialogs/DialogParts.h"
 #include "shell/manager/NombreEdit.h"
+#include "shell/manager/OperacionEnCurso.h"
 #include "shell/manager/UFPedirnombre.h"
 #include "shell/manager/UNsolicitud.h"
 #include "shell/manager/URenombre.h"
@@ -47,6 +48,25 @@ QString textoFecha(const QDateTime& t) {
 
 void info(QWidget* parent, const QString& text) {
     praxa::ui().information(kTitulo, text, parent);
+}
+
+// What the progress window of a long operation says.
+praxa::QueSeHace que(const char* accion, const QString& nombre, const fs::path& carpeta) {
+    return {QString::fromUtf8(accion), nombre, carpeta};
+}
+const char* const kImportant = "S'est\u00e0 important la sol\u00b7licitud";
+const char* const kExportant = "S'est\u00e0 exportant la sol\u00b7licitud";
+const char* const kDuplicant = "S'est\u00e0 duplicant la sol\u00b7licitud";
+const char* const kRenombrant = "S'est\u00e0 renombrant la sol\u00b7licitud";
+const char* const kSuprimint = "S'est\u00e0 suprimint la sol\u00b7licitud";
+
+// A stop the user asked for is said as it is, not as a failure; a warning when
+// the disk did not answer and the work was left.
+void avisarParada(QWidget* parent, const praxa::OperacionCancelada& e) {
+    const bool sinRespuesta = dynamic_cast<const praxa::SinRespuesta*>(&e) != nullptr;
+    praxa::ui().messageBox(kTitulo, praxa::textoError(e),
+                           sinRespuesta ? praxa::MsgIcon::Warning : praxa::MsgIcon::Information,
+                           praxa::MsgButtons::Ok, praxa::MsgButton::Ok, parent);
 }
 
 // Each button takes the focus with Tab, so that every operation is in reach of
@@ -444,8 +464,21 @@ int TUPanel::EliminarSeleccionadas() {
                                       "oberta."));
             return 1;
         }
-        if (!praxa::SolicitudFolder::nombreValido(nombre) || !folder_.eliminar(nombre)) {
+        if (!praxa::SolicitudFolder::nombreValido(nombre)) {
             fallo = true;
+            continue;
+        }
+        try {
+            if (!praxa::ejecutarEnCurso<bool>(
+                    this, que(kSuprimint, nombre, folder_.folder()),
+                    [folder = folder_, nombre] { return folder.eliminar(nombre); })) {
+                fallo = true;
+            }
+        } catch (const praxa::OperacionCancelada& e) {
+            // Those deleted before stay deleted; the list shows what is there.
+            CargarLista();
+            avisarParada(this, e);
+            return 1;
         }
     }
     CargarLista();
@@ -474,9 +507,14 @@ int TUPanel::ImportarSolicitudes(QString* motivo) {
         for (const QString& file : files) {
             const QFileInfo fi(file);
             const QString n = fi.completeBaseName();
+            const fs::path origen(file.toStdString());
+            // The file is read off the window's thread: a stick may hang.
             if (!FicheroDatos::isApplicationFileName(fi.fileName().toStdString()) ||
                 !praxa::SolicitudFolder::nombreValido(n) ||
-                ComprobarVersionFichero(file) == praxa::VersionCheck::Foreign) {
+                praxa::ejecutarEnCurso<praxa::VersionCheck>(
+                    this, que(kImportant, n, origen.parent_path()), [origen] {
+                        return praxa::SolicitudFolder::ComprobarVersionFichero(origen);
+                    }) == praxa::VersionCheck::Foreign) {
                 info(this, QStringLiteral("El fitxer no \u00e9s un fitxer de dades de "
                                           "l'aplicaci\u00f3 PRAXA 2018."));
                 return 1;
@@ -516,10 +554,17 @@ int TUPanel::ImportarSolicitudes(QString* motivo) {
                 saltar = true;
             }
             if (!saltar) {
-                folder_.importar(fs::path(file.toStdString()), t);
+                praxa::ejecutarEnCurso(
+                    this, que(kImportant, t, origen.parent_path()),
+                    [folder = folder_, origen, t] { folder.importar(origen, t); });
             }
         }
         CargarLista();
+        return 1;
+    } catch (const praxa::OperacionCancelada& e) {
+        // Files imported before stay; the list shows them.
+        CargarLista();
+        avisarParada(this, e);
         return 1;
     } catch (const std::exception& e) {
         if (motivo) {
@@ -563,10 +608,21 @@ int TUPanel::ExportarSolicitudes(QString* motivo) {
     // A row that fails or is refused stops no other: each is told at the end.
     enum class Fila { Exportada, Omesa, Rebutjada };
     const auto exportar = [this, &p](const QString& nombre, QString& rechazo) {
+        // Whatever reaches the target's disk runs off the window's thread: a stick
+        // may hang.
         const auto rechazada = [this, &rechazo, &nombre](const fs::path& file,
                                                          const fs::path& dir) {
-            rechazo = folder_.rechazoExportar(nombre, file, dir);
+            rechazo = praxa::ejecutarEnCurso<QString>(
+                this, que(kExportant, nombre, file.parent_path()),
+                [folder = folder_, nombre, file, dir] {
+                    return folder.rechazoExportar(nombre, file, dir);
+                });
             return !rechazo.isEmpty();
+        };
+        const auto exportarA = [this, &nombre](const fs::path& file, const fs::path& dir) {
+            praxa::ejecutarEnCurso(
+                this, que(kExportant, nombre, file.parent_path()),
+                [folder = folder_, nombre, file, dir] { folder.exportar(nombre, file, dir); });
         };
         const fs::path file = p / (nombre + QStringLiteral(".MLV")).toStdString();
         const fs::path dir = p / nombre.toStdString();
@@ -574,14 +630,16 @@ int TUPanel::ExportarSolicitudes(QString* motivo) {
             return Fila::Rebutjada;
         }
         // A link is there even when it names nothing: it is asked about.
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(file, ec)) ||
-            praxa::ui().askYesNo(kTitulo,
-                                 QString::fromStdString(file.string()) +
-                                     QStringLiteral(" ja existeix. Desitja "
-                                                    "sobreescriure'l?"),
-                                 this)) {
-            folder_.exportar(nombre, file, dir);
+        const bool hay = praxa::ejecutarEnCurso<bool>(this, que(kExportant, nombre, p), [file] {
+            std::error_code ec;
+            return fs::exists(fs::symlink_status(file, ec));
+        });
+        if (!hay || praxa::ui().askYesNo(kTitulo,
+                                         QString::fromStdString(file.string()) +
+                                             QStringLiteral(" ja existeix. Desitja "
+                                                            "sobreescriure'l?"),
+                                         this)) {
+            exportarA(file, dir);
             return Fila::Exportada;
         }
         const auto f =
@@ -598,7 +656,7 @@ int TUPanel::ExportarSolicitudes(QString* motivo) {
         if (rechazada(target, folder)) {
             return Fila::Rebutjada;
         }
-        folder_.exportar(nombre, target, folder);
+        exportarA(target, folder);
         return Fila::Exportada;
     };
     QStringList exportadas;
@@ -617,6 +675,15 @@ int TUPanel::ExportarSolicitudes(QString* motivo) {
             case Fila::Omesa:
                 break;
             }
+        } catch (const praxa::OperacionCancelada& e) {
+            // Stopped by the user: no later row runs. Alone, it is said as a
+            // cancel; among several, with the rows done before.
+            if (seleccionadas.size() == 1) {
+                avisarParada(this, e);
+                return 1;
+            }
+            fallidas.emplace_back(nombre, praxa::textoError(e));
+            break;
         } catch (const std::exception& e) {
             error = true;
             fallidas.emplace_back(nombre, praxa::textoError(e));
@@ -652,11 +719,15 @@ void TUPanel::DuplicarExecute() {
     try {
         for (const QString& nombre : Seleccionadas()) {
             if (versionCorrecta(ComprobarVersion(nombre), true)) {
-                folder_.duplicar(nombre);
+                praxa::ejecutarEnCurso(this, que(kDuplicant, nombre, folder_.folder()),
+                                       [folder = folder_, nombre] { folder.duplicar(nombre); });
                 CargarLista();
             }
             break; // every reload clears the selection
         }
+    } catch (const praxa::OperacionCancelada& e) {
+        CargarLista();
+        avisarParada(this, e);
     } catch (const std::exception& e) {
         // A failed copy leaves nothing; the list shows the folder as it is, and the
         // cause (a full disk, a damaged file) goes with the text.
@@ -687,7 +758,9 @@ void TUPanel::RenombrarExecute() {
                 continue;
             }
             const QString nuevo = dialogo.nombre->text();
-            folder_.renombrar(nombre, nuevo);
+            praxa::ejecutarEnCurso(
+                this, que(kRenombrant, nombre, folder_.folder()),
+                [folder = folder_, nombre, nuevo] { folder.renombrar(nombre, nuevo); });
             if (principal_) {
                 for (praxa::SolicitudHandle* h : principal_->Solicitudes()) {
                     if (h->Nombre() == nombre) {
@@ -697,6 +770,9 @@ void TUPanel::RenombrarExecute() {
             }
         }
         CargarLista();
+    } catch (const praxa::OperacionCancelada& e) {
+        CargarLista();
+        avisarParada(this, e);
     } catch (const std::exception&) {
         info(this, QStringLiteral("No s'ha pogut renombrar el fitxer. Comprovi que el fitxer "
                                   "existeix i t\u00e9 permisos d'acc\u00e9s."));

@@ -1,5 +1,7 @@
+#include "foundation/system/Avance.h"
 #include "foundation/system/FileIOFaults.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "shell/manager/Colocacion.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UFPedirnombre.h"
@@ -8,6 +10,7 @@
 #include "shell/manager/USelDir.h"
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/Cuando.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QAction>
@@ -22,11 +25,14 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -539,6 +545,112 @@ TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
         EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
         EXPECT_FALSE(fs::exists(apps / "Copia de A"));
         EXPECT_EQ(p->Nombres(), QStringList{QStringLiteral("A")});
+    }
+}
+
+// Each operation runs off the window's thread: a cancel in its progress window
+// (which names the application) stops the work where it is, leaves every folder as
+// it was, and is said as a cancel, not as a failure; of several exports, no later
+// one runs.
+TEST_F(PanelTest, ACancelledImportExportDuplicateOrRenameLeavesEveryFolderAsItWas) {
+    const QString cancelada =
+        QStringLiteral("L'operaci\u00f3 s'ha cancel\u00b7lat a petici\u00f3 de l'usuari.");
+    stored("A");
+    stored("C");
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "informe.pdf", "pdf");
+    const fs::path in = program / "in";
+    fs::create_directories(in / "B");
+    writeFileAtomic(in / "B.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+    writeFileAtomic(in / "B" / "annex.pdf", "annex");
+    fs::create_directories(program / "out");
+    const auto exportar = [&](TUPanel& p) {
+        chooseFolder(program / "out");
+        p.ExportarExecute();
+    };
+    struct Case {
+        const char* name;
+        const char* fila;
+        QStringList seleccion;
+        std::function<void(TUPanel&)> accion;
+        QString texto;
+        MsgIcon icono;
+    };
+    const std::vector<Case> cases = {
+        {"import",
+         "B",
+         {},
+         [&](TUPanel& p) {
+             ui.fileAnswers = {QString::fromStdString((in / "B.mlv").string())};
+             p.ImportarExecute();
+         },
+         cancelada,
+         MsgIcon::Information},
+        {"export", "A", {"A"}, exportar, cancelada, MsgIcon::Information},
+        {"export of several", "A", {"A", "C"}, exportar, "'A': " + cancelada, MsgIcon::Warning},
+        {"duplicate",
+         "A",
+         {"A"},
+         [](TUPanel& p) { p.DuplicarExecute(); },
+         cancelada,
+         MsgIcon::Information},
+        {"rename",
+         "A",
+         {"A"},
+         [&](TUPanel& p) {
+             typeAndAccept("nombre");
+             p.RenombrarExecute();
+         },
+         cancelada,
+         MsgIcon::Information},
+    };
+    const auto antes = praxa::test::arbol(program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.shown.clear();
+        // Once the placement's temporary folder is there, a step lasts until the
+        // cancel, as a slow copy would.
+        const std::thread::id ventana = std::this_thread::get_id();
+        auto fuera = std::make_shared<std::atomic<bool>>(false);
+        auto primero = std::make_shared<std::atomic<bool>>(true);
+        const std::vector<fs::path> destinos = {apps, program / "out"};
+        setPasoColocacionForTesting([fuera, primero, ventana, destinos](int) {
+            const auto temporal = [](const fs::path& d) {
+                return std::any_of(fs::directory_iterator(d), fs::directory_iterator(),
+                                   [](const fs::directory_entry& e) {
+                                       return e.is_directory() &&
+                                              e.path().filename().string().rfind(".praxa-", 0) == 0;
+                                   });
+            };
+            if (!*primero || std::none_of(destinos.begin(), destinos.end(), temporal)) {
+                return;
+            }
+            *primero = false;
+            *fuera = std::this_thread::get_id() != ventana;
+            const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < hasta) {
+                praxa::avanzar();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        QString nombre;
+        const QString progreso = QStringLiteral("OperacionEnCurso");
+        praxa::test::cuando([&] { return praxa::test::ventanaVisible(progreso) != nullptr; },
+                            [&] {
+                                QWidget* w = praxa::test::ventanaVisible(progreso);
+                                nombre = w->findChild<QLabel*>(QStringLiteral("Nombre"))->text();
+                                QTest::keyClick(w, Qt::Key_Escape);
+                            });
+        auto p = panel();
+        p->Seleccionar(c.seleccion);
+        c.accion(*p);
+        setPasoColocacionForTesting({});
+        EXPECT_TRUE(*fuera);
+        EXPECT_EQ(nombre, QChar('\'') + QString::fromLatin1(c.fila) + QChar('\''));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.lastText(), c.texto);
+        EXPECT_EQ(ui.shown[0].icon, c.icono);
+        EXPECT_EQ(praxa::test::arbol(program), antes);
     }
 }
 
