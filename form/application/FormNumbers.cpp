@@ -4,6 +4,7 @@
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UValidaciones.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -266,6 +267,41 @@ std::string CentimosATexto(std::int64_t centimos) {
         magnitude /= 10;
     } while (magnitude != 0);
     return centDigitsText(negative, std::move(digits));
+}
+
+std::string ImporteMasLargo() {
+    std::int64_t centimos = 0;
+    for (std::size_t i = 0; i < kDigitosEnteros + 2; ++i) {
+        centimos = centimos * 10 + 9;
+    }
+    return CentimosATexto(centimos);
+}
+
+std::int64_t CentimosMaximos(int maxLength) {
+    // Whole digits beyond the form's range hold nothing more.
+    const int enteros = std::clamp(maxLength - 3, 0, static_cast<int>(kDigitosEnteros));
+    std::int64_t centimos = 0;
+    for (int i = 0; i < enteros + 2; ++i) {
+        centimos = centimos * 10 + 9;
+    }
+    return centimos;
+}
+
+std::size_t LongitudTecleada(std::string_view texto) {
+    const std::string plain = QuitarMiles(texto);
+    NumberParts parts;
+    if (!splitNumber(plain, parts) || !parts.exponent.empty()) {
+        return texto.size();
+    }
+    std::string_view whole = parts.whole;
+    whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size()));
+    std::string_view fraction = parts.fraction;
+    fraction.remove_suffix(fraction.size() -
+                           std::min(fraction.find_last_not_of('0') + 1, fraction.size()));
+    if (whole.empty() && fraction.empty()) {
+        return 1; // "0"
+    }
+    return (parts.negative ? 1 : 0) + whole.size() + (fraction.empty() ? 0 : 1 + fraction.size());
 }
 
 std::string NumeroATexto(double valor) {

@@ -34,6 +34,19 @@ enum class ValorNumerico { Numero, NoNumero, FueraDeRango };
 ValorNumerico ClasificarNumero(std::string_view texto);
 // NumeroATexto of an amount held in cents.
 std::string CentimosATexto(std::int64_t centimos);
+// The longest amount text the form holds, "9.999.999.999.999.999,99": a number
+// field as wide as it shows every amount whole.
+std::string ImporteMasLargo();
+
+// The largest amount, in cents, that the length rule lets a field of `maxLength`
+// characters take: maxLength - 3 nines and ",99" (only ",99" for 3 or fewer).
+std::int64_t CentimosMaximos(int maxLength);
+// The length of the shortest text that types the same number: whole digits
+// without leading zeros, decimals without trailing zeros ("9.999.999.999,99" is
+// typed in 13 characters, "1.234,50" in 6). A field's length limit holds what
+// is typed, so a stored number is measured so; a text that is no plain number
+// is measured as it stands.
+std::size_t LongitudTecleada(std::string_view texto);
 
 // The exit check of an amount field that holds `maxLength` characters (0: no
 // limit): an amount of 0 or more, rewritten "1.234,50" in `texto`, no larger than

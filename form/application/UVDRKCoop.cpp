@@ -3,6 +3,7 @@
 #include "form/application/AidSheets.h"
 #include "form/application/FormNumbers.h"
 #include "form/application/GridActions.h"
+#include "form/application/UVDRKCoopReglas.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/ComboBoxEx.h"
 #include "form/controls/GrupoEx.h"
@@ -13,7 +14,6 @@
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
 #include "foundation/text/Errors.h"
-#include "foundation/text/UMenErr.h"
 #include "foundation/text/UValidaciones.h"
 
 #include <QCloseEvent>
@@ -142,6 +142,7 @@ TFVDRKCoop::TFVDRKCoop(QWidget* parent) : TFSolicitud(parent) {
         ponerEstado(e, *e, false, praxa::kColorWhite);
     }
     ocultarSelectoresDeCamposOcultos();
+    anchosNumeros();
     conectarReglas();
     conectarReglasCampos();
     conectarReglasEmpresa();
@@ -166,6 +167,21 @@ void TFVDRKCoop::ocultarSelectoresDeCamposOcultos() {
     for (const QString& boton : ocultos) {
         if (!visibles.count(boton)) {
             Componente<QWidget>(boton)->hide();
+        }
+    }
+}
+
+void TFVDRKCoop::anchosNumeros() {
+    // The largest amount typed in every year of the table, summed.
+    const int anyos = kUltimoAnyIndicador - kPrimerAnyIndicador + 1;
+    const QString acumulado = QString::fromStdString(
+        CentimosATexto(anyos * CentimosMaximos(longitudMaximaIndicador(TipoIndicador::Importe))));
+    const QString importe = QString::fromStdString(ImporteMasLargo());
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        auto* e = qobject_cast<TPBEditEx*>(c.objeto);
+        if (e && c.descripcion->derecha) {
+            const QString& texto = esEditIndicador(*c.descripcion) ? acumulado : importe;
+            e->setFixedWidth(std::max(e->minimumWidth(), e->AnchoPara(texto)));
         }
     }
 }
@@ -217,8 +233,10 @@ void TFVDRKCoop::conectarReglas() {
                     e->setText(QString::fromStdString(NormalizarNumero(e->text().toStdString())));
                 };
             }
-            e->OnExit = [this, e, tipo] {
-                salirIndicador(e, tipo);
+            const JuicioCampo juicio = reglaIndicador(e, tipo);
+            RegistrarRegla(e, juicio);
+            e->OnExit = [this, e, juicio] {
+                reglas::comprobar(*this, e, juicio, reglas::Foco::Antes);
                 calcularAcumulat();
             };
         }
@@ -250,34 +268,29 @@ QList<QObject*> TFVDRKCoop::ComponentesEnOrden() const {
     return orden;
 }
 
-void TFVDRKCoop::rechazar(TPBEditEx* campo, const QString& mensaje) {
-    IrAControl(campo);
-    praxa::ui().information(QString(), mensaje, this);
-    campo->clear();
+void TFVDRKCoop::RegistrarRegla(TPBEditEx* campo, JuicioCampo juicio) {
+    reglas_.insert(campo, std::move(juicio));
 }
 
-void TFVDRKCoop::salirIndicador(TPBEditEx* e, TipoIndicador tipo) {
-    std::string texto = e->text().toStdString();
-    if (texto.empty() || e->SalidaSinEditar()) {
-        return;
-    }
-    std::string mensaje;
+JuicioCampo TFVDRKCoop::reglaIndicador(const TPBEditEx* e, TipoIndicador tipo) {
     if (esBandera(tipo)) {
-        if (!UValidaciones::vEntero(texto, mensaje)) {
-            rechazar(e, QString::fromStdString(UMenErr::ObtenerMensaje(mensaje, "cat")));
-            return;
-        }
-        const std::string refusal = comprobarBanderaIndicador(tipo, texto);
-        if (!refusal.empty()) {
-            rechazar(e, QString::fromStdString(refusal));
-        }
-        return;
+        return [tipo](std::string& texto) -> std::optional<QString> {
+            if (const auto refusal = reglas::juzgar(UValidaciones::vEntero, texto)) {
+                return refusal;
+            }
+            const std::string refusal = comprobarBanderaIndicador(tipo, texto);
+            if (!refusal.empty()) {
+                return QString::fromStdString(refusal);
+            }
+            return std::nullopt;
+        };
     }
-    if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
-        rechazar(e, QString::fromStdString(*refusal));
-        return;
-    }
-    e->setText(QString::fromStdString(texto));
+    return [e](std::string& texto) -> std::optional<QString> {
+        if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
+            return QString::fromStdString(*refusal);
+        }
+        return std::nullopt;
+    };
 }
 
 void TFVDRKCoop::MostrarPagina(const QString& pagina, bool visible) {
@@ -365,15 +378,21 @@ bool TFVDRKCoop::comprobarValoresAbiertos() {
         const bool tecleado =
             !d.calculado && !d.oculto &&
             (!d.deshabilitado || !d.obligadoSi.empty() || d.tipo == TipoComponente::Memo);
-        if (tecleado && maximo > 0 && texto.size() > maximo) {
+        const ValorNumerico valor =
+            d.derecha && !texto.isEmpty() ? valorNumerico(texto) : ValorNumerico::Numero;
+        // A number is stored as the rules write it ("9.999.999.999,99"), longer
+        // than what was typed: it is measured as typed. One beyond the form's
+        // range is named once, below.
+        const qsizetype largo = d.derecha
+                                    ? static_cast<qsizetype>(LongitudTecleada(texto.toStdString()))
+                                    : texto.size();
+        if (tecleado && maximo > 0 && largo > maximo && valor != ValorNumerico::FueraDeRango) {
             avisarApertura(QStringLiteral("El camp \"%1\" t\u00e9 %2 car\u00e0cters i n'admet %3: "
                                           "s'ha conservat sencer.")
                                .arg(NombreDeCampo(c.objeto))
-                               .arg(texto.size())
+                               .arg(largo)
                                .arg(maximo));
         }
-        const ValorNumerico valor =
-            d.derecha && !texto.isEmpty() ? valorNumerico(texto) : ValorNumerico::Numero;
         if (valor != ValorNumerico::Numero) {
             (valor == ValorNumerico::NoNumero ? numeros : grans)
                 << QStringLiteral("\"%1\" (\"%2\")").arg(NombreDeCampo(c.objeto), Extracto(texto));
@@ -386,7 +405,8 @@ bool TFVDRKCoop::comprobarValoresAbiertos() {
     }
     if (!grans.isEmpty()) {
         avisarApertura(QStringLiteral("Aquests camps num\u00e8rics tenen un valor m\u00e9s gran "
-                                      "del que admet el formulari (16 xifres enteres): ") +
+                                      "del que admet el formulari (16 xifres enteres), que no "
+                                      "es compta en cap acumulat ni total: ") +
                        grans.join(QStringLiteral(", ")) + QChar('.'));
     }
     return !numeros.isEmpty() || !grans.isEmpty();
@@ -482,6 +502,7 @@ void TFVDRKCoop::ComprobarAdjunto() {
 void TFVDRKCoop::Validar() {
     ConfirmarEdicion();
     praxa::IErrores& errores = praxa::principal().Errores();
+    QSet<const QWidget*> nombrados;
     for (const char* name : kScrollBoxes) {
         const QString scroll = QString::fromLatin1(name);
         if (scroll != QLatin1String("sc7")) {
@@ -489,6 +510,7 @@ void TFVDRKCoop::Validar() {
             VectorControles controles;
             ListaControles(Componente<QScrollArea>(scroll)->widget(), controles);
             ComprobarObligatorios(controles);
+            comprobarReglas(controles, errores, nombrados);
         }
         if (scroll == QLatin1String("sc1") || scroll == QLatin1String("sc2") ||
             scroll == QLatin1String("sc10") || scroll == QLatin1String("sc7") ||
@@ -536,13 +558,35 @@ void TFVDRKCoop::Validar() {
         }
     }
     comprobarRuta(errores);
-    comprobarNumeros(errores);
+    comprobarNumeros(errores, nombrados);
 }
 
-void TFVDRKCoop::comprobarNumeros(praxa::IErrores& errores) {
+void TFVDRKCoop::comprobarReglas(const VectorControles& controles, praxa::IErrores& errores,
+                                 QSet<const QWidget*>& nombrados) {
+    for (QWidget* control : controles) {
+        auto* e = qobject_cast<TPBEditEx*>(control);
+        const auto regla = reglas_.constFind(control);
+        // A field the user cannot reach (hidden, or closed with its section) is
+        // not the user's to mend.
+        if (!e || regla == reglas_.cend() || e->text().isEmpty() || e->isHidden() ||
+            !e->isEnabled()) {
+            continue;
+        }
+        std::string texto = e->text().toStdString();
+        if (const auto refusal = (*regla)(texto)) {
+            errores.AnadirError(Nombre,
+                                QStringLiteral("El camp \"%1\" (\"%2\"): %3")
+                                    .arg(NombreDeCampo(e), Extracto(e->text()), *refusal),
+                                e);
+            nombrados.insert(e);
+        }
+    }
+}
+
+void TFVDRKCoop::comprobarNumeros(praxa::IErrores& errores, const QSet<const QWidget*>& nombrados) {
     for (const ComponenteConstruido& c : componentes_.componentes) {
         auto* e = qobject_cast<TPBEditEx*>(c.objeto);
-        if (!e || !c.descripcion->derecha || e->text().isEmpty()) {
+        if (!e || !c.descripcion->derecha || e->text().isEmpty() || nombrados.contains(e)) {
             continue;
         }
         const ValorNumerico valor = valorNumerico(e->text());

@@ -9,14 +9,23 @@
 #include "form/window/UFSolicitud.h"
 #include "foundation/app/Principal.h"
 
+#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <functional>
+#include <optional>
+#include <string>
 
 class TPBEditEx;
 namespace praxa {
 class AidSheets;
 class StringGrid;
 } // namespace praxa
+
+// A field rule's judgement of a text, shared by the field's exit check and the
+// validation: nothing when the rule accepts it (the text then holds its normal
+// form), or the text of the refusal's box.
+using JuicioCampo = std::function<std::optional<QString>(std::string& texto)>;
 
 // True while an application is being opened: field rules skip their side effects
 // (company lookup, help pages, questions).
@@ -58,6 +67,10 @@ public:
     // Rules of one page during validation (scroll box sc1, sc2, sc10, sc7 or sc8;
     // UVDRKCoopReglas.cpp).
     virtual void ValidarPagina(const QString& scrollBox);
+    // The rule of a field: its exit check judges with it, and the validation
+    // judges the field again, whatever filled it (typing, the company reply, a
+    // stored file), so that a value breaking it is named and never sent.
+    void RegistrarRegla(TPBEditEx* campo, JuicioCampo juicio);
     // Field rules shared with other operations (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     // Emptying a grid leaves one empty data row; mem2_5 and mem2_6 get their totals.
     void VaciarGrid(praxa::StringGrid* grid);
@@ -114,26 +127,34 @@ private:
     // and unlocking).
     void seccionesEmpresa();
     void ocultarSelectoresDeCamposOcultos();
+    // Number fields as wide as the longest amount they show: on the pages, the
+    // longest the form holds; in the indicator table, whose columns share one
+    // width, the longest running value of typed amounts.
+    void anchosNumeros();
     void conectarReglas();
     // Field rules of the pages (UVDRKCoopReglas.cpp, UVDRKCoopEmpresa.cpp).
     void conectarReglasCampos();
     void conectarReglasEmpresa();
     void conectarAdjunto();
-    // Exit rule of an indicator edit (before the running values are computed).
-    void salirIndicador(TPBEditEx* e, TipoIndicador tipo);
-    // Refused value: the field is brought into view, the box shown, the field emptied.
-    void rechazar(TPBEditEx* campo, const QString& mensaje);
+    // The rule of an indicator edit (its exit rule runs before the running values).
+    static JuicioCampo reglaIndicador(const TPBEditEx* e, TipoIndicador tipo);
     // The companion folder's files other than `keep` are deleted.
     void limpiarCarpeta(const QString& keep) const;
     QString carpetaSolicitud() const;
     // Reports a report file named in `ruta` that the companion folder lacks.
     void comprobarRuta(praxa::IErrores& errores);
+    // Names every field of `controles` the user can reach whose text its rule
+    // refuses, with the rule's own message; adds it to `nombrados`.
+    void comprobarReglas(const VectorControles& controles, praxa::IErrores& errores,
+                         QSet<const QWidget*>& nombrados);
     // Names every number field holding no number, or one beyond the form's range
-    // (a damaged file); the rules that read them count them as empty.
-    void comprobarNumeros(praxa::IErrores& errores);
+    // (a damaged file), that no rule named; the rules that read them count them
+    // as empty.
+    void comprobarNumeros(praxa::IErrores& errores, const QSet<const QWidget*>& nombrados);
     FieldTexts campos() const;
 
     FormularioConstruido componentes_;
+    QHash<const QWidget*, JuicioCampo> reglas_;
     praxa::AidSheets* hojas_ = nullptr; // the annex sheets; a child of the form
 };
 

@@ -118,26 +118,46 @@ int anyoDe(const QString& fecha) {
     return UUtilidades::TextoAFecha(fecha.toStdString()).year();
 }
 
+// Both texts dates, the start later than the end. A text that is no date (a
+// stored one) has its own refusal.
 bool inicioPosterior(const QString& inicio, const QString& fin) {
-    return UUtilidades::TextoAFecha(inicio.toStdString()) >
-           UUtilidades::TextoAFecha(fin.toStdString());
+    std::string a = inicio.toStdString();
+    std::string b = fin.toStdString();
+    std::string mensaje;
+    return !a.empty() && !b.empty() && UUtilidades::ValidarFecha1900(a, mensaje) &&
+           UUtilidades::ValidarFecha1900(b, mensaje) &&
+           UUtilidades::TextoAFecha(a) > UUtilidades::TextoAFecha(b);
 }
 
-// ValidarFecha1900 over the field: false (field refused) or the text normalised.
-bool fechaValida(TFVDRKCoop& f, TPBEditEx* e) {
-    std::string texto = e->text().toStdString();
+// ValidarFecha1900's judgement: the text normalised "dd/mm/yyyy", or the message.
+std::optional<QString> juzgarFecha(std::string& texto) {
     std::string mensaje;
-    if (!UUtilidades::ValidarFecha1900(texto, mensaje)) {
-        reglas::rechazar(f, e, reglas::textoMensaje(mensaje), Foco::Despues);
-        return false;
+    if (UUtilidades::ValidarFecha1900(texto, mensaje)) {
+        return std::nullopt;
     }
-    e->setText(QString::fromStdString(texto));
-    return true;
+    return reglas::textoMensaje(mensaje);
+}
+
+// A valid date's year among `anyos`, else `mensaje`.
+std::optional<QString> anyoEntre(const std::string& fecha, const std::set<int>& anyos,
+                                 const QString& mensaje) {
+    if (anyos.count(anyoDe(QString::fromStdString(fecha)))) {
+        return std::nullopt;
+    }
+    return mensaje;
 }
 
 const QString kAnyosInicio = QStringLiteral("La data d'inici ha de ser de l'any 2018, 2019 o 2020");
+const QString kAnyosFin =
+    QStringLiteral("La data de fi ha de ser de l'any 2018, 2019, 2020 o 2021");
 const QString kOrdenFechas =
     QStringLiteral("La data d'acabament ha de ser posterior a la data d'inici.");
+const std::set<int> kAnyosProyecto = {2018, 2019, 2020};
+
+JuicioCampo importePositivo() {
+    return
+        [](std::string& texto) { return reglas::juzgar(UValidaciones::vImportePositivo, texto); };
+}
 
 // The page does not scroll while a drop-down field has the focus.
 class RuedaSinDesplazar : public QObject {
@@ -155,16 +175,7 @@ public:
 } // namespace
 
 void TFVDRKCoop::dadesactExit(TPBEditEx* campo) {
-    std::string texto = campo->text().toStdString();
-    if (texto.empty() || campo->SalidaSinEditar()) {
-        return;
-    }
-    std::string mensaje;
-    if (!UValidaciones::vImportePositivo(texto, mensaje)) {
-        reglas::rechazar(*this, campo, reglas::textoMensaje(mensaje), Foco::Antes);
-        return;
-    }
-    campo->setText(QString::fromStdString(texto));
+    reglas::comprobar(*this, campo, importePositivo(), Foco::Antes);
 }
 
 void TFVDRKCoop::CalcularDurada() {
@@ -277,24 +288,57 @@ void TFVDRKCoop::conectarReglasEmpresa() {
          {"dadesfac", "dadesact", "importremuneracio", "dadesdespesard", "dadesfactinter",
           "despesa2018", "despesa2019", "despesa2020", "despesa2021", "despesa2022"}) {
         TPBEditEx* e = edit(name);
+        RegistrarRegla(e, importePositivo());
         e->OnExit = [this, e] { dadesactExit(e); };
     }
 
     // Project dates and their duration.
-    for (const char* name : {"dginiral", "dgfinral"}) {
-        TPBEditEx* e = edit(name);
-        e->OnExit = [this, e] {
-            TPBEditEx* inicio = Componente<TPBEditEx>("dginiral");
-            TPBEditEx* fin = Componente<TPBEditEx>("dgfinral");
-            if (!e->text().isEmpty() && !e->SalidaSinEditar() && fechaValida(*this, e)) {
-                if (e == inicio && !std::set<int>{2018, 2019, 2020}.count(anyoDe(e->text()))) {
-                    reglas::rechazar(*this, e, kAnyosInicio, Foco::Despues);
-                    return;
-                }
-                if (!inicio->text().isEmpty() && !fin->text().isEmpty() &&
-                    inicioPosterior(inicio->text(), fin->text())) {
-                    reglas::rechazar(*this, fin, kOrdenFechas, Foco::Despues);
-                    return;
+    TPBEditEx* inicio = edit("dginiral");
+    TPBEditEx* fin = edit("dgfinral");
+    RegistrarRegla(inicio, [](std::string& t) -> std::optional<QString> {
+        if (auto refusal = juzgarFecha(t)) {
+            return refusal;
+        }
+        return anyoEntre(t, kAnyosProyecto, kAnyosInicio);
+    });
+    RegistrarRegla(fin, [inicio](std::string& t) -> std::optional<QString> {
+        if (auto refusal = juzgarFecha(t)) {
+            return refusal;
+        }
+        if (inicioPosterior(inicio->text(), QString::fromStdString(t))) {
+            return kOrdenFechas;
+        }
+        return std::nullopt;
+    });
+    for (TPBEditEx* e : {inicio, fin}) {
+        e->OnExit = [this, e, inicio, fin] {
+            const bool sinEditar = e->SalidaSinEditar();
+            if (!e->text().isEmpty()) {
+                std::string texto = e->text().toStdString();
+                if (const auto refusal = juzgarFecha(texto)) {
+                    reglas::rechazar(*this, e, *refusal, Foco::Despues);
+                    if (sinEditar) {
+                        return; // the stored date stays, and so does what follows from it
+                    }
+                } else {
+                    if (!sinEditar) {
+                        e->setText(QString::fromStdString(texto));
+                    }
+                    if (e == inicio) {
+                        if (const auto refusal = anyoEntre(texto, kAnyosProyecto, kAnyosInicio)) {
+                            reglas::rechazar(*this, e, *refusal, Foco::Despues);
+                            return;
+                        }
+                    }
+                    if (inicioPosterior(inicio->text(), fin->text())) {
+                        // The end is refused, but only for what the user typed.
+                        if (sinEditar) {
+                            praxa::ui().information(QString(), kOrdenFechas, this);
+                        } else {
+                            reglas::rechazar(*this, fin, kOrdenFechas, Foco::Despues);
+                        }
+                        return;
+                    }
                 }
             }
             CalcularDurada();
@@ -302,51 +346,82 @@ void TFVDRKCoop::conectarReglasEmpresa() {
             Componente<TPBEditEx>("dgfinral_2")->setText(fin->text());
         };
     }
-    for (const char* name : {"dginiral_2", "dgfinral_2"}) {
-        TPBEditEx* e = edit(name);
-        e->OnExit = [this, e] {
-            TPBEditEx* inicio = Componente<TPBEditEx>("dginiral_2");
-            TPBEditEx* fin = Componente<TPBEditEx>("dgfinral_2");
-            if (e->text().isEmpty() || e->SalidaSinEditar() || !fechaValida(*this, e)) {
+    TPBEditEx* inicio2 = edit("dginiral_2");
+    TPBEditEx* fin2 = edit("dgfinral_2");
+    RegistrarRegla(inicio2, [](std::string& t) -> std::optional<QString> {
+        if (auto refusal = juzgarFecha(t)) {
+            return refusal;
+        }
+        return anyoEntre(t, kAnyosProyecto, kAnyosInicio);
+    });
+    RegistrarRegla(fin2, [inicio2](std::string& t) -> std::optional<QString> {
+        if (auto refusal = juzgarFecha(t)) {
+            return refusal;
+        }
+        if (auto refusal = anyoEntre(t, {2018, 2019, 2020, 2021}, kAnyosFin)) {
+            return refusal;
+        }
+        if (inicioPosterior(inicio2->text(), QString::fromStdString(t))) {
+            return kOrdenFechas;
+        }
+        return std::nullopt;
+    });
+    for (TPBEditEx* e : {inicio2, fin2}) {
+        e->OnExit = [this, e, inicio2, fin2] {
+            if (!reglas::comprobar(*this, e, juzgarFecha, Foco::Despues)) {
                 return;
             }
-            const int anyo = anyoDe(e->text());
-            if (e == inicio && !std::set<int>{2018, 2019, 2020}.count(anyo)) {
-                reglas::rechazar(*this, e, kAnyosInicio, Foco::Despues);
-            } else if (e == fin && !std::set<int>{2018, 2019, 2020, 2021}.count(anyo)) {
-                reglas::rechazar(
-                    *this, e,
-                    QStringLiteral("La data de fi ha de ser de l'any 2018, 2019, 2020 o 2021"),
-                    Foco::Despues);
-            } else if (!inicio->text().isEmpty() && !fin->text().isEmpty() &&
-                       inicioPosterior(inicio->text(), fin->text())) {
-                reglas::rechazar(*this, fin, kOrdenFechas, Foco::Despues);
+            const std::string texto = e->text().toStdString();
+            if (const auto refusal = e == inicio2
+                                         ? anyoEntre(texto, kAnyosProyecto, kAnyosInicio)
+                                         : anyoEntre(texto, {2018, 2019, 2020, 2021}, kAnyosFin)) {
+                reglas::rechazar(*this, e, *refusal, Foco::Despues);
+            } else if (inicioPosterior(inicio2->text(), fin2->text())) {
+                if (e->SalidaSinEditar()) {
+                    praxa::ui().information(QString(), kOrdenFechas, this);
+                } else {
+                    reglas::rechazar(*this, fin2, kOrdenFechas, Foco::Despues);
+                }
             }
         };
     }
 
-    edit("dadescp_1")->OnExit = [this, e = edit("dadescp_1")] {
-        reglas::salirCodigoPostal(*this, e, "dadesmunici_1", "dadescomarca_1");
+    TPBEditEx* cp1 = edit("dadescp_1");
+    RegistrarRegla(cp1, reglas::juzgarCodigoPostal);
+    cp1->OnExit = [this, cp1] {
+        reglas::salirCodigoPostal(*this, cp1, "dadesmunici_1", "dadescomarca_1");
     };
 
     // Community name, copied to the first page.
+    const auto longitudComunidad = [](std::string& t) -> std::optional<QString> {
+        const qsizetype n = QString::fromStdString(t).size();
+        if (n < 20 || n > 100) {
+            return QString::fromUtf8("El camp ha de tindre com a mínim 20 caràcters i màxim 100");
+        }
+        return std::nullopt;
+    };
     for (const char* name : {"solproject_2", "comunidad"}) {
         TPBEditEx* e = edit(name);
+        RegistrarRegla(e, longitudComunidad);
         e->OnChange = [this] {
             const QString text = Componente<TPBEditEx>("solproject_2")->text();
             Componente<TPBEditEx>("solproject")->setText(text);
             Componente<TPBEditEx>("solproject_1")->setText(text);
         };
-        e->OnExit = [this, e] {
-            const qsizetype n = e->text().size();
-            if (n > 0 && (n < 20 || n > 100)) {
+        e->OnExit = [this, e, longitudComunidad] {
+            std::string texto = e->text().toStdString();
+            if (texto.empty()) {
+                return;
+            }
+            if (const auto refusal = longitudComunidad(texto)) {
                 // The text stays: the user shortens or completes it.
-                IrAControl(e);
-                praxa::ui().information(
-                    QString(),
-                    QString::fromUtf8("El camp ha de tindre com a mínim 20 caràcters i màxim 100"),
-                    this);
-                e->setFocus(Qt::OtherFocusReason);
+                if (!e->SalidaSinEditar()) {
+                    IrAControl(e);
+                }
+                praxa::ui().information(QString(), *refusal, this);
+                if (!e->SalidaSinEditar()) {
+                    e->setFocus(Qt::OtherFocusReason);
+                }
             }
         };
     }

@@ -38,6 +38,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -45,52 +46,35 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-using Validador = std::function<bool(std::string& texto, std::string& mensaje)>;
-
-// The exit check pattern: an empty field, or one left without editing, is left
-// alone; an accepted text is written back normalised; a refused one is reported
-// and emptied.
-bool comprobar(TFVDRKCoop& f, TPBEditEx* e, const Validador& v, reglas::Foco foco) {
-    std::string texto = e->text().toStdString();
-    if (texto.empty() || e->SalidaSinEditar()) {
-        return false;
-    }
-    std::string mensaje;
-    if (!v(texto, mensaje)) {
-        reglas::rechazar(f, e, reglas::textoMensaje(mensaje), foco);
-        return false;
-    }
-    e->setText(q(texto));
-    return true;
-}
+using reglas::Validador;
 
 // An amount that must also fit the field's length.
-void salirImporteLimitado(TFVDRKCoop& f, TPBEditEx* e) {
-    std::string texto = e->text().toStdString();
-    if (texto.empty() || e->SalidaSinEditar()) {
-        return;
-    }
-    if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
-        reglas::rechazar(f, e, q(*refusal), reglas::Foco::Antes);
-        return;
-    }
-    e->setText(q(texto));
+JuicioCampo importeLimitado(const TPBEditEx* e) {
+    return [e](std::string& texto) -> std::optional<QString> {
+        if (const auto refusal = ComprobarImporteLimitado(texto, e->MaxLength())) {
+            return q(*refusal);
+        }
+        return std::nullopt;
+    };
 }
 
 // Day of the signature date against its month of 2018.
-bool fechaFirmaValida(TFVDRKCoop& f) {
-    auto* dia = f.Componente<TPBEditEx>("soldiaf");
-    auto* mes = f.Componente<TPBEditEx>("solmesf");
-    if (dia->text().isEmpty() || mes->text().isEmpty()) {
-        return true;
-    }
+std::optional<QString> fechaFirma(const std::string& dia, const QString& mes) {
     std::string mensaje;
-    if (!UValidaciones::vFechaMes(dia->text().toStdString(), mes->text().toStdString(), "2018",
-                                  "cat", mensaje)) {
-        reglas::rechazar(f, dia, reglas::textoMensaje(mensaje), reglas::Foco::Antes);
-        return false;
+    if (dia.empty() || mes.isEmpty() ||
+        UValidaciones::vFechaMes(dia, mes.toStdString(), "2018", "cat", mensaje)) {
+        return std::nullopt;
     }
-    return true;
+    return reglas::textoMensaje(mensaje);
+}
+
+// A month chosen for the signature date judges the day already there.
+void fechaFirmaValida(TFVDRKCoop& f) {
+    auto* dia = f.Componente<TPBEditEx>("soldiaf");
+    if (const auto refusal =
+            fechaFirma(dia->text().toStdString(), f.Componente<TPBEditEx>("solmesf")->text())) {
+        reglas::rechazar(f, dia, *refusal, reglas::Foco::Antes);
+    }
 }
 
 // Amount text as a number for the page rules; empty (or unreadable) counts 0.
@@ -392,7 +376,21 @@ QString textoMensaje(const std::string& mensaje) {
     return numero ? q(UMenErr::ObtenerMensaje(mensaje, "cat")) : q(mensaje);
 }
 
+std::optional<QString> juzgar(const Validador& validador, std::string& texto) {
+    std::string mensaje;
+    if (validador(texto, mensaje)) {
+        return std::nullopt;
+    }
+    return textoMensaje(mensaje);
+}
+
 void rechazar(TFVDRKCoop& form, TPBEditEx* campo, const QString& mensaje, Foco foco) {
+    if (campo->SalidaSinEditar()) {
+        // Emptying it, or holding the focus in it, would take a value the user
+        // never typed, or trap the user in a field whose value is not theirs.
+        praxa::ui().information(QString(), mensaje, &form);
+        return;
+    }
     if (foco == Foco::Antes) {
         form.IrAControl(campo);
     }
@@ -405,6 +403,21 @@ void rechazar(TFVDRKCoop& form, TPBEditEx* campo, const QString& mensaje, Foco f
     }
 }
 
+bool comprobar(TFVDRKCoop& form, TPBEditEx* campo, const JuicioCampo& juicio, Foco foco) {
+    std::string texto = campo->text().toStdString();
+    if (texto.empty()) {
+        return false;
+    }
+    if (const auto refusal = juicio(texto)) {
+        rechazar(form, campo, *refusal, foco);
+        return false;
+    }
+    if (!campo->SalidaSinEditar()) {
+        campo->setText(q(texto));
+    }
+    return true;
+}
+
 void mostrarAyuda(const QString& archivo, int alto, int ancho) {
     try {
         praxa::principal().MostrarAyuda(archivo, alto, ancho);
@@ -414,30 +427,34 @@ void mostrarAyuda(const QString& archivo, int alto, int ancho) {
     }
 }
 
+std::optional<QString> juzgarCodigoPostal(std::string& texto) {
+    static const std::set<std::string> provincias = {"08", "17", "25", "43"};
+    if (!provincias.count(texto.substr(0, 2))) {
+        return QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43.");
+    }
+    return juzgar(UValidaciones::vCodigoPostal, texto);
+}
+
 void salirCodigoPostal(TFVDRKCoop& f, TPBEditEx* cp, const QString& municipio,
                        const QString& comarca) {
     const QString texto = cp->text();
-    if (texto.isEmpty() || cp->SalidaSinEditar()) {
+    if (texto.isEmpty()) {
         return;
     }
-    // The town and comarca of the previous code go with a refused one.
-    const auto rechazarCodigo = [&](const QString& mensaje) {
-        rechazar(f, cp, mensaje, Foco::Despues);
-        f.Componente<TPBEditEx>(municipio)->clear();
-        f.Componente<TPBEditEx>(comarca)->clear();
-    };
-    static const QStringList provincias = {"08", "17", "25", "43"};
-    if (!provincias.contains(texto.left(2))) {
-        rechazarCodigo(QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."));
+    std::string normal = texto.toStdString();
+    if (const auto refusal = juzgarCodigoPostal(normal)) {
+        const bool tecleado = !cp->SalidaSinEditar();
+        rechazar(f, cp, *refusal, Foco::Despues);
+        // The town and comarca of the previous code go with a refused one typed.
+        if (tecleado) {
+            f.Componente<TPBEditEx>(municipio)->clear();
+            f.Componente<TPBEditEx>(comarca)->clear();
+        }
         return;
     }
-    std::string mensaje;
-    if (!UValidaciones::vCodigoPostal(texto.toStdString(), mensaje)) {
-        rechazarCodigo(textoMensaje(mensaje));
-        return;
-    }
+    // A code left without editing keeps the town it has.
     const auto& buscar = serviciosReglas().municipio;
-    if (texto.size() != 5 || !buscar) {
+    if (cp->SalidaSinEditar() || texto.size() != 5 || !buscar) {
         return;
     }
     const MunicipioEncontrado m = buscar(&f, texto);
@@ -471,9 +488,20 @@ void TFVDRKCoop::conectarReglasCampos() {
     const auto edit = [this](const char* name) {
         return Componente<TPBEditEx>(QString::fromLatin1(name));
     };
-    const auto alSalir = [this, &edit](const char* name, Validador v, Foco foco) {
+    // The field's rule, judged on leaving it and again by the validation.
+    const auto regla = [this](TPBEditEx* e, JuicioCampo juicio) {
+        RegistrarRegla(e, juicio);
+        return juicio;
+    };
+    const auto conValidador = [](Validador v) -> JuicioCampo {
+        return [v = std::move(v)](std::string& t) { return reglas::juzgar(v, t); };
+    };
+    const auto alSalir = [this, &edit, &regla, &conValidador](const char* name, Validador v,
+                                                              Foco foco) {
         TPBEditEx* e = edit(name);
-        e->OnExit = [this, e, v = std::move(v), foco] { comprobar(*this, e, v, foco); };
+        e->OnExit = [this, e, juicio = regla(e, conValidador(std::move(v))), foco] {
+            reglas::comprobar(*this, e, juicio, foco);
+        };
     };
     const auto rellenar9 = [](Validador v) {
         return [v = std::move(v)](std::string& t, std::string& m) {
@@ -484,8 +512,10 @@ void TFVDRKCoop::conectarReglasCampos() {
 
     alSalir("soldni", rellenar9(UValidaciones::vNIF), Foco::Despues);
     TPBEditEx* solnif = edit("solnif");
-    solnif->OnExit = [this, solnif, v = rellenar9(UValidaciones::vNIFCIF)] {
-        if (!comprobar(*this, solnif, v, Foco::Antes) || Abriendo || solnif->text() == UltimoNif) {
+    solnif->OnExit = [this, solnif,
+                      juicioNif = regla(solnif, conValidador(rellenar9(UValidaciones::vNIFCIF)))] {
+        if (!reglas::comprobar(*this, solnif, juicioNif, Foco::Antes) || Abriendo ||
+            solnif->text() == UltimoNif) {
             return;
         }
         // Company data of another NIF, offered once per change.
@@ -523,12 +553,18 @@ void TFVDRKCoop::conectarReglasCampos() {
             s.rellenarDatosEmpresa(*this);
         }
     };
-    edit("dadescp")->OnExit = [this, e = edit("dadescp")] {
-        reglas::salirCodigoPostal(*this, e, "dadesmunici", "dadescomarca");
+    struct Direccion {
+        const char *cp, *municipio, *comarca;
     };
-    edit("dadesgcp")->OnExit = [this, e = edit("dadesgcp")] {
-        reglas::salirCodigoPostal(*this, e, "dadesgmunicipi", "dadesgcomarca");
-    };
+    for (const Direccion& d : {Direccion{"dadescp", "dadesmunici", "dadescomarca"},
+                               Direccion{"dadesgcp", "dadesgmunicipi", "dadesgcomarca"}}) {
+        TPBEditEx* e = edit(d.cp);
+        regla(e, reglas::juzgarCodigoPostal);
+        e->OnExit = [this, e, d] {
+            reglas::salirCodigoPostal(*this, e, QString::fromLatin1(d.municipio),
+                                      QString::fromLatin1(d.comarca));
+        };
+    }
     for (const char* name : {"dadescorreo", "dadescorreoreplegal", "dadesEmailTecnic"}) {
         alSalir(
             name, [](std::string& t, std::string& m) { return UValidaciones::vEmail(t, m); },
@@ -567,18 +603,24 @@ void TFVDRKCoop::conectarReglasCampos() {
         Foco::Despues);
     for (const char* name : {"solimport", "prestotproj"}) {
         TPBEditEx* e = edit(name);
-        e->OnExit = [this, e] { salirImporteLimitado(*this, e); };
+        e->OnExit = [this, e, juicio = regla(e, importeLimitado(e))] {
+            reglas::comprobar(*this, e, juicio, Foco::Antes);
+        };
     }
     alSalir("dadesexporta", UValidaciones::vPositivoDosDecimales, Foco::Antes);
-    TPBEditEx* plantilla = edit("dadesplantilla");
-    plantilla->OnExit = [this, plantilla] {
-        if (comprobar(*this, plantilla, UValidaciones::vPositivoDosDecimales, Foco::Antes) &&
-            centimos(plantilla) == 0) {
-            reglas::rechazar(*this, plantilla,
-                             QString::fromUtf8("El camp plantilla ha de ser més gran que zero."),
-                             Foco::Antes);
-        }
-    };
+    alSalir(
+        "dadesplantilla",
+        [](std::string& t, std::string& m) {
+            if (!UValidaciones::vPositivoDosDecimales(t, m)) {
+                return false;
+            }
+            if (ClasificarNumero(t) == ValorNumerico::Numero && TextoACentimos(t) == 0) {
+                m = "El camp plantilla ha de ser més gran que zero.";
+                return false;
+            }
+            return true;
+        },
+        Foco::Antes);
     alSalir(
         "dadesporccapital",
         [](std::string& t, std::string& m) {
@@ -589,17 +631,28 @@ void TFVDRKCoop::conectarReglasCampos() {
             return true;
         },
         Foco::Despues);
-    TPBEditEx* dia = edit("soldiaf");
-    dia->OnExit = [this, dia] {
-        if (comprobar(
-                *this, dia,
-                [](std::string& t, std::string& m) { return UValidaciones::vDia(t, m); },
-                Foco::Antes)) {
-            fechaFirmaValida(*this);
-        }
-    };
-    edit("solmesf")->OnChange = [this] { fechaFirmaValida(*this); };
-    edit("solanyof")->OnChange = [this] { fechaFirmaValida(*this); };
+    TPBEditEx* mes = edit("solmesf");
+    alSalir(
+        "soldiaf",
+        [mes](std::string& t, std::string& m) {
+            if (!UValidaciones::vDia(t, m)) {
+                return false;
+            }
+            if (const auto refusal = fechaFirma(t, mes->text())) {
+                m = refusal->toStdString();
+                return false;
+            }
+            return true;
+        },
+        Foco::Antes);
+    // A month or year the file fills in is judged with the day by the validation.
+    for (const char* name : {"solmesf", "solanyof"}) {
+        edit(name)->OnChange = [this] {
+            if (!Abriendo) {
+                fechaFirmaValida(*this);
+            }
+        };
+    }
 
     // Copies into the company page.
     edit("solemp")->OnChange = [this] {

@@ -6,13 +6,14 @@
 // below, which the dialogs' and the sender's modules install.
 #pragma once
 
+#include "form/application/UVDRKCoop.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
 #include <string>
 
 class QWidget;
-class TFVDRKCoop;
 namespace praxa {
 class StringGrid;
 }
@@ -84,11 +85,26 @@ enum class Foco { Antes, Despues, Directo };
 // A validator's result as the box shows it: a message number through the Catalan
 // message lookup, a ready text unchanged.
 QString textoMensaje(const std::string& mensaje);
-// Box with one OK button, field emptied, focus back into the field.
+// A validator of the foundation (message number or ready text out) as a rule's
+// judgement.
+using Validador = std::function<bool(std::string& texto, std::string& mensaje)>;
+std::optional<QString> juzgar(const Validador& validador, std::string& texto);
+// A refused value: box with one OK button, field emptied, focus back into the
+// field. A value the user left without editing it (a stored file's, the company
+// reply's) is not the user's typing: the box says why, and the value stays where
+// it is, with the focus going where the user sent it, for the user to mend; until
+// then the validation names it.
 void rechazar(TFVDRKCoop& form, TPBEditEx* campo, const QString& mensaje, Foco foco);
+// The exit check pattern: an empty field is left alone; a refused text is met by
+// rechazar; an accepted one is written back normalised, unless the user left it
+// without editing (a stored value is never rewritten by tabbing through it).
+// True when accepted.
+bool comprobar(TFVDRKCoop& form, TPBEditEx* campo, const JuicioCampo& juicio, Foco foco);
 // Shows a help page; failures of the help window are ignored.
 void mostrarAyuda(const QString& archivo, int alto, int ancho);
-// Exit rule of a postal code (prefix, five digits, town lookup into the two fields).
+// The rule of a postal code: its province's prefix, then five digits.
+std::optional<QString> juzgarCodigoPostal(std::string& texto);
+// Exit rule of a postal code (its rule, then the town lookup into the two fields).
 void salirCodigoPostal(TFVDRKCoop& form, TPBEditEx* cp, const QString& municipio,
                        const QString& comarca);
 // A ticked box unticks the other boxes of its group.

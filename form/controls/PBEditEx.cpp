@@ -232,6 +232,26 @@ TPBEditEx::TPBEditEx(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { editado_ = true; });
 }
 
+int TPBEditEx::AnchoPara(const QString& texto) const {
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(texto);
+    // What the style keeps round the text (the frame) and the edit's margins.
+    QStyleOptionFrame opcion;
+    initStyleOption(&opcion);
+    opcion.rect = QRect(0, 0, 1000, std::max(height(), 1));
+    const QRect contenido = style()
+                                ->subElementRect(QStyle::SE_LineEditContents, &opcion, this)
+                                .marginsRemoved(textMargins());
+    const QMargins propios = contentsMargins();
+    const int alrededor =
+        opcion.rect.width() - contenido.width() + propios.left() + propios.right();
+    // QLineEdit keeps 2 pixels at each side of its text, one for the caret and one
+    // more before it aligns a text instead of scrolling it; one spare for rounding.
+    constexpr int kMargenHorizontal = 2;
+    const int enabled = textWidth + alrededor + 2 * kMargenHorizontal + 3;
+    // Disabled, the text stands 5 pixels from a single border.
+    return std::max(enabled, textWidth + 6);
+}
+
 void TPBEditEx::setCaracteres(TTipoCaracter mode) {
     caracteres_ = mode;
     const QString forced = praxa::aplicarCaracteres(text(), mode);

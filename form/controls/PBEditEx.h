@@ -43,6 +43,8 @@ public:
     // 0 = no limit. Hides QLineEdit::setMaxLength, which would cut program text.
     int MaxLength() const { return maxLength_; }
     void setMaxLength(int length) { maxLength_ = length; }
+    // The width that shows `texto` whole in this edit, enabled or disabled.
+    int AnchoPara(const QString& texto) const;
     // Single border (the default) or none.
     bool BordeSimple() const { return hasFrame(); }
     void setBordeSimple(bool single) { setFrame(single); }
@@ -65,8 +67,9 @@ public:
     // True while OnExit runs after the user left the field without editing it.
     // The text is then the one it had before it was entered (what entering showed
     // for editing, such as an amount without its thousands points, is given
-    // back), and exit rules leave it as it is: a stored value is never rewritten
-    // or emptied by tabbing through it.
+    // back). Exit rules still judge it and say what breaks their rule, but leave
+    // it as it is: a value the user did not type (a stored file's, the company
+    // reply's) is never rewritten or emptied by tabbing through it.
     bool SalidaSinEditar() const { return salidaSinEditar_; }
 
     void entrar() override;

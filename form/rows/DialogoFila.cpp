@@ -116,7 +116,14 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
             e->setObligado(c.obligado);
             e->setNombreCampo(c.nombreCampo ? q(c.nombreCampo) : sinDosPuntos(c.etiqueta));
             const int chars = std::clamp(c.maxLength == 0 ? 40 : c.maxLength, 12, 60);
-            e->setFixedWidth(chars * e->fontMetrics().averageCharWidth() + 12);
+            int ancho = chars * e->fontMetrics().averageCharWidth() + 12;
+            if (c.tipo == TipoCampoFila::Importe) {
+                // Shown with its thousands points, the largest amount is longer
+                // than what is typed.
+                ancho = std::max(ancho, e->AnchoPara(QString::fromStdString(
+                                            CentimosATexto(CentimosMaximos(c.maxLength)))));
+            }
+            e->setFixedWidth(ancho);
             switch (c.tipo) {
             case TipoCampoFila::Importe:
             case TipoCampoFila::Porcentaje:
@@ -146,8 +153,9 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
             }
             const TipoCampoFila tipo = c.tipo;
             e->OnExit = [this, e, tipo] {
-                // A value left without editing stays as it is.
-                if (!e->text().isEmpty() && !e->SalidaSinEditar()) {
+                // A value left without editing (a stored row's) is judged too, and
+                // stays as it is.
+                if (!e->text().isEmpty()) {
                     if (tipo == TipoCampoFila::Importe) {
                         SalirImporte(e);
                     } else if (tipo == TipoCampoFila::Fecha1900 ||
@@ -217,6 +225,9 @@ bool DialogoFila::MoverFoco(QWidget* destino) {
 
 void DialogoFila::Rechazar(TPBEditEx* campo, const QString& mensaje) {
     ui().information(QString(), mensaje, this);
+    if (campo->SalidaSinEditar()) {
+        return; // not the user's typing: it stays for the user to mend
+    }
     campo->clear();
     dispatcher_->enfocar(campo);
 }
@@ -227,7 +238,9 @@ void DialogoFila::SalirImporte(TPBEditEx* campo) {
         Rechazar(campo, QString::fromStdString(*refusal));
         return;
     }
-    campo->setText(QString::fromStdString(texto));
+    if (!campo->SalidaSinEditar()) {
+        campo->setText(QString::fromStdString(texto));
+    }
 }
 
 void DialogoFila::SalirFecha(TPBEditEx* campo, TipoCampoFila tipo) {
@@ -242,7 +255,9 @@ void DialogoFila::SalirFecha(TPBEditEx* campo, TipoCampoFila tipo) {
         Rechazar(campo, QStringLiteral("La data ha de ser posterior a 01/01/2000"));
         return;
     }
-    campo->setText(QString::fromStdString(fecha));
+    if (!campo->SalidaSinEditar()) {
+        campo->setText(QString::fromStdString(fecha));
+    }
 }
 
 void DialogoFila::CancelarExecute() {

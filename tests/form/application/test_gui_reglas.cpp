@@ -3,6 +3,7 @@
 // buttons and the page rules of the validation.
 #include "form/application/UVDRKCoop.h"
 #include "form/application/UVDRKCoopReglas.h"
+#include "form/company/DatosEmpresa.h"
 #include "form/controls/CheckBoxEx.h"
 #include "form/controls/MemoEx.h"
 #include "form/controls/PBEditEx.h"
@@ -335,10 +336,10 @@ TEST_F(Reglas, KeyFiltersTakeTypedAndPastedTextAlike) {
               "Aquests caràcters no es poden desar i s'han substituït: «\u0663» per «3».");
 }
 
-// A stored value the form cannot take (a damaged file) stays as it is when the
-// user tabs through it; once edited, the field's own rule judges it, with the
-// rule's text.
-TEST_F(Reglas, LeavingAFieldUneditedNeverChangesIt) {
+// A stored value the form cannot take (a damaged file) is judged when the user
+// tabs through it, with the rule's text, and stays as it is; once edited, the
+// field's own rule empties what breaks it.
+TEST_F(Reglas, LeavingAFieldUneditedJudgesItButNeverChangesIt) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -353,13 +354,14 @@ TEST_F(Reglas, LeavingAFieldUneditedNeverChangesIt) {
         QString box;
     };
     for (const Case& k : {
-             Case{"ind52017", damaged, nullptr, damaged, {}},
-             Case{"ind32017", damaged, nullptr, damaged, {}},
-             Case{"ind22017", damaged, nullptr, damaged, {}},
-             Case{"solimport", damaged, nullptr, damaged, {}},
-             Case{"despesa2019", damaged, nullptr, damaged, {}},
-             Case{"dadescp", "99999", nullptr, "99999", {}},
-             Case{"soldni", "1234567Z", nullptr, "1234567Z", {}},
+             Case{"ind52017", damaged, nullptr, damaged, major + "999.999,99."},
+             Case{"ind32017", damaged, nullptr, damaged, major + "9.999.999.999,99."},
+             Case{"ind22017", damaged, nullptr, damaged, cat("2002")},
+             Case{"solimport", damaged, nullptr, damaged, major + "9.999.999.999,99."},
+             Case{"despesa2019", damaged, nullptr, damaged, {}}, // an amount, beyond the range
+             Case{"dadescp", "99999", nullptr, "99999",
+                  QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43.")},
+             Case{"soldni", "1234567Z", nullptr, "1234567Z", cat("2005")},
              // Shown without thousands points while in the field, given back as stored.
              Case{"ind52018", "1.234,50", nullptr, "1.234,50", {}},
              Case{"ind52018", "1234,5", nullptr, "1234,5", {}},
@@ -394,6 +396,127 @@ TEST_F(Reglas, LeavingAFieldUneditedNeverChangesIt) {
             EXPECT_EQ(ui.shown[0].text.toStdString(), k.box.toStdString());
         }
         form->Dispatcher().enfocar(c("solemp"));
+    }
+}
+
+// Every field check runs whatever filled the field. What the user typed and the
+// rule refuses is emptied; what the company reply or a stored file put there is
+// only told (the focus goes on where the user sent it) and stays for the user to
+// mend, and the validation names it with the rule's own message until then.
+TEST_F(Reglas, EveryFieldCheckRunsWhateverFilledTheField) {
+    const QString major = QString::fromUtf8("El valor introduït ha de ser menor o igual que ");
+    enum Fuente { Tecleado, Empresa, Fichero };
+    struct Case {
+        const char* field;
+        const char* value;
+        QString box;
+        std::vector<Fuente> fuentes;
+        const char* month = nullptr; // solmesf, for the signature day
+    };
+    const std::vector<Case> cases = {
+        {"dadescp",
+         "8001",
+         QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."),
+         {Tecleado, Empresa, Fichero}},
+        {"dadestel", "93000", cat("2003"), {Tecleado, Empresa, Fichero}},
+        {"anyf",
+         "2019",
+         cat("2018").replace(QString::fromUtf8("#año"), "2018."),
+         {Tecleado, Empresa, Fichero}},
+        {"dadesexertanc",
+         "2015",
+         QString::fromUtf8("L'any haurà de ser 2016 o 2017"),
+         {Tecleado, Empresa, Fichero}},
+        {"soldni", "1234567Z", cat("2005"), {Tecleado, Fichero}},
+        {"dadescorreo", "nope", cat("2009"), {Tecleado, Fichero}},
+        {"dadesgcp",
+         "28001",
+         QString::fromUtf8("El codi postal ha de començar per 08, 17, 25 o 43."),
+         {Fichero}},
+        {"dadesfac", ",", cat("2013"), {Tecleado, Fichero}},
+        {"solimport", "99999999999", major + "9.999.999.999,99.", {Tecleado, Fichero}},
+        {"ind52017", "1234567", major + "999.999,99.", {Tecleado, Fichero}},
+        {"ind12019", "2", QString::fromUtf8("Només poden posar 0 o 1"), {Tecleado, Fichero}},
+        {"dginiral",
+         "15/03/2021",
+         QString::fromUtf8("La data d'inici ha de ser de l'any 2018, 2019 o 2020"),
+         {Tecleado, Fichero}},
+        {"soldiaf", "31", cat("1002"), {Tecleado, Fichero}, "Febrer "},
+    };
+    for (const Fuente fuente : {Tecleado, Empresa, Fichero}) {
+        std::vector<const Case*> en;
+        for (const Case& k : cases) {
+            if (std::find(k.fuentes.begin(), k.fuentes.end(), fuente) != k.fuentes.end()) {
+                en.push_back(&k);
+            }
+        }
+        if (fuente == Fichero) {
+            FicheroDatos::modifyApplicationFile(
+                (principal.ObtenerRutaSolicitudes() + "app.mlv").toStdString(),
+                [&](FicheroDatos::TXMLSolicitudType s) {
+                    auto campos = s.Get_datos().Get_campos();
+                    for (const auto& [nombre, valor] :
+                         std::vector<std::pair<std::string, std::string>>{{"pj1", "S"},
+                                                                          {"solmesf", "Febrer "}}) {
+                        auto campo = campos.Add();
+                        campo.Set_nombre(nombre);
+                        campo.Set_valor(valor);
+                    }
+                    for (const Case* k : en) {
+                        auto campo = campos.Add();
+                        campo.Set_nombre(k->field);
+                        campo.Set_valor(k->value);
+                    }
+                });
+            form = std::make_unique<TFVDRKCoop>();
+            ASSERT_TRUE(form->Abrir("app"));
+        }
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        c<TCheckBoxEx>("pj1")->setChecked(true);
+        if (fuente == Empresa) {
+            RellenarDatosEmpresa(
+                *form, LeerEmpreses("<empreses><empresa><cp>8001</cp><telefon>93000</telefon>"
+                                    "<anyfund>2019</anyfund><dadeseco><exercici><any>2015</any>"
+                                    "</exercici></dadeseco></empresa></empreses>"));
+        }
+        for (const Case* k : en) {
+            SCOPED_TRACE(std::string(k->field) + " " + k->value + " from source " +
+                         std::to_string(fuente));
+            auto* e = c(k->field);
+            auto* next = c("solemp");
+            if (k->month) {
+                c("solmesf")->setText(k->month);
+            }
+            ui.shown.clear();
+            form->Dispatcher().enfocar(e);
+            if (fuente == Tecleado) {
+                e->selectAll();
+                praxa::test::teclear(e, QString::fromUtf8(k->value));
+            }
+            form->Dispatcher().enfocar(next);
+            ASSERT_EQ(ui.shown.size(), 1u) << ui.lastText().toStdString();
+            EXPECT_EQ(ui.shown[0].text, k->box);
+            EXPECT_EQ(form->Dispatcher().actual(), fuente == Tecleado ? e : next);
+            principal.errores.LimpiarErrores();
+            form->Validar();
+            QStringList rows;
+            for (const auto& row : principal.errores.rows) {
+                if (row.control == e && row.mensaje.contains(k->box)) {
+                    rows << row.mensaje;
+                }
+            }
+            if (fuente == Tecleado) {
+                EXPECT_EQ(e->text(), "");
+                EXPECT_TRUE(rows.isEmpty()) << rows.join('\n').toStdString();
+            } else {
+                EXPECT_EQ(e->text(), QString::fromUtf8(k->value));
+                ASSERT_EQ(rows.size(), 1) << principal.errores.rows.size();
+                EXPECT_EQ(rows[0], QStringLiteral("El camp \"%1\" (\"%2\"): %3")
+                                       .arg(e->NombreCampo(), QString::fromUtf8(k->value), k->box));
+            }
+        }
     }
 }
 

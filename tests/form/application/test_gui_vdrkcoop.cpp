@@ -18,6 +18,8 @@
 #include "foundation/xml/FicheroDatos.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/Teclado.h"
+#include "tests/support/TextoEntero.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -918,6 +921,11 @@ TEST_F(VDRKCoop, DamagedNumbersAreNamedOnOpeningAndByAValidationThatGoesOn) {
         EXPECT_TRUE(ui.shown[0].text.contains(part)) << part.toStdString() << "\n"
                                                      << ui.shown[0].text.toStdString();
     }
+    // The value beyond the range is named once, saying that it counts in no sum.
+    EXPECT_EQ(ui.shown[0].text.count(ind3->NombreCampo()), 1) << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(
+        ui.shown[0].text.contains(QString::fromUtf8("no es compta en cap acumulat ni total")))
+        << ui.shown[0].text.toStdString();
 
     principal.errores.LimpiarErrores();
     ui.shown.clear();
@@ -1021,6 +1029,76 @@ TEST_F(VDRKCoop, IndicatorAndFinancingRulesOnTheForm) {
     c<TPBEditEx>("despesa2018")->setText("1.000,10");
     c<TPBEditEx>("despesa2021")->setText("0,20");
     EXPECT_EQ(c<TPBEditEx>("despesatotalanys")->text(), "1.000,30");
+}
+
+// The largest amount each amount field takes, typed: it is stored with its
+// thousands points, reopens without a word, shows whole, and counts in the
+// running values, the total row and the yearly total.
+TEST_F(VDRKCoop, TheLargestAmountsTypedReopenWithoutAWarningShowWholeAndCount) {
+    const auto mostrar = [this] {
+        form->resize(1366, 768);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    };
+    ASSERT_TRUE(form->Abrir("app"));
+    mostrar();
+    c<TCheckBoxEx>("pj1")->setChecked(true);
+    struct Case {
+        std::string field;
+        const char *typed, *stored;
+    };
+    const char* const quince = "999999999999999";
+    const char* const quinceMostrat = "999.999.999.999.999,00";
+    std::vector<Case> cases = {
+        {"solimport", "9999999999,99", "9.999.999.999,99"},
+        {"importremuneracio", quince, quinceMostrat},
+        {"dadesfac", quince, quinceMostrat},
+        {"dadesdespesard", quince, quinceMostrat},
+        {"dadesplantilla", "9999999999", "9.999.999.999,00"},
+        {"despesa2018", quince, quinceMostrat},
+        {"ind52017", "999999,99", "999.999,99"},
+        {"ind62017", "999999,99", "999.999,99"},
+    };
+    for (int anyo = 2017; anyo <= 2023; ++anyo) {
+        cases.push_back({"ind3" + std::to_string(anyo), "9999999999,99", "9.999.999.999,99"});
+    }
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.field);
+        auto* e = c<TPBEditEx>(k.field.c_str());
+        form->Dispatcher().enfocar(e);
+        praxa::test::teclear(e, QString::fromUtf8(k.typed));
+        form->Dispatcher().enfocar(c<TPBEditEx>("solemp"));
+        EXPECT_EQ(e->text(), QString::fromUtf8(k.stored));
+    }
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text.toStdString();
+    form->Guardar();
+
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    mostrar();
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text.toStdString();
+    std::vector<std::pair<std::string, const char*>> shown;
+    for (const Case& k : cases) {
+        shown.emplace_back(k.field, k.stored);
+    }
+    shown.insert(shown.end(), {{"acumind32023", "69.999.999.999,93"},
+                               {"ind72017", "1.999.999,98"},
+                               {"acumind72023", "1.999.999,98"},
+                               {"despesatotalanys", quinceMostrat}});
+    for (const auto& [field, text] : shown) {
+        SCOPED_TRACE(field);
+        auto* e = c<TPBEditEx>(field.c_str());
+        // Every page and inner page that holds it in front.
+        for (QWidget* w = e; w->parentWidget(); w = w->parentWidget()) {
+            if (auto* pila = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+                pila->setCurrentWidget(w);
+            }
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(e->isVisible());
+        EXPECT_EQ(e->text(), QString::fromUtf8(text));
+        EXPECT_TRUE(praxa::test::muestraEntero(e)) << e->width();
+    }
 }
 
 // What the user types or pastes keeps five displayed lines, measured at the

@@ -14,6 +14,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/text/UMenErr.h"
 #include "tests/support/ScriptedUi.h"
+#include "tests/support/TextoEntero.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,29 @@ TEST_F(Dialogos, ModifyLoadsTheCurrentRowKeepsHiddenCellsAndCloses) {
     EXPECT_EQ(grid->Cells(6, 1), "121,00");
     EXPECT_EQ(grid->Cells(7, 1), ""); // the ID column stays empty
     EXPECT_EQ(grid->Cells(0, 2), "Altra");
+}
+
+// A stored row's amount is judged when it is left without editing, with the
+// rule's text, and stays for the user to mend; the largest amount the field
+// takes shows whole.
+TEST_F(Dialogos, AStoredRowsAmountIsJudgedWhenLeftUneditedAndTheLargestShowsWhole) {
+    auto grid = nuevoGrid("dae", 4, {{"Lloguer", "", "99999999999", "9.999.999.999,99"}});
+    grid->setRow(1);
+    TFGridDifAud d(nullptr);
+    d.AsignarGrid(grid.get());
+    d.AsignarModo(1);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    TPBEditEx* sense = d.Edit("Importenoiva");
+    TPBEditEx* amb = d.Edit("Importe");
+    EXPECT_TRUE(praxa::test::muestraEntero(amb)) << amb->width();
+    d.MoverFoco(sense);
+    ui.shown.clear();
+    d.MoverFoco(amb);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.lastText(), u("El valor introduït ha de ser menor o igual que 9.999.999.999,99."));
+    EXPECT_EQ(sense->text(), "99999999999");
+    EXPECT_EQ(d.Dispatcher().actual(), amb);
 }
 
 TEST_F(Dialogos, MandatoryFieldsAndVatAreCheckedBeforeARowIsWritten) {
