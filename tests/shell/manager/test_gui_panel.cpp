@@ -1,4 +1,4 @@
-#include "foundation/system/FileIOFaults.h"
+#include "foundation/system/FolderHandle.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
@@ -378,7 +378,7 @@ TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
     auto p = panel();
     p->Seleccionar({QStringLiteral("A")});
     chooseFolder(program / "out");
-    failNextWritesForTesting(1, ENOSPC);
+    failNextFileWritesForTesting(1, ENOSPC);
     p->ExportarExecute();
     EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error exportant els documents.\n"
                                            "No es pot desar el fitxer \"" +
@@ -388,7 +388,7 @@ TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
     EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
 
     ui.fileAnswers = {source};
-    failNextWritesForTesting(1, ENOSPC);
+    failNextFileWritesForTesting(1, ENOSPC);
     p->ImportarExecute();
     EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error important els documents.\n"
                                            "No es pot desar el fitxer \"" +
@@ -444,9 +444,9 @@ TEST_F(PanelTest, ExportingSeveralGoesOnPastAFailureAndListsEachInOneWarning) {
     p->Seleccionar(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     chooseFolder(out);
-    failNextWritesForTesting(1, ENOSPC, 1); // A's file, then B's fails
+    failNextFileWritesForTesting(1, ENOSPC, 1); // A's file, then B's fails
     p->ExportarExecute();
-    failNextWritesForTesting(0);
+    failNextFileWritesForTesting(0, 0);
     EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(out / "D.MLV"), readFileBytes(apps / "D.mlv"));
     EXPECT_FALSE(fs::exists(out / "B.MLV"));
@@ -526,9 +526,9 @@ TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
     for (int after : {0, 1}) { // the file, then the report
         SCOPED_TRACE(after);
         p->Seleccionar({QStringLiteral("A")});
-        failNextWritesForTesting(1, ENOSPC, after);
+        failNextFileWritesForTesting(1, ENOSPC, after);
         p->DuplicarExecute();
-        failNextWritesForTesting(0);
+        failNextFileWritesForTesting(0, 0);
         EXPECT_TRUE(ui.lastText().startsWith(
             QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer existeix i "
                            "t\u00e9 permisos d'acc\u00e9s.\n")))
