@@ -39,8 +39,14 @@ int main(int argc, char** argv) {
     // Every window opens inside its screen (a small screen, a large scale).
     praxa::instalarAjustePantalla();
     praxa::wireShellServices();
-    // Copies that a save cut short by a crash left in the applications folder.
-    praxa::SolicitudFolder::principalFolder().borrarTemporales();
+    // Copies that a save cut short by a crash left in the applications folder, and
+    // placements a crash cut short; one that cannot be put right is named.
+    const QStringList pendientes = praxa::SolicitudFolder::principalFolder().borrarTemporales();
+    if (!pendientes.isEmpty()) {
+        praxa::ui().messageBox(QApplication::applicationName(), pendientes.join(QChar('\n')),
+                               praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok,
+                               nullptr);
+    }
     // Print runs that were killed left the application's pages behind, and
     // configuration checks their check document (with the proxy password).
     LimpiarImpresionesInterrumpidas();

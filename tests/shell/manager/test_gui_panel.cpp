@@ -1,5 +1,6 @@
 #include "foundation/system/FolderHandle.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "shell/manager/Colocacion.h"
 #include "shell/manager/NombreEdit.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UFPedirnombre.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -715,6 +717,57 @@ TEST_F(PanelTest, SelectedRowsAreReadableFocusedOrNot) {
         EXPECT_GE(chosen.textContrast, 4.5) << chosen.background.name().toStdString();
         EXPECT_GE(plain.textContrast, 4.5);
     }
+}
+
+// An import of A was killed once its old report had gone aside; then another
+// program saved A and put a file of the old report's name into its folder. That
+// placement can be neither finished nor undone: A is not opened, and the box says
+// why.
+TEST_F(PanelTest, AnInterruptedPlacementThatCannotBePutRightStopsTheOpenSayingWhy) {
+    const fs::path in = program / "in";
+    bool found = false;
+    for (int step = 1; step < 100 && !found; ++step) {
+        for (const fs::path& d : {apps, in}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+        fs::create_directories(apps / "A");
+        writeFileAtomic(apps / "A" / "vell.pdf", "old report");
+        const std::string old = readFileBytes(apps / "A.mlv");
+        writeFileAtomic(in / "A.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+        fs::create_directories(in / "A");
+        writeFileAtomic(in / "A" / "nou.pdf", "new report");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setPasoColocacionForTesting([step](int paso) {
+                if (paso == step) {
+                    ::_exit(9);
+                }
+            });
+            try {
+                SolicitudFolder(apps).importar(in / "A.mlv", QStringLiteral("A"));
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) {
+            break;
+        }
+        found = !fs::exists(apps / "A" / "vell.pdf") && readFileBytes(apps / "A.mlv") == old;
+    }
+    ASSERT_TRUE(found);
+    writeStored("A", header("PRAXA18", "31/05/2018", "Desada"));
+    writeFileAtomic(apps / "A" / "vell.pdf", "another program's");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    p->ObrirExecute();
+    EXPECT_TRUE(forms.empty());
+    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((apps / "A" / "vell.pdf").string())))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(readFileBytes(apps / "A" / "vell.pdf"), "another program's");
 }
 
 } // namespace
