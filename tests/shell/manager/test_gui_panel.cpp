@@ -531,9 +531,10 @@ TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
         failNextFileWritesForTesting(1, ENOSPC, after);
         p->DuplicarExecute();
         failNextFileWritesForTesting(0, 0);
-        EXPECT_TRUE(ui.lastText().startsWith(
-            QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer existeix i "
-                           "t\u00e9 permisos d'acc\u00e9s.\n")))
+        // The cause leads: the full disk, not a guess about the file.
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("No s'ha pogut duplicar el fitxer.\n")))
+            << ui.lastText().toStdString();
+        EXPECT_FALSE(ui.lastText().contains(QStringLiteral("Comprovi")))
             << ui.lastText().toStdString();
         EXPECT_TRUE(ui.lastText().contains(QString::fromUtf8(std::strerror(ENOSPC))));
         EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
@@ -717,6 +718,34 @@ TEST_F(PanelTest, SelectedRowsAreReadableFocusedOrNot) {
         EXPECT_GE(chosen.textContrast, 4.5) << chosen.background.name().toStdString();
         EXPECT_GE(plain.textContrast, 4.5);
     }
+}
+
+// A folder with an application's file name is listed as no application, and a
+// new application of that name is refused saying what is there.
+TEST_F(PanelTest, AFolderNamedLikeAnApplicationsFileIsNamedWhenTheNameIsRefused) {
+    fs::create_directories(apps / "Zdan.mlv");
+    auto p = panel();
+    EXPECT_TRUE(p->Nombres().isEmpty());
+    TNsolicitud nova;
+    nova.Edit1->setText(QStringLiteral("Zdan"));
+    nova.Accepta->trigger();
+    EXPECT_NE(nova.result(), 1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"Zdan.mlv\"")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("carpeta"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(fs::is_directory(apps / "Zdan.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "Zdan"));
+}
+
+TEST_F(PanelTest, RenamingAPipeNamedLikeAnApplicationNamesItAndWhy) {
+    ASSERT_EQ(::mkfifo((apps / "F.mlv").c_str(), 0600), 0);
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("F")});
+    p->RenombrarExecute();
+    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((apps / "F.mlv").string())))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(fs::is_fifo(apps / "F.mlv"));
 }
 
 // An import of A was killed once its old report had gone aside; then another
