@@ -249,6 +249,32 @@ FolderHandle abrirRuta(const FolderHandle& carpeta, const std::string& ruta, boo
     return h;
 }
 
+namespace {
+
+// The folder of a report's entries, kept open while the next entries are in it
+// too: a report of many files in one folder opens that folder once.
+class CarpetaDe {
+public:
+    CarpetaDe(const FolderHandle& raiz, bool crear) : raiz_(raiz), crear_(crear) {}
+    const FolderHandle& de(const std::string& ruta) {
+        if (!abierta_ || ruta != ruta_) {
+            h_ = abrirRuta(raiz_, ruta, crear_);
+            ruta_ = ruta;
+            abierta_ = true;
+        }
+        return h_;
+    }
+
+private:
+    const FolderHandle& raiz_;
+    bool crear_;
+    bool abierta_ = false;
+    std::string ruta_;
+    FolderHandle h_;
+};
+
+} // namespace
+
 ArbolInforme leerInforme(const FolderHandle& carpeta, bool otros, const LimitesInforme* limites) {
     ArbolInforme out;
     std::size_t ficheros = 0;
@@ -671,17 +697,21 @@ struct RegistroColocacion {
                 fallo("No es pot moure la carpeta", base.shown(carpeta), ENOENT);
             }
             const FolderHandle desde = fuente();
+            CarpetaDe deCarpeta(desde, false);
+            CarpetaDe aCarpeta(destino, true);
             for (const EntradaInforme& e : nuevo) {
                 if (e.tipo == EntradaInforme::Tipo::Carpeta) {
                     abrirRuta(destino, e.ruta, true);
                     continue;
                 }
-                const FolderHandle de =
-                    desde.valid() ? abrirRuta(desde, padre(e.ruta), false) : FolderHandle();
+                if (!desde.valid()) {
+                    continue;
+                }
+                const FolderHandle& de = deCarpeta.de(padre(e.ruta));
                 if (!de.valid() || !de.entry(hoja(e.ruta))) {
                     continue; // moved already
                 }
-                const FolderHandle a = abrirRuta(destino, padre(e.ruta), true);
+                const FolderHandle& a = aCarpeta.de(padre(e.ruta));
                 pasoColocacion();
                 de.move(hoja(e.ruta), a, hoja(e.ruta), destino.shown() / e.ruta);
             }
@@ -929,6 +959,8 @@ void Colocacion::copiarInforme(const FolderHandle& desde, const ArbolInforme& cu
         informe = e.temp.make("informe");
     }
     const bool durable = e.temp.onFuse();
+    CarpetaDe deCarpeta(desde, false);
+    CarpetaDe aCarpeta(informe, true);
     for (const EntradaInforme& n : cuales) {
         if (n.tipo == EntradaInforme::Tipo::Carpeta) {
             abrirRuta(informe, n.ruta, true);
@@ -938,12 +970,12 @@ void Colocacion::copiarInforme(const FolderHandle& desde, const ArbolInforme& cu
             continue;
         }
         pasoColocacion();
-        const FolderHandle de = abrirRuta(desde, padre(n.ruta), false);
+        const FolderHandle& de = deCarpeta.de(padre(n.ruta));
         if (!de.valid()) {
             fallo("No es pot llegir el fitxer", desde.shown() / n.ruta, ENOENT);
         }
         Descriptor fuente = de.openRead(hoja(n.ruta));
-        Descriptor copia = abrirRuta(informe, padre(n.ruta), true).create(hoja(n.ruta), 0600);
+        Descriptor copia = aCarpeta.de(padre(n.ruta)).create(hoja(n.ruta), 0600);
         copyData(fuente.get(), copia.get(), desde.shown() / n.ruta, mostrado / n.ruta);
         finishFile(copia, durable, mostrado / n.ruta);
     }
