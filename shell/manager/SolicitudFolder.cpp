@@ -449,13 +449,21 @@ QStringList SolicitudFolder::borrarTemporales() const {
     const std::size_t ext = extension().toStdString().size();
     removeWriteTemporaries(
         folder_, extension().toStdString(),
-        [this, ext](const fs::path& copia, const std::string& file) {
+        [this, ext, &apps](const fs::path& copia, const std::string& file) {
             // A program saving the application holds its lock: its copy is being
-            // written. Removed holding the lock, so that no save starts meanwhile.
+            // written. Removed holding the lock, so that no save starts meanwhile;
+            // through the folder's handle, only a file (never a link's target).
             FileLock::siLibre(
                 FicheroDatos::applicationLockFile(folder_, file.substr(0, file.size() - ext)), [&] {
-                    std::error_code ec;
-                    fs::remove(copia, ec);
+                    try {
+                        const std::string n = copia.filename().string();
+                        if (const std::optional<struct stat> st = apps.entry(n);
+                            st && S_ISREG(st->st_mode)) {
+                            apps.remove(n);
+                        }
+                    } catch (const std::exception&) {
+                        logSwallowed("the clean-up of an interrupted save");
+                    }
                 });
         });
     // Killed writes inside the reports (an attachment's copy): an export would
