@@ -181,6 +181,9 @@ template <typename F> auto sinTextosCrudos(const char* operacion, F&& f) -> decl
                          ": no hi ha prou mem\u00f2ria per acabar l'operaci\u00f3.");
     } catch (const std::system_error& e) {
         throw PraxaError(std::string(operacion) + ": " + std::strerror(e.code().value()) + ".");
+    } catch (const std::exception&) {
+        logSwallowed(operacion);
+        throw PraxaError(std::string(operacion) + ": s'ha produ\u00eft un error inesperat.");
     }
 }
 
