@@ -40,8 +40,14 @@ int main(int argc, char** argv) {
     // Every window opens inside its screen (a small screen, a large scale).
     praxa::instalarAjustePantalla();
     praxa::wireShellServices();
-    // Copies that a save cut short by a crash left in the applications folder.
-    praxa::SolicitudFolder::principalFolder().borrarTemporales();
+    // Copies that a save cut short by a crash left in the applications folder, and
+    // placements a crash cut short; one that cannot be put right is named.
+    const QStringList pendientes = praxa::SolicitudFolder::principalFolder().borrarTemporales();
+    if (!pendientes.isEmpty()) {
+        praxa::ui().messageBox(QApplication::applicationName(), pendientes.join(QChar('\n')),
+                               praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok,
+                               nullptr);
+    }
     // And beside the program's own files: a killed settings save's copy holds the
     // proxy password.
     praxa::AppPaths::removeKilledWrites();

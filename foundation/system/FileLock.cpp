@@ -1,5 +1,7 @@
 #include "foundation/system/FileLock.h"
 
+#include "foundation/system/FolderHandle.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -44,14 +47,26 @@ int lockFile(const fs::path& file, bool create, FileLock::Estado& estado, bool r
     // Someone who only looks (ocupadoPorOtro) holds the lock for an instant.
     constexpr int kAttempts = 10;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int fd =
-            ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+        // Made here only when missing, so that a lock this disk cannot keep
+        // leaves no file behind.
+        bool made = false;
+        int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_CREAT | O_EXCL, 0600);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST) {
+                continue;
+            }
+        }
         if (fd < 0) {
             estado = FileLock::Estado::Sin;
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
+            if (made && err != EWOULDBLOCK && sameFile(fd, file)) {
+                ::unlink(file.c_str());
+            }
             ::close(fd);
             if (err != EWOULDBLOCK) {
                 estado = FileLock::Estado::Sin;
@@ -158,21 +173,34 @@ FileLock::~FileLock() {
 }
 
 void removeStaleLocks(const fs::path& folder, const std::string& suffix) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path file = it->path();
-        const std::string name = file.filename().string();
-        std::error_code statError;
+    // Through the folder's handle: each lock file opened as it was found, never
+    // through a link, and removed only while it is that file and no one holds it.
+    FolderHandle dir;
+    try {
+        dir = FolderHandle::open(folder);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::vector<std::string> names;
+    try {
+        names = dir.names();
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const std::string& name : names) {
         if (name.size() <= suffix.size() + 1 || name.front() != '.' ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
-            !fs::is_regular_file(fs::symlink_status(file, statError))) {
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
             continue;
         }
-        FileLock::Estado estado = FileLock::Estado::Sin;
-        const int fd = lockFile(file, false, estado, false);
-        if (fd >= 0) {
-            ::unlink(file.c_str());
-            ::close(fd);
+        const Descriptor fd(
+            ::openat(dir.fd(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat abierto {};
+        struct stat named {};
+        if (fd.valid() && ::fstat(fd.get(), &abierto) == 0 && S_ISREG(abierto.st_mode) &&
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dir.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            abierto.st_dev == named.st_dev && abierto.st_ino == named.st_ino) {
+            ::unlinkat(dir.fd(), name.c_str(), 0);
         }
     }
 }

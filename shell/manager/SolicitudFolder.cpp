@@ -1,6 +1,7 @@
 #include "shell/manager/SolicitudFolder.h"
 
 #include "foundation/app/Principal.h"
+#include "foundation/system/Avance.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/FileLock.h"
 #include "foundation/text/Errors.h"
@@ -11,10 +12,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -49,119 +54,99 @@ fs::path real(const fs::path& path) {
     return ec ? path.lexically_normal() : r;
 }
 
-// The cause goes with the place the user knows, never with a temporary's name.
-[[noreturn]] void fallo(const char* what, const fs::path& path, const std::error_code& ec) {
-    throw PraxaError(std::string(what) + " \"" + path.string() + "\": " + ec.message());
-}
-
-// A folder of a copy is its owner's alone (0700). Inside the applications folder
-// that must hold; elsewhere a filesystem that keeps no modes (a FAT stick) cannot
-// set one, and the copy goes on without.
-void hacerPrivada(const fs::path& dir, bool obligatoria) {
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec && obligatoria) {
-        fallo("No es pot fer privada la carpeta", dir, ec);
-    }
-}
-
 const char* const kListaInforme = ".praxa-informe";
-const char* const kCabeceraLista = "praxa-informe 1";
-
-// Copies the tree `source` into the empty folder `into`, links skipped; errors
-// name `shown`, the place the copy is meant for. With `solo`, only the files it
-// lists (paths relative to `source`). An entry that vanishes while it is copied
-// (a delete in another program) fails the copy: it would not be whole.
-void copiarDentro(const fs::path& into, const fs::path& source, const fs::path& shown,
-                  bool obligatoria, const std::set<std::string>* solo = nullptr,
-                  const fs::path& rel = {}) {
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
-        entries.push_back(*it);
-    }
-    if (ec) {
-        fallo("No es pot llegir la carpeta", source, ec);
-    }
-    for (const fs::directory_entry& e : entries) {
-        const fs::file_status st = e.symlink_status(ec);
-        if (ec) {
-            fallo("No es pot llegir", e.path(), ec);
-        }
-        const fs::path to = into / e.path().filename();
-        const fs::path shownTo = shown / e.path().filename();
-        const fs::path relTo = rel / e.path().filename();
-        if (fs::is_directory(st)) {
-            if (!fs::create_directory(to, ec)) {
-                fallo("No es pot crear la carpeta", shownTo,
-                      ec ? ec : std::make_error_code(std::errc::file_exists));
-            }
-            hacerPrivada(to, obligatoria);
-            copiarDentro(to, e.path(), shownTo, obligatoria, solo, relTo);
-        } else if (fs::is_regular_file(st) && (!solo || solo->count(relTo.string()))) {
-            const std::string bytes = readFileBytes(e.path());
-            pasoColocacion();
-            PendingFile file(
-                to, [&bytes](const WritePiece& write) { write(bytes); }, 0600, shownTo);
-            file.commit();
-        }
-    }
-}
-
-// The files of a tree (links and folders aside), as paths relative to it.
-void archivosDe(const fs::path& dir, std::set<std::string>& lista, const fs::path& rel = {}) {
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status st = it->symlink_status(ec);
-        if (fs::is_directory(st)) {
-            archivosDe(it->path(), lista, rel / it->path().filename());
-        } else if (fs::is_regular_file(st)) {
-            lista.insert((rel / it->path().filename()).string());
-        }
-    }
-}
+// Older exports wrote one name a line as it was; an export now escapes each, so
+// that a name with a line break is one name.
+const char* const kCabeceraLista1 = "praxa-informe 1";
+const char* const kCabeceraLista = "praxa-informe 2";
+constexpr off_t kMaxLista = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxFicheroImportado = 15 * 1024 * 1024;
 
 // The list an export keeps in its report folder of the files it wrote there;
 // nullopt when there is none (a folder of an older export, or no export's).
-std::optional<std::set<std::string>> listaInforme(const fs::path& dir) {
-    std::error_code ec;
-    const fs::path lista = dir / kListaInforme;
-    if (!fs::is_directory(fs::symlink_status(dir, ec)) ||
-        !fs::is_regular_file(fs::symlink_status(lista, ec))) {
+std::optional<std::set<std::string>> listaInforme(const FolderHandle& dir) {
+    const std::optional<struct stat> st = dir.entry(kListaInforme);
+    if (!st || !S_ISREG(st->st_mode) || st->st_size > kMaxLista) {
         return std::nullopt;
     }
+    const Descriptor f = dir.openRead(kListaInforme);
+    std::string text;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(f.get(), buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+    }
     std::set<std::string> files;
-    const std::string text = readFileBytes(lista);
     std::size_t at = 0;
-    bool cabecera = false;
+    int version = 0;
     for (std::size_t fin; (fin = text.find('\n', at)) != std::string::npos; at = fin + 1) {
         const std::string linea = text.substr(at, fin - at);
-        if (!cabecera) {
-            if (linea != kCabeceraLista) {
+        if (version == 0) {
+            version = linea == kCabeceraLista ? 2 : linea == kCabeceraLista1 ? 1 : -1;
+            if (version < 0) {
                 return std::nullopt;
             }
-            cabecera = true;
-        } else if (!linea.empty()) {
-            files.insert(linea);
+        } else if (version == 1) {
+            if (!linea.empty()) {
+                files.insert(linea);
+            }
+        } else if (const std::optional<std::string> n = desescaparNombre(linea)) {
+            files.insert(*n);
+        } else {
+            return std::nullopt;
         }
     }
-    if (!cabecera) {
+    if (version <= 0) {
         return std::nullopt;
     }
     return files;
 }
 
-// True when the folder is another account's or others may write in it: what it
-// holds may be anyone's.
-bool carpetaAjena(const fs::path& dir) {
-    struct stat st {};
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0);
+// The files of a report (with the folders that lead to them) that `lista` names.
+ArbolInforme soloListados(const ArbolInforme& arbol, const std::set<std::string>& lista) {
+    std::set<std::string> carpetas;
+    for (const std::string& f : lista) {
+        for (std::size_t at = f.find('/'); at != std::string::npos; at = f.find('/', at + 1)) {
+            carpetas.insert(f.substr(0, at));
+        }
+    }
+    ArbolInforme out;
+    for (const EntradaInforme& e : arbol) {
+        if ((e.tipo == EntradaInforme::Tipo::Fichero && lista.count(e.ruta)) ||
+            (e.tipo == EntradaInforme::Tipo::Carpeta && carpetas.count(e.ruta))) {
+            out.push_back(e);
+        }
+    }
+    return out;
 }
 
-// The bytes of a file, for a PendingFile.
-std::function<void(const WritePiece&)> conBytes(const std::string& bytes) {
-    return [&bytes](const WritePiece& write) { write(bytes); };
+// The folders that lead to the files of `entradas`, each before what it holds.
+ArbolInforme conSusCarpetas(const ArbolInforme& entradas) {
+    std::set<std::string> vistas;
+    ArbolInforme out;
+    for (const EntradaInforme& e : entradas) {
+        for (std::size_t at = e.ruta.find('/'); at != std::string::npos;
+             at = e.ruta.find('/', at + 1)) {
+            const std::string c = e.ruta.substr(0, at);
+            if (vistas.insert(c).second) {
+                out.push_back({EntradaInforme::Tipo::Carpeta, c});
+            }
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+// True when the folder's entry `name` is another account's, or others may write
+// in it: what it holds may be anyone's. A disk that keeps no owners shows every
+// entry as the mount's: that is the user's own.
+bool carpetaAjena(const FolderHandle& base, const std::string& name) {
+    const std::optional<struct stat> st = base.entry(name);
+    return st && S_ISDIR(st->st_mode) &&
+           (!base.mine(*st) || (st->st_mode & (S_IWGRP | S_IWOTH)) != 0);
+}
+
+bool misma(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Holds the lock of the application `name` of `apps` while its file is written
@@ -176,7 +161,35 @@ std::shared_ptr<FileLock> retener(const fs::path& apps, const std::string& name)
     return lock;
 }
 
+// The application a name of the folder belongs to: its file's, without the
+// extension, or a folder's own.
+std::string aplicacionDe(const std::string& n) {
+    return FicheroDatos::isApplicationFileName(n) ? n.substr(0, n.size() - extension().size()) : n;
+}
+
+// Raw library texts (std::bad_alloc, a filesystem error) never reach a box: they
+// become the operation's own words. A cancel and the program's own texts pass.
+template <typename F> auto sinTextosCrudos(const char* operacion, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const PraxaError&) {
+        throw;
+    } catch (const OperacionCancelada&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw PraxaError(std::string(operacion) +
+                         ": no hi ha prou mem\u00f2ria per acabar l'operaci\u00f3.");
+    } catch (const std::system_error& e) {
+        throw PraxaError(std::string(operacion) + ": " + std::strerror(e.code().value()) + ".");
+    } catch (const std::exception&) {
+        logSwallowed(operacion);
+        throw PraxaError(std::string(operacion) + ": s'ha produ\u00eft un error inesperat.");
+    }
+}
+
 } // namespace
+
+const LimitesInforme kLimitesImportacion{kMaxFicheroImportado, 2000, 16};
 
 SolicitudFolder::SolicitudFolder(fs::path folder) : folder_(std::move(folder)) {}
 
@@ -186,7 +199,7 @@ SolicitudFolder SolicitudFolder::principalFolder() {
 
 bool SolicitudFolder::nombreValido(const QString& nombre) {
     if (nombre.trimmed().isEmpty() || nombre == QLatin1String(".") ||
-        nombre == QLatin1String("..")) {
+        nombre == QLatin1String("..") || nombre.startsWith(QLatin1String(".praxa-"))) {
         return false;
     }
     return std::none_of(nombre.begin(), nombre.end(), [](QChar c) {
@@ -210,8 +223,14 @@ fs::path SolicitudFolder::carpeta(const QString& nombre) const {
 }
 
 bool SolicitudFolder::existe(const QString& nombre) const {
+    if (!nombreValido(nombre)) {
+        return false;
+    }
+    // As the list sees it: a link counts (even one that names nothing), a folder
+    // does not.
     std::error_code ec;
-    return nombreValido(nombre) && fs::exists(fs::symlink_status(archivo(nombre), ec));
+    const fs::path file = archivo(nombre);
+    return fs::exists(fs::symlink_status(file, ec)) && !fs::is_directory(fs::status(file, ec));
 }
 
 bool SolicitudFolder::carpetaOcupada(const QString& nombre) const {
@@ -317,18 +336,20 @@ void SolicitudFolder::crear(const QString& nombre) const {
     if (carpetaOcupada(nombre)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    const fs::path dir = carpeta(nombre);
-    std::error_code ec;
-    if (!fs::create_directory(dir, ec)) {
-        throw PraxaError("No s'ha pogut crear la carpeta \"" + dir.string() +
-                         "\": " + (ec ? ec.message() : std::string("File exists")));
+    const FolderHandle apps = FolderHandle::open(folder_);
+    if (const std::optional<struct stat> st = apps.entry(file.filename().string())) {
+        throw PraxaError("A la carpeta de sol\u00b7licituds hi ha \"" + file.filename().string() +
+                         "\", que " + whatItIs(*st) +
+                         " i no una sol\u00b7licitud: no es pot crear la sol\u00b7licitud '" +
+                         nombre.toStdString() + "'.");
     }
-    // The owner's alone, whatever the umask, as the application file is.
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    // The owner's alone from its birth, whatever the umask, as the file is.
+    const std::string dir = nombre.toStdString();
+    apps.make(dir).makePrivate(true);
     try {
         FicheroDatos::createApplicationFile(file, principal());
     } catch (...) {
-        fs::remove(dir, ec);
+        apps.removeEmpty(dir);
         throw;
     }
 }
@@ -344,52 +365,124 @@ bool SolicitudFolder::dentro(const fs::path& base, const fs::path& path) {
     });
 }
 
-void SolicitudFolder::recuperarEn(const fs::path& base) const {
-    if (real(base) != real(folder_)) {
-        recuperarColocaciones(base, [](const std::vector<std::string>&,
-                                       const std::function<void()>& accion) { accion(); });
-        return;
+QStringList SolicitudFolder::recuperarEn(const FolderHandle& base,
+                                         const std::vector<std::string>& necesarios) const {
+    const bool aplicaciones = misma(base.info(), FolderHandle::open(folder_).info());
+    BloqueoColocacion bloqueo = [](const std::vector<std::string>&,
+                                   const std::function<void()>& accion) { accion(); };
+    if (aplicaciones) {
+        // In the applications folder, under the locks of the applications it
+        // changes: a program that has one open, or is placing it, keeps it as it is.
+        bloqueo = [this](const std::vector<std::string>& nombres,
+                         const std::function<void()>& accion) {
+            std::set<std::string> apps;
+            for (const std::string& n : nombres) {
+                apps.insert(aplicacionDe(n));
+            }
+            std::vector<std::shared_ptr<FileLock>> locks;
+            for (const std::string& n : apps) {
+                FileLock::Estado estado = FileLock::Estado::Sin;
+                locks.push_back(
+                    FileLock::tomar(FicheroDatos::applicationLockFile(folder_, n), &estado));
+                if (estado == FileLock::Estado::Ocupado) {
+                    return;
+                }
+            }
+            accion();
+        };
     }
-    // In the applications folder, under the locks of the applications it changes:
-    // a program that has one open, or is placing it, keeps it as it is.
-    const std::size_t ext = extension().toStdString().size();
-    recuperarColocaciones(folder_, [this, ext](const std::vector<std::string>& nombres,
-                                               const std::function<void()>& accion) {
-        std::set<std::string> apps;
-        for (const std::string& n : nombres) {
-            const QString q = QString::fromStdString(n);
-            apps.insert(q.endsWith(extension(), Qt::CaseInsensitive) ? n.substr(0, n.size() - ext)
-                                                                     : n);
-        }
-        std::vector<std::shared_ptr<FileLock>> locks;
-        for (const std::string& n : apps) {
-            FileLock::Estado estado = FileLock::Estado::Sin;
-            locks.push_back(
-                FileLock::tomar(FicheroDatos::applicationLockFile(folder_, n), &estado));
-            if (estado != FileLock::Estado::Tomado) {
-                return;
+    QStringList otros;
+    for (const ProblemaColocacion& p : recuperarColocaciones(base, bloqueo)) {
+        for (const std::string& n : p.nombres) {
+            if (std::find(necesarios.begin(), necesarios.end(), aplicacionDe(n)) !=
+                necesarios.end()) {
+                throw PraxaError(p.texto);
             }
         }
-        accion();
-    });
+        otros << QString::fromStdString(p.texto);
+    }
+    return otros;
 }
 
-void SolicitudFolder::borrarTemporales() const {
+void SolicitudFolder::recuperarSolicitud(const QString& nombre) const {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder_, ec))) {
+        return; // no folder, nothing to put right: the open says what is missing
+    }
+    recuperarEn(FolderHandle::open(folder_), {nombre.toStdString()});
+}
+
+namespace {
+
+// Removes what killed writes left in a report folder and its subfolders: plain
+// files of this user's named like a write's temporary that no write holds (their
+// writers lock them).
+void barrerInforme(const FolderHandle& dir) {
+    static const QRegularExpression kTemporal(QStringLiteral("^\\.praxa-[A-Za-z0-9]{6}$"));
+    for (const std::string& n : dir.names()) {
+        const std::optional<struct stat> st = dir.entry(n);
+        if (!st) {
+            continue;
+        }
+        if (S_ISDIR(st->st_mode)) {
+            barrerInforme(dir.sub(n));
+            continue;
+        }
+        if (!S_ISREG(st->st_mode) || !dir.mine(*st) ||
+            !kTemporal.match(QString::fromStdString(n)).hasMatch()) {
+            continue;
+        }
+        const Descriptor f(
+            ::openat(dir.fd(), n.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat abierto {};
+        if (f.valid() && ::flock(f.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstat(f.get(), &abierto) == 0 && abierto.st_ino == st->st_ino &&
+            abierto.st_dev == st->st_dev) {
+            dir.remove(n);
+        }
+    }
+}
+
+} // namespace
+
+QStringList SolicitudFolder::borrarTemporales() const {
+    const FolderHandle apps = FolderHandle::open(folder_);
     // Placements a crash cut short first: each application whole again, old or new.
-    recuperarEn(folder_);
+    const QStringList problemas = recuperarEn(apps, {});
     const std::size_t ext = extension().toStdString().size();
     removeWriteTemporaries(
         folder_, extension().toStdString(),
-        [this, ext](const fs::path& copia, const std::string& file) {
+        [this, ext, &apps](const fs::path& copia, const std::string& file) {
             // A program saving the application holds its lock: its copy is being
-            // written. Removed holding the lock, so that no save starts meanwhile.
+            // written. Removed holding the lock, so that no save starts meanwhile;
+            // through the folder's handle, only a file (never a link's target).
             FileLock::siLibre(
                 FicheroDatos::applicationLockFile(folder_, file.substr(0, file.size() - ext)), [&] {
-                    std::error_code ec;
-                    fs::remove(copia, ec);
+                    try {
+                        const std::string n = copia.filename().string();
+                        if (const std::optional<struct stat> st = apps.entry(n);
+                            st && S_ISREG(st->st_mode)) {
+                            apps.remove(n);
+                        }
+                    } catch (const std::exception&) {
+                        logSwallowed("the clean-up of an interrupted save");
+                    }
                 });
         });
+    // Killed writes inside the reports (an attachment's copy): an export would
+    // carry them out.
+    for (const std::string& n : apps.names()) {
+        try {
+            if (const std::optional<struct stat> st = apps.entry(n);
+                st && S_ISDIR(st->st_mode) && n.rfind(".praxa-", 0) != 0) {
+                barrerInforme(apps.sub(n));
+            }
+        } catch (const std::exception&) {
+            logSwallowed("the clean-up of a report folder");
+        }
+    }
     removeStaleLocks(folder_, ".lock");
+    return problemas;
 }
 
 bool SolicitudFolder::BorrarCarpeta(const fs::path& path) const {
@@ -400,30 +493,50 @@ bool SolicitudFolder::borrarDentro(const fs::path& base, const fs::path& path) {
     if (!dentro(base, path)) {
         return false;
     }
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(path, ec);
-    if (ec || !fs::exists(st)) {
+    try {
+        // Each part reached through the one before, never through a link; the
+        // last one removed as it is (a link as a link).
+        const fs::path rel = path.lexically_normal().lexically_relative(base.lexically_normal());
+        FolderHandle at = FolderHandle::open(base);
+        std::string last;
+        for (const fs::path& part : rel) {
+            if (!last.empty()) {
+                at = at.subIfThere(last);
+                if (!at.valid()) {
+                    return false;
+                }
+            }
+            last = part.string();
+        }
+        return !last.empty() && at.removeTree(last);
+    } catch (const std::exception&) {
         return false;
     }
-    // A link is removed as a link; remove_all does not follow links inside.
-    if (fs::is_symlink(st)) {
-        return fs::remove(path, ec) && !ec;
-    }
-    fs::remove_all(path, ec);
-    return !ec;
 }
 
-bool SolicitudFolder::eliminar(const QString& nombre) const {
+bool SolicitudFolder::eliminar(const QString& nombre, QString* motivo) const {
     const fs::path file = archivo(nombre);
-    std::error_code ec;
-    if (!fs::remove(file, ec) || ec) {
+    try {
+        sinTextosCrudos("No s'ha pogut suprimir la sol\u00b7licitud", [&] {
+            const FolderHandle apps = FolderHandle::open(folder_);
+            const std::string n = nombre.toStdString();
+            recuperarEn(apps, {n});
+            const auto lock = retener(folder_, n);
+            // A companion that is no folder (a link) goes as it is, after the file.
+            const std::optional<struct stat> companion = apps.entry(n);
+            const bool carpetaPropia = companion && S_ISDIR(companion->st_mode);
+            borrarColocando(apps, file.filename().string(), carpetaPropia ? n : std::string());
+            if (companion && !carpetaPropia) {
+                apps.remove(n);
+            }
+        });
+        return true;
+    } catch (const std::exception& e) {
+        if (motivo) {
+            *motivo = QString::fromUtf8(e.what());
+        }
         return false;
     }
-    const fs::path dir = carpeta(nombre);
-    if (fs::exists(fs::symlink_status(dir, ec))) {
-        BorrarCarpeta(dir); // a companion folder that cannot be deleted is silent
-    }
-    return true;
 }
 
 QString SolicitudFolder::nombreCopia(const QString& nombre) const {
@@ -436,9 +549,21 @@ QString SolicitudFolder::nombreCopia(const QString& nombre) const {
 }
 
 void SolicitudFolder::CopiarCarpeta(const fs::path& target, const fs::path& source) {
-    Colocacion colocacion(target.parent_path(), {}, target.filename().string(), true);
-    copiarDentro(colocacion.informeNuevo(), source, target, true);
-    colocacion.colocar();
+    sinTextosCrudos("No s'ha pogut copiar la carpeta", [&] {
+        const FolderHandle base = FolderHandle::open(target.parent_path());
+        const FolderHandle desde = FolderHandle::open(source);
+        const std::string nombre = target.filename().string();
+        FolderHandle antes = base.subIfThere(nombre);
+        const ArbolInforme nuevo = leerInforme(desde, false);
+        PlanColocacion plan;
+        plan.carpeta = nombre;
+        plan.nuevo = nuevo;
+        plan.tomar = antes.valid() ? leerInforme(antes, false) : ArbolInforme();
+        plan.destino = std::move(antes);
+        Colocacion colocacion(base, std::move(plan));
+        colocacion.copiarInforme(desde, nuevo, target);
+        colocacion.colocar();
+    });
 }
 
 bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString& viejo) const {
@@ -452,34 +577,42 @@ bool SolicitudFolder::CopiarCarpetaSolicitud(const QString& nuevo, const QString
 }
 
 QString SolicitudFolder::duplicar(const QString& nombre) const {
-    const QString copia = nombreCopia(nombre);
-    // The source's lock while it is read: a delete in another program waits for
-    // it or is refused. When another program holds it, that program keeps it.
-    FileLock::Estado estado = FileLock::Estado::Sin;
-    const auto fuente =
-        FileLock::tomar(FicheroDatos::applicationLockFile(folder_, nombre.toStdString()), &estado);
-    // The copy is written once, its code and state already cleared: no moment
-    // where a file of that name carries the original's code.
-    pugi::xml_document doc;
-    FicheroDatos::TXMLSolicitudType s = FicheroDatos::readApplicationFile(doc, archivo(nombre));
-    s.Get_cabecera().Set_codigoMELVA("");
-    s.Get_cabecera().Set_estado("");
-    FicheroDatos::updateHash(s);
-    const auto lock = retener(folder_, copia.toStdString());
-    const fs::path file = archivo(copia);
-    Colocacion colocacion(folder_, file.filename().string(), copia.toStdString(), true);
-    PendingFile(
-        colocacion.ficheroNuevo(),
-        [&doc](const WritePiece& write) { FicheroDatos::storedBytesInPieces(doc, write); }, 0600,
-        file)
-        .commit();
-    std::error_code ec;
-    const fs::path source = carpeta(nombre);
-    if (fs::is_directory(fs::symlink_status(source, ec))) {
-        copiarDentro(colocacion.informeNuevo(), source, carpeta(copia), true);
-    }
-    colocacion.colocar();
-    return copia;
+    return sinTextosCrudos("No s'ha pogut duplicar la sol\u00b7licitud", [&] {
+        const QString copia = nombreCopia(nombre);
+        const FolderHandle apps = FolderHandle::open(folder_);
+        recuperarEn(apps, {nombre.toStdString(), copia.toStdString()});
+        // The source's lock while it is read: a delete in another program waits
+        // for it or is refused. When another program holds it, that program keeps it.
+        FileLock::Estado estado = FileLock::Estado::Sin;
+        const auto fuente = FileLock::tomar(
+            FicheroDatos::applicationLockFile(folder_, nombre.toStdString()), &estado);
+        // The copy is written once, its code and state already cleared: no moment
+        // where a file of that name carries the original's code.
+        pugi::xml_document doc;
+        FicheroDatos::TXMLSolicitudType s = FicheroDatos::readApplicationFile(doc, archivo(nombre));
+        s.Get_cabecera().Set_codigoMELVA("");
+        s.Get_cabecera().Set_estado("");
+        FicheroDatos::updateHash(s);
+        const auto lock = retener(folder_, copia.toStdString());
+        const fs::path file = archivo(copia);
+        const FolderHandle informe = apps.subIfThere(nombre.toStdString());
+        PlanColocacion plan;
+        plan.fichero = file.filename().string();
+        if (informe.valid()) {
+            plan.carpeta = copia.toStdString();
+            plan.nuevo = leerInforme(informe, false);
+        }
+        const ArbolInforme nuevo = plan.nuevo;
+        Colocacion colocacion(apps, std::move(plan));
+        colocacion.escribirFichero(
+            [&doc](const WriteData& write) { FicheroDatos::storedBytesInPieces(doc, write); },
+            file);
+        if (informe.valid()) {
+            colocacion.copiarInforme(informe, nuevo, carpeta(copia));
+        }
+        colocacion.colocar();
+        return copia;
+    });
 }
 
 void SolicitudFolder::RenombrarCarpeta(const QString& nuevo, const QString& viejo) const {
@@ -494,7 +627,10 @@ void SolicitudFolder::RenombrarCarpeta(const QString& nuevo, const QString& viej
     }
     // The files move one by one into a new folder: a folder renamed whole loses
     // its contents on a FAT stick mounted through FUSE.
-    renombrarColocando(folder_, {}, {}, from.filename().string(), to.filename().string(), true);
+    sinTextosCrudos("No s'ha pogut moure la carpeta", [&] {
+        renombrarColocando(FolderHandle::open(folder_), {}, {}, from.filename().string(),
+                           to.filename().string(), true);
+    });
 }
 
 void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) const {
@@ -506,12 +642,21 @@ void SolicitudFolder::renombrar(const QString& viejo, const QString& nuevo) cons
     if (carpetaOcupada(nuevo)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    const auto lockViejo = retener(folder_, viejo.toStdString());
-    const auto lockNuevo = retener(folder_, nuevo.toStdString());
-    // The folder's files move one by one and the file last, recorded: a failure
-    // or a crash leaves the application whole under one of its names.
-    renombrarColocando(folder_, from.filename().string(), to.filename().string(),
-                       viejo.toStdString(), nuevo.toStdString(), true);
+    sinTextosCrudos("No s'ha pogut renombrar la sol\u00b7licitud", [&] {
+        const FolderHandle apps = FolderHandle::open(folder_);
+        recuperarEn(apps, {viejo.toStdString(), nuevo.toStdString()});
+        if (const std::optional<struct stat> st = apps.entry(to.filename().string())) {
+            throw PraxaError("A la carpeta de sol\u00b7licituds hi ha \"" + to.filename().string() +
+                             "\", que " + whatItIs(*st) + ": no es pot renombrar '" +
+                             viejo.toStdString() + "' amb aquest nom.");
+        }
+        const auto lockViejo = retener(folder_, viejo.toStdString());
+        const auto lockNuevo = retener(folder_, nuevo.toStdString());
+        // The folder's entries move one by one and the file last, recorded: a
+        // failure or a crash leaves the application whole under one of its names.
+        renombrarColocando(apps, from.filename().string(), to.filename().string(),
+                           viejo.toStdString(), nuevo.toStdString(), true);
+    });
 }
 
 void SolicitudFolder::importar(const fs::path& source, const QString& destino) const {
@@ -527,24 +672,61 @@ void SolicitudFolder::importar(const fs::path& source, const QString& destino) c
     if (!existe(destino) && carpetaOcupada(destino)) {
         throw PraxaError(kCarpetaOcupada);
     }
-    // An export to that place a crash cut short is put right first.
-    recuperarEn(source.parent_path());
-    // File and report are copied beside their places and put there only once
-    // both are whole: a full disk leaves the application as it was.
-    const auto lock = retener(folder_, destino.toStdString());
-    const std::string bytes = readFileBytes(source);
-    Colocacion colocacion(folder_, target.filename().string(), destino.toStdString(), true);
-    PendingFile(colocacion.ficheroNuevo(), conBytes(bytes), 0600, target).commit();
-    const fs::path companion = source.parent_path() / source.stem();
-    const fs::path dir = carpeta(destino);
-    if (fs::is_directory(fs::symlink_status(companion, ec)) &&
-        !fs::equivalent(companion, dir, ec)) {
-        // Of an export's folder, only the report it wrote: the user's own files
-        // there are no report.
-        const std::optional<std::set<std::string>> lista = listaInforme(companion);
-        copiarDentro(colocacion.informeNuevo(), companion, dir, true, lista ? &*lista : nullptr);
-    }
-    colocacion.colocar();
+    sinTextosCrudos("No s'ha pogut importar la sol\u00b7licitud", [&] {
+        const FolderHandle origen = FolderHandle::open(source.parent_path());
+        const std::string nombre = source.filename().string();
+        const std::string stem = source.stem().string();
+        // An export to that place a crash cut short is put right first; one that
+        // cannot be leaves the place as it is, and nothing is brought in from it.
+        recuperarEn(origen, {stem});
+        const FolderHandle apps = FolderHandle::open(folder_);
+        const std::string t = destino.toStdString();
+        recuperarEn(apps, {t});
+        const auto lock = retener(folder_, t);
+        struct stat st {};
+        Descriptor fichero = origen.openRead(nombre, &st);
+        if (static_cast<std::uint64_t>(st.st_size) > kLimitesImportacion.bytesFichero) {
+            throw PraxaError("El fitxer \"" + source.string() +
+                             "\" no \u00e9s un fitxer de dades de l'aplicaci\u00f3 PRAXA 2018: "
+                             "\u00e9s m\u00e9s gran que cap sol\u00b7licitud.");
+        }
+        const FolderHandle companion = origen.subIfThere(stem);
+        FolderHandle antes = apps.subIfThere(t);
+        const bool mismaCarpeta =
+            companion.valid() && antes.valid() && misma(companion.info(), antes.info());
+        PlanColocacion plan;
+        plan.fichero = target.filename().string();
+        ArbolInforme nuevo;
+        if (companion.valid() && !mismaCarpeta) {
+            // Of an export's folder, only the report it wrote: the user's own files
+            // there are no report.
+            const ArbolInforme arbol = leerInforme(companion, false, &kLimitesImportacion);
+            const std::optional<std::set<std::string>> lista = listaInforme(companion);
+            nuevo = lista ? soloListados(arbol, *lista) : arbol;
+            plan.carpeta = t;
+            plan.nuevo = nuevo;
+            plan.tomar = antes.valid() ? leerInforme(antes, false) : ArbolInforme();
+            plan.destino = std::move(antes);
+        }
+        Colocacion colocacion(apps, std::move(plan));
+        colocacion.copiarFichero(std::move(fichero), source, target);
+        // What was copied is what is checked: a file swapped since the choice is
+        // refused as any other that is no application.
+        VersionCheck version = VersionCheck::Foreign;
+        try {
+            version = ComprobarVersionFichero(colocacion.rutaFicheroNuevo());
+        } catch (const FicheroDatos::ErrorLectura&) {
+            // Damaged or no application at all: refused below, naming the source.
+        }
+        if (version == VersionCheck::Foreign) {
+            throw PraxaError("El fitxer \"" + source.string() +
+                             "\" no \u00e9s un fitxer de dades de l'aplicaci\u00f3 PRAXA 2018.");
+        }
+        if (!nuevo.empty() || (companion.valid() && !mismaCarpeta)) {
+            colocacion.copiarInforme(companion, nuevo, carpeta(destino));
+        }
+        colocacion.colocar();
+    });
 }
 
 QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& targetFile,
@@ -578,14 +760,23 @@ QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& 
         return {};
     }
     const QString ruta = QString::fromStdString(targetFolder.string());
+    // A link is followed nowhere, whoever made it.
+    if (fs::is_symlink(there)) {
+        return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': \"") + ruta +
+               QStringLiteral("\" \u00e9s un enlla\u00e7, i els enlla\u00e7os no se segueixen. "
+                              "Tri\u00ef una altra carpeta.");
+    }
     // What another account can change is no earlier export of this user's: its
     // files may be anyone's.
-    if (carpetaAjena(targetFolder)) {
-        return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': la carpeta \"") +
-               ruta +
-               QStringLiteral("\" \u00e9s d'un altre compte o altres comptes hi poden "
-                              "escriure, i no es pren per una exportaci\u00f3 anterior. "
-                              "Tri\u00ef una altra carpeta.");
+    bool ajena = false;
+    try {
+        ajena = carpetaAjena(FolderHandle::open(targetFolder.parent_path()),
+                             targetFolder.filename().string());
+    } catch (const std::exception&) {
+        ajena = true; // a folder that cannot be looked at is no earlier export
+    }
+    if (ajena) {
+        return textoAjena(nombre, targetFolder);
     }
     const bool informe = fs::is_directory(fs::symlink_status(carpeta(nombre), ec));
     // The report replaces only the folder of an earlier export: one with its file
@@ -594,7 +785,7 @@ QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& 
     if (informe && !dentro(targetFile.parent_path(), targetFolder)) {
         return QStringLiteral("No es pot substituir la carpeta \"") + ruta + QStringLiteral("\".");
     }
-    const bool carpetaOEnlace = fs::is_directory(there) || fs::is_symlink(there);
+    const bool carpetaOEnlace = fs::is_directory(there);
     if (informe ? (!hay(targetFile) || !carpetaOEnlace) : (carpetaOEnlace && !hay(targetFile))) {
         // Without a report the folder is left as it is, but the stored file is
         // not put beside it: from then on it would pass for an earlier export.
@@ -611,76 +802,103 @@ QString SolicitudFolder::rechazoExportar(const QString& nombre, const fs::path& 
     return {};
 }
 
+QString SolicitudFolder::textoAjena(const QString& nombre, const fs::path& targetFolder) {
+    return QStringLiteral("No s'ha exportat '") + nombre + QStringLiteral("': la carpeta \"") +
+           QString::fromStdString(targetFolder.string()) +
+           QStringLiteral("\" \u00e9s d'un altre compte o altres comptes hi poden "
+                          "escriure, i no es pren per una exportaci\u00f3 anterior. "
+                          "Tri\u00ef una altra carpeta.");
+}
+
 void SolicitudFolder::exportar(const QString& nombre, const fs::path& targetFile,
                                const fs::path& targetFolder) const {
-    // An earlier export there that a crash cut short is put right first.
-    recuperarEn(targetFile.parent_path());
-    const QString rechazo = rechazoExportar(nombre, targetFile, targetFolder);
-    if (!rechazo.isEmpty()) {
-        throw PraxaError(rechazo.toStdString());
-    }
-    // Private where the applications are; elsewhere as far as the disk keeps modes.
-    const bool privada = real(targetFile.parent_path()) == real(folder_);
-    std::shared_ptr<FileLock> lock;
-    if (privada) {
-        lock = retener(folder_, targetFile.stem().string());
-    }
-    std::error_code ec;
-    const fs::path source = carpeta(nombre);
-    const bool informe = fs::is_directory(fs::symlink_status(source, ec));
-    if (informe && targetFolder.parent_path() != targetFile.parent_path()) {
-        throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
-    }
-    // Of an earlier export's folder only what that export wrote is replaced: the
-    // files its list names (all the report's files, when an older export left no
-    // list); any other file there is the user's and stays.
-    std::set<std::string> nuevos;
-    if (informe) {
-        archivosDe(source, nuevos);
-        if (!privada) {
-            nuevos.insert(kListaInforme);
+    sinTextosCrudos("No s'ha pogut exportar la sol\u00b7licitud", [&] {
+        const FolderHandle destino = FolderHandle::open(targetFile.parent_path());
+        const std::string fichero = targetFile.filename().string();
+        const std::string nombreCarpeta = targetFolder.filename().string();
+        // An earlier export there that a crash cut short is put right first.
+        recuperarEn(destino, {aplicacionDe(fichero), nombreCarpeta});
+        const QString rechazo = rechazoExportar(nombre, targetFile, targetFolder);
+        if (!rechazo.isEmpty()) {
+            throw PraxaError(rechazo.toStdString());
         }
-    }
-    std::vector<std::string> mantener;
-    if (informe && fs::is_directory(fs::symlink_status(targetFolder, ec))) {
-        const std::optional<std::set<std::string>> escritos = listaInforme(targetFolder);
-        std::set<std::string> alli;
-        archivosDe(targetFolder, alli);
-        for (const std::string& f : alli) {
-            const bool suyo =
-                f == kListaInforme || (escritos ? escritos->count(f) > 0 : nuevos.count(f) > 0);
-            if (!suyo) {
-                if (nuevos.count(f) || f.find('\n') != std::string::npos) {
-                    throw PraxaError("No s'ha exportat '" + nombre.toStdString() +
-                                     "': a la carpeta \"" + targetFolder.string() +
-                                     "\" hi ha un fitxer que no \u00e9s de l'exportaci\u00f3 "
-                                     "anterior i que l'informe substituiria: \"" +
-                                     f + "\".");
+        // Private where the applications are; elsewhere as far as the disk keeps modes.
+        const FolderHandle apps = FolderHandle::open(folder_);
+        const bool privada = misma(destino.info(), apps.info());
+        std::shared_ptr<FileLock> lock;
+        if (privada) {
+            recuperarEn(apps, {nombre.toStdString()});
+            lock = retener(folder_, aplicacionDe(fichero));
+        }
+        const FolderHandle informe = apps.subIfThere(nombre.toStdString());
+        if (informe.valid() && targetFolder.parent_path() != targetFile.parent_path()) {
+            throw PraxaError("No es pot substituir la carpeta \"" + targetFolder.string() + "\".");
+        }
+        PlanColocacion plan;
+        plan.fichero = fichero;
+        plan.privada = privada;
+        ArbolInforme copia;
+        if (informe.valid()) {
+            copia = leerInforme(informe, false);
+            plan.carpeta = nombreCarpeta;
+            plan.nuevo = copia;
+            if (!privada) {
+                plan.nuevo.push_back({EntradaInforme::Tipo::Fichero, kListaInforme});
+            }
+            // Of an earlier export's folder only what that export wrote goes
+            // aside: the files its list names (the report's own names, when an
+            // older export left no list). Anything else there, of any kind, is the
+            // user's and stays; one in the way of the new report stops the export.
+            FolderHandle antes = destino.subIfThere(nombreCarpeta);
+            if (antes.valid()) {
+                if (carpetaAjena(destino, nombreCarpeta)) {
+                    throw PraxaError(textoAjena(nombre, targetFolder).toStdString());
                 }
-                mantener.push_back(f);
+                std::map<std::string, EntradaInforme::Tipo> nuevos;
+                for (const EntradaInforme& e : plan.nuevo) {
+                    nuevos.emplace(e.ruta, e.tipo);
+                }
+                const std::optional<std::set<std::string>> escritos = listaInforme(antes);
+                ArbolInforme tomar;
+                for (const EntradaInforme& e : leerInforme(antes, true)) {
+                    const auto n = nuevos.find(e.ruta);
+                    const bool suyo =
+                        e.tipo == EntradaInforme::Tipo::Fichero &&
+                        (e.ruta == kListaInforme ||
+                         (escritos ? escritos->count(e.ruta) > 0 : n != nuevos.end()));
+                    if (suyo) {
+                        tomar.push_back(e);
+                    } else if (n != nuevos.end() && !(e.tipo == EntradaInforme::Tipo::Carpeta &&
+                                                      n->second == EntradaInforme::Tipo::Carpeta)) {
+                        throw PraxaError("No s'ha exportat '" + nombre.toStdString() +
+                                         "': a la carpeta \"" + targetFolder.string() +
+                                         "\" hi ha un fitxer que no \u00e9s de l'exportaci\u00f3 "
+                                         "anterior i que l'informe substituiria: \"" +
+                                         e.ruta + "\".");
+                    }
+                }
+                plan.tomar = conSusCarpetas(tomar);
+                plan.destino = std::move(antes);
             }
         }
-    }
-    const std::string bytes = readFileBytes(archivo(nombre));
-    Colocacion colocacion(targetFile.parent_path(), targetFile.filename().string(),
-                          informe ? targetFolder.filename().string() : std::string(), privada,
-                          mantener);
-    PendingFile(colocacion.ficheroNuevo(), conBytes(bytes), 0600, targetFile).commit();
-    if (informe) {
-        const fs::path copia = colocacion.informeNuevo();
-        copiarDentro(copia, source, targetFolder, privada);
-        if (!privada) {
-            // What this export wrote, so that the next one replaces only that.
-            std::string lista = std::string(kCabeceraLista) + "\n";
-            std::set<std::string> escritos;
-            archivosDe(copia, escritos);
-            for (const std::string& f : escritos) {
-                lista += f + "\n";
+        Descriptor fuente = apps.openRead(archivo(nombre).filename().string());
+        Colocacion colocacion(destino, std::move(plan));
+        colocacion.copiarFichero(std::move(fuente), archivo(nombre), targetFile);
+        if (informe.valid()) {
+            colocacion.copiarInforme(informe, copia, targetFolder);
+            if (!privada) {
+                // What this export wrote, so that the next one replaces only that.
+                std::string lista = std::string(kCabeceraLista) + "\n";
+                for (const EntradaInforme& e : copia) {
+                    if (e.tipo == EntradaInforme::Tipo::Fichero) {
+                        lista += escaparNombre(e.ruta) + "\n";
+                    }
+                }
+                colocacion.escribirEnInforme(kListaInforme, lista, targetFolder);
             }
-            PendingFile(copia / kListaInforme, conBytes(lista), 0600, targetFolder).commit();
         }
-    }
-    colocacion.colocar();
+        colocacion.colocar();
+    });
 }
 
 } // namespace praxa

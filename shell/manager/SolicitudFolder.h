@@ -1,16 +1,26 @@
 // The applications folder: each application N is the stored file N + ".mlv" (the
 // extension in any letter case) with its companion folder N beside it. Every name is checked before
 // it becomes a path, deletions stay inside the folder and never follow links, and a rename never
-// loses the stored bytes.
+// loses the stored bytes. Every operation works through folder handles (FolderHandle) and puts
+// things in place through Colocacion; each may run on a thread other than the window's (no widget,
+// no box: what goes wrong is raised), reporting to that thread's Avance as it copies.
 #pragma once
+
+#include "foundation/system/FolderHandle.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace praxa {
+
+struct LimitesInforme;
+// What an import brings in, as for an attached report: no file larger than 15 Mb,
+// at most 2000 files, folders at most 16 levels deep.
+extern const LimitesInforme kLimitesImportacion;
 
 // Result of the version check of a stored application.
 enum class VersionCheck { Same = 0, Older = 1, Foreign = -1 };
@@ -25,11 +35,14 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
 
     // True when the name may become a file name in the folder: not empty or blank,
-    // not "." or "..", no '/', '\', NUL or control character.
+    // not "." or "..", no '/', '\', NUL or control character, and not one of the
+    // program's working names (".praxa-…").
     static bool nombreValido(const QString& nombre);
 
     std::filesystem::path archivo(const QString& nombre) const; // raises on a bad name
     std::filesystem::path carpeta(const QString& nombre) const; // raises on a bad name
+    // True when the list shows an application of the name: its file is there and
+    // is no folder.
     bool existe(const QString& nombre) const;
 
     // True when a folder (or anything else) of the name is in the folder: a new
@@ -61,12 +74,14 @@ public:
     VersionCheck ComprobarVersion(const QString& nombre) const;
 
     // A new application: the header only, enciphered, and the empty companion
-    // folder, both or neither. Raises when the file or a folder of the name exists.
+    // folder, both or neither. Raises when the file or a folder of the name exists,
+    // naming what is there when it is no application (a folder named like its file).
     void crear(const QString& nombre) const;
 
-    // Deletes the stored file and its companion folder; false when the file could
-    // not be deleted (the folder is left alone then).
-    bool eliminar(const QString& nombre) const;
+    // Deletes the stored file and its companion folder, together: a crash leaves
+    // both or neither. False, with the cause in `motivo`, when they could not be
+    // deleted (both are left as they were then).
+    bool eliminar(const QString& nombre, QString* motivo = nullptr) const;
 
     // "Copia de N", else "Copia (k) de N" for the smallest k from 2 whose file
     // and folder are both free.
@@ -84,10 +99,14 @@ public:
     // Copies a foreign file's bytes unchanged in as T + ".mlv", and the source's
     // companion folder when present in place of T's: both are copied beside their
     // places under temporary names and put in place (by renames of files, never of
-    // folders) only once both are whole, so a failure (a full disk) leaves T as it
-    // was and raises saying why. A source that is T's own stored file changes
-    // nothing. Raises, having changed nothing, when T is no stored application but
-    // a folder of that name is there.
+    // folders) only once both are whole, so a failure (a full disk, a cancel) leaves
+    // T as it was and raises saying why. Each entry is read through the handle it
+    // was checked on, never through a link. What comes in keeps the limits of an
+    // attached report (kLimitesImportacion), and the copied file must be an
+    // application. A source that is T's own stored file changes nothing. Raises,
+    // having changed nothing, when T is no stored application but a folder of that
+    // name is there, or when an interrupted export in the source's folder cannot be
+    // put right.
     void importar(const std::filesystem::path& source, const QString& destino) const;
 
     // Why exporting N to targetFile with its companion folder as targetFolder is
@@ -107,10 +126,17 @@ public:
     void exportar(const QString& nombre, const std::filesystem::path& targetFile,
                   const std::filesystem::path& targetFolder) const;
 
-    // Removes what interrupted saves left in the folder itself (".N.mlv.XXXXXX"),
-    // leaving the copies of applications a running program holds (a save under
-    // way), and the lock files of programs that were killed.
-    void borrarTemporales() const;
+    // The start-up clean-up: placements a crash cut short put right; what
+    // interrupted saves left in the folder itself (".N.mlv.XXXXXX") and killed
+    // writes in the report folders (".praxa-XXXXXX") removed, leaving the copies a
+    // running program holds (a save under way); the lock files of programs that
+    // were killed. Returns, for the user, each interrupted placement that could be
+    // neither finished nor undone.
+    QStringList borrarTemporales() const;
+    // Before anything is done with application N (opening it too): puts right any
+    // interrupted placement that names it. Raises, saying why and where its files
+    // are, when one cannot be put right.
+    void recuperarSolicitud(const QString& nombre) const;
 
     // Copies N's companion folder, when there is one, as M's (replacing an existing
     // folder of M); false when there was nothing to copy.
@@ -130,9 +156,13 @@ public:
     static bool borrarDentro(const std::filesystem::path& base, const std::filesystem::path& path);
 
 private:
+    static QString textoAjena(const QString& nombre, const std::filesystem::path& targetFolder);
     // Puts right the placements a crash cut short in `base` (under the
-    // applications' locks in the applications folder).
-    void recuperarEn(const std::filesystem::path& base) const;
+    // applications' locks in the applications folder); raises for one that cannot
+    // be put right and names an entry of `necesarios` (names of applications, their
+    // files' extension aside), and returns the texts of the others.
+    QStringList recuperarEn(const FolderHandle& base,
+                            const std::vector<std::string>& necesarios) const;
     static bool dentro(const std::filesystem::path& base, const std::filesystem::path& path);
     std::filesystem::path folder_;
 };

@@ -732,9 +732,7 @@ void TUPanel::DuplicarExecute() {
         // A failed copy leaves nothing; the list shows the folder as it is, and the
         // cause (a full disk, a damaged file) goes with the text.
         CargarLista();
-        info(this, QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer "
-                                  "existeix i t\u00e9 permisos d'acc\u00e9s.\n") +
-                       praxa::textoError(e));
+        info(this, QStringLiteral("No s'ha pogut duplicar el fitxer.\n") + praxa::textoError(e));
     }
 }
 
@@ -773,8 +771,8 @@ void TUPanel::RenombrarExecute() {
     } catch (const praxa::OperacionCancelada& e) {
         CargarLista();
         avisarParada(this, e);
-    } catch (const std::exception&) {
-        info(this, QStringLiteral("No s'ha pogut renombrar el fitxer. Comprovi que el fitxer "
-                                  "existeix i t\u00e9 permisos d'acc\u00e9s."));
+    } catch (const std::exception& e) {
+        // The cause, naming the file, goes with the text.
+        info(this, QStringLiteral("No s'ha pogut renombrar el fitxer.\n") + praxa::textoError(e));
     }
 }

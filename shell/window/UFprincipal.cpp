@@ -657,6 +657,8 @@ praxa::SolicitudHandle* TFPrincipal::BuscarSolicitud(const QString& nombre) cons
 }
 
 praxa::SolicitudHandle* TFPrincipal::AbrirSolicitud(const QString& nombre) {
+    // A placement of it a crash cut short is put right first, or named.
+    praxa::SolicitudFolder::principalFolder().recuperarSolicitud(nombre);
     const auto& create = praxa::shellServices().createApplicationForm;
     QWidget* form = create ? create(nullptr) : nullptr;
     if (!form) {

@@ -25,8 +25,10 @@ class MountedDisk {
 public:
     enum class Kind { Tmpfs, FuseFat };
 
-    // Mounts a disk of `kilobytes` on the empty folder `dir`.
-    MountedDisk(Kind kind, std::filesystem::path dir, int kilobytes) : dir_(std::move(dir)) {
+    // Mounts a disk of `kilobytes` on the empty folder `dir`; with `allAccounts`,
+    // every account may use it (a FAT stick a user mounted for everyone).
+    MountedDisk(Kind kind, std::filesystem::path dir, int kilobytes, bool allAccounts = false)
+        : dir_(std::move(dir)) {
         if (::geteuid() != 0) {
             reason_ = "mounting a disk needs root";
             return;
@@ -61,8 +63,9 @@ public:
             reason_ = "mkfs.vfat failed";
             return;
         }
-        if (run(fusefat, {QStringLiteral("-o"), QStringLiteral("rw+"), image,
-                          QString::fromStdString(dir_.string())}) != 0 ||
+        if (run(fusefat, {QStringLiteral("-o"),
+                          allAccounts ? QStringLiteral("rw+,allow_other") : QStringLiteral("rw+"),
+                          image, QString::fromStdString(dir_.string())}) != 0 ||
             !waitFor(true)) {
             reason_ = "fusefat could not mount the image";
             return;
@@ -91,6 +94,11 @@ public:
     MountedDisk& operator=(const MountedDisk&) = delete;
 
     bool mounted() const { return mounted_; }
+    // Makes a mounted tmpfs read-only, or writable again (a stick's lock switch).
+    bool readOnly(bool on) const {
+        return ::mount(nullptr, dir_.c_str(), nullptr,
+                       MS_REMOUNT | MS_NOSUID | MS_NODEV | (on ? MS_RDONLY : 0), nullptr) == 0;
+    }
     const std::string& reason() const { return reason_; }
     const std::filesystem::path& dir() const { return dir_; }
 

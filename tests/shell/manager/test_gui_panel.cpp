@@ -1,5 +1,6 @@
 #include "foundation/system/Avance.h"
 #include "foundation/system/FileIOFaults.h"
+#include "foundation/system/FolderHandle.h"
 #include "foundation/xml/FicheroDatos.h"
 #include "shell/manager/Colocacion.h"
 #include "shell/manager/NombreEdit.h"
@@ -33,6 +34,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -386,7 +388,7 @@ TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
     auto p = panel();
     p->Seleccionar({QStringLiteral("A")});
     chooseFolder(program / "out");
-    failNextWritesForTesting(1, ENOSPC);
+    failNextFileWritesForTesting(1, ENOSPC);
     p->ExportarExecute();
     EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error exportant els documents.\n"
                                            "No es pot desar el fitxer \"" +
@@ -396,7 +398,7 @@ TEST_F(PanelTest, AnExportOrImportOntoAFullDiskSaysWhy) {
     EXPECT_FALSE(fs::exists(program / "out" / "A.MLV"));
 
     ui.fileAnswers = {source};
-    failNextWritesForTesting(1, ENOSPC);
+    failNextFileWritesForTesting(1, ENOSPC);
     p->ImportarExecute();
     EXPECT_EQ(ui.lastText().toStdString(), "Ha succe\u00eft un error important els documents.\n"
                                            "No es pot desar el fitxer \"" +
@@ -452,9 +454,9 @@ TEST_F(PanelTest, ExportingSeveralGoesOnPastAFailureAndListsEachInOneWarning) {
     p->Seleccionar(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     chooseFolder(out);
-    failNextWritesForTesting(1, ENOSPC, 1); // A's file, then B's fails
+    failNextFileWritesForTesting(1, ENOSPC, 1); // A's file, then B's fails
     p->ExportarExecute();
-    failNextWritesForTesting(0);
+    failNextFileWritesForTesting(0, 0);
     EXPECT_EQ(readFileBytes(out / "A.MLV"), readFileBytes(apps / "A.mlv"));
     EXPECT_EQ(readFileBytes(out / "D.MLV"), readFileBytes(apps / "D.mlv"));
     EXPECT_FALSE(fs::exists(out / "B.MLV"));
@@ -534,12 +536,13 @@ TEST_F(PanelTest, DuplicateOnAFullDiskSaysWhyAndLeavesNoCopy) {
     for (int after : {0, 1}) { // the file, then the report
         SCOPED_TRACE(after);
         p->Seleccionar({QStringLiteral("A")});
-        failNextWritesForTesting(1, ENOSPC, after);
+        failNextFileWritesForTesting(1, ENOSPC, after);
         p->DuplicarExecute();
-        failNextWritesForTesting(0);
-        EXPECT_TRUE(ui.lastText().startsWith(
-            QStringLiteral("No s'ha pogut duplicar el fitxer. Comprovi que el fitxer existeix i "
-                           "t\u00e9 permisos d'acc\u00e9s.\n")))
+        failNextFileWritesForTesting(0, 0);
+        // The cause leads: the full disk, not a guess about the file.
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("No s'ha pogut duplicar el fitxer.\n")))
+            << ui.lastText().toStdString();
+        EXPECT_FALSE(ui.lastText().contains(QStringLiteral("Comprovi")))
             << ui.lastText().toStdString();
         EXPECT_TRUE(ui.lastText().contains(QString::fromUtf8(std::strerror(ENOSPC))));
         EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
@@ -829,6 +832,85 @@ TEST_F(PanelTest, SelectedRowsAreReadableFocusedOrNot) {
         EXPECT_GE(chosen.textContrast, 4.5) << chosen.background.name().toStdString();
         EXPECT_GE(plain.textContrast, 4.5);
     }
+}
+
+// A folder with an application's file name is listed as no application, and a
+// new application of that name is refused saying what is there.
+TEST_F(PanelTest, AFolderNamedLikeAnApplicationsFileIsNamedWhenTheNameIsRefused) {
+    fs::create_directories(apps / "Zdan.mlv");
+    auto p = panel();
+    EXPECT_TRUE(p->Nombres().isEmpty());
+    TNsolicitud nova;
+    nova.Edit1->setText(QStringLiteral("Zdan"));
+    nova.Accepta->trigger();
+    EXPECT_NE(nova.result(), 1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"Zdan.mlv\"")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("carpeta"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(fs::is_directory(apps / "Zdan.mlv"));
+    EXPECT_FALSE(fs::exists(apps / "Zdan"));
+}
+
+TEST_F(PanelTest, RenamingAPipeNamedLikeAnApplicationNamesItAndWhy) {
+    ASSERT_EQ(::mkfifo((apps / "F.mlv").c_str(), 0600), 0);
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("F")});
+    p->RenombrarExecute();
+    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((apps / "F.mlv").string())))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(fs::is_fifo(apps / "F.mlv"));
+}
+
+// An import of A was killed once its old report had gone aside; then another
+// program saved A and put a file of the old report's name into its folder. That
+// placement can be neither finished nor undone: A is not opened, and the box says
+// why.
+TEST_F(PanelTest, AnInterruptedPlacementThatCannotBePutRightStopsTheOpenSayingWhy) {
+    const fs::path in = program / "in";
+    bool found = false;
+    for (int step = 1; step < 100 && !found; ++step) {
+        for (const fs::path& d : {apps, in}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+        fs::create_directories(apps / "A");
+        writeFileAtomic(apps / "A" / "vell.pdf", "old report");
+        const std::string old = readFileBytes(apps / "A.mlv");
+        writeFileAtomic(in / "A.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+        fs::create_directories(in / "A");
+        writeFileAtomic(in / "A" / "nou.pdf", "new report");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setPasoColocacionForTesting([step](int paso) {
+                if (paso == step) {
+                    ::_exit(9);
+                }
+            });
+            try {
+                SolicitudFolder(apps).importar(in / "A.mlv", QStringLiteral("A"));
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) {
+            break;
+        }
+        found = !fs::exists(apps / "A" / "vell.pdf") && readFileBytes(apps / "A.mlv") == old;
+    }
+    ASSERT_TRUE(found);
+    writeStored("A", header("PRAXA18", "31/05/2018", "Desada"));
+    writeFileAtomic(apps / "A" / "vell.pdf", "another program's");
+    auto p = panel();
+    p->Seleccionar({QStringLiteral("A")});
+    p->ObrirExecute();
+    EXPECT_TRUE(forms.empty());
+    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((apps / "A" / "vell.pdf").string())))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(readFileBytes(apps / "A" / "vell.pdf"), "another program's");
 }
 
 } // namespace

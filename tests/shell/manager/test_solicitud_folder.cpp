@@ -1,6 +1,8 @@
-#include "foundation/system/FileIOFaults.h"
+#include "foundation/system/Avance.h"
 #include "foundation/system/FileLock.h"
+#include "foundation/system/FolderHandle.h"
 #include "foundation/xml/FicheroDatos.h"
+#include "shell/manager/Colocacion.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/OtherProgram.h"
@@ -11,7 +13,10 @@
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace praxa;
@@ -39,7 +44,9 @@ TEST_F(FolderTest, BadNamesNeverBecomePathsAndDeleteNothingOutside) {
     writeFileAtomic(apps / "a" / "b.mlv", "keep");
     for (const QString& bad :
          {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
-          QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("x\ny")}) {
+          QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("x\ny"),
+          // The program's own working names: its records could not hold them.
+          QStringLiteral(".praxa-R")}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(SolicitudFolder::nombreValido(bad));
         EXPECT_THROW(folder().crear(bad), PraxaError);
@@ -318,16 +325,21 @@ TEST_F(FolderTest, ExportReplacesTheCompanionFolderOnlyInsideTheDestination) {
     // names are replaced, anything else may be the user's.
     EXPECT_EQ(readFileBytes(out / "A" / "vell.pdf"), "old");
 
-    // A link in the destination goes as a link; what it points at stays.
+    // A link in the destination is followed nowhere: the export is refused,
+    // naming it, and the link and what it points at stay.
     fs::create_directories(program / "outside");
     writeFileAtomic(program / "outside" / "precious.txt", "keep");
     fs::remove_all(out / "A");
     fs::create_directory_symlink(program / "outside", out / "A");
-    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
-    EXPECT_FALSE(fs::is_symlink(out / "A"));
-    EXPECT_EQ(readFileBytes(out / "A" / "nou.pdf"), "new");
-    EXPECT_EQ(readFileBytes(program / "outside" / "precious.txt"), "keep");
-    EXPECT_FALSE(fs::exists(program / "outside" / "nou.pdf"));
+    try {
+        folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+        ADD_FAILURE() << "exported through a link";
+    } catch (const PraxaError& e) {
+        EXPECT_NE(std::string(e.what()).find("enlla\u00e7"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fs::is_symlink(out / "A"));
+    EXPECT_EQ(arbol(program / "outside"),
+              (std::map<std::string, std::string>{{"precious.txt", "keep"}}));
 
     // A folder outside the destination is never deleted.
     EXPECT_THROW(folder().exportar(QStringLiteral("A"), out / "A.MLV", program / "outside"),
@@ -358,7 +370,7 @@ TEST_F(FolderTest, ExportNeverEmptiesAFolderThatIsNoEarlierExportOfIt) {
     EXPECT_EQ(arbol(docs), (std::map<std::string, std::string>{
                                {"Forn Sala.MLV", readFileBytes(apps / "Forn Sala.mlv")},
                                {"Forn Sala", "/"},
-                               {"Forn Sala/.praxa-informe", "praxa-informe 1\ninforme.pdf\n"},
+                               {"Forn Sala/.praxa-informe", "praxa-informe 2\ninforme.pdf\n"},
                                {"Forn Sala/pressupost.ods", "own"},
                                {"Forn Sala/informe.pdf", "pdf"}}));
 
@@ -530,14 +542,14 @@ TEST_F(FolderTest, AFailureAtAnyWriteLeavesWhatWasThere) {
                          " writes");
             prepare();
             const auto before = arbol(program);
-            failNextWritesForTesting(1, ENOSPC, after);
+            failNextFileWritesForTesting(1, ENOSPC, after);
             std::optional<std::string> error;
             try {
                 c.run();
             } catch (const PraxaError& e) {
                 error = e.what();
             }
-            failNextWritesForTesting(0);
+            failNextFileWritesForTesting(0, 0);
             if (!error) {
                 c.whole();
                 break;
@@ -642,6 +654,239 @@ TEST_F(FolderTest, StartRemovesWhatInterruptedSavesLeftAndNoSaveUnderWay) {
     // Locks taken only to look are not left behind.
     EXPECT_FALSE(fs::exists(FicheroDatos::applicationLockFile(apps, "A")));
     EXPECT_FALSE(fs::exists(FicheroDatos::applicationLockFile(apps, "B")));
+}
+
+TEST_F(FolderTest, AnExportTakesAsideAndGivesBackOnlyWhatItWrote) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "memoria.pdf", "report 1");
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    // The user's own things in the earlier export's folder, of every kind.
+    fs::create_directories(program / "fora");
+    writeFileAtomic(program / "fora" / "x.txt", "outside");
+    fs::create_directory_symlink(program / "fora", out / "A" / "enllac");
+    fs::create_directories(out / "A" / "buida");
+    ASSERT_EQ(::mkfifo((out / "A" / "canonada").c_str(), 0600), 0);
+    writeFileAtomic(out / "A" / "notes.txt", "own");
+    writeFileAtomic(apps / "A" / "memoria.pdf", "report 2");
+    // And a file the user saves there while the export runs.
+    bool desat = false;
+    setPasoColocacionForTesting([&](int) {
+        if (!desat) {
+            desat = true;
+            writeFileAtomic(out / "A" / "desat.txt", "saved meanwhile");
+        }
+    });
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    setPasoColocacionForTesting({});
+    EXPECT_TRUE(desat);
+    EXPECT_EQ(readFileBytes(out / "A" / "memoria.pdf"), "report 2");
+    EXPECT_EQ(readFileBytes(out / "A" / "notes.txt"), "own");
+    EXPECT_EQ(readFileBytes(out / "A" / "desat.txt"), "saved meanwhile");
+    EXPECT_TRUE(fs::is_symlink(out / "A" / "enllac"));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(out / "A" / "buida")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out / "A" / "canonada")));
+    EXPECT_EQ(arbol(program / "fora"), (std::map<std::string, std::string>{{"x.txt", "outside"}}));
+
+    // A placement that fails at its end gives back what it wrote, and only that:
+    // a file another program put into its new folder meanwhile stays.
+    writeStored("B", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "B");
+    writeFileAtomic(apps / "B" / "informe.pdf", "report B");
+    bool altre = false;
+    setPasoColocacionForTesting([&](int) {
+        if (!altre && fs::is_directory(out / "B")) {
+            altre = true;
+            writeFileAtomic(out / "B" / "altre.txt", "another program's");
+            fs::create_directories(out / "B.MLV" / "x");
+        }
+    });
+    EXPECT_THROW(folder().exportar(QStringLiteral("B"), out / "B.MLV", out / "B"), PraxaError);
+    setPasoColocacionForTesting({});
+    EXPECT_TRUE(altre);
+    EXPECT_EQ(arbol(out / "B"),
+              (std::map<std::string, std::string>{{"altre.txt", "another program's"}}));
+}
+
+TEST_F(FolderTest, TheExportListHoldsAnyNameAndNamesNoOtherFile) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    writeFileAtomic(apps / "A" / "a\nb.pdf", "a name with a line break");
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    // The user's own files named like the two halves of that name.
+    writeFileAtomic(out / "A" / "a", "own a");
+    writeFileAtomic(out / "A" / "b.pdf", "own b");
+    writeFileAtomic(apps / "A" / "a\nb.pdf", "changed");
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    EXPECT_EQ(readFileBytes(out / "A" / "a"), "own a");
+    EXPECT_EQ(readFileBytes(out / "A" / "b.pdf"), "own b");
+    EXPECT_EQ(readFileBytes(out / "A" / "a\nb.pdf"), "changed");
+    // Back in, the report alone.
+    folder().importar(out / "A.MLV", QStringLiteral("B"));
+    EXPECT_EQ(arbol(apps / "B"), (std::map<std::string, std::string>{{"a\nb.pdf", "changed"}}));
+}
+
+TEST_F(FolderTest, WhatKilledWritesLeftInAReportGoesAtStartAndNeverWithAnExport) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A" / "annex");
+    writeFileAtomic(apps / "A" / "informe.pdf", "report");
+    writeFileAtomic(apps / "A" / ".praxa-k1ll3d", "a killed write's copy");
+    writeFileAtomic(apps / "A" / "annex" / ".praxa-k2ll3d", "another one");
+    // A write under way in another program holds its temporary.
+    writeFileAtomic(apps / "A" / ".praxa-runn1n", "being written");
+    const OtherProgram writing(apps / "A" / ".praxa-runn1n");
+    ASSERT_TRUE(writing.holds());
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+    for (const auto& [rel, bytes] : arbol(out)) {
+        EXPECT_EQ(rel.find(".praxa-k"), std::string::npos) << rel;
+        EXPECT_EQ(rel.find(".praxa-r"), std::string::npos) << rel;
+    }
+    folder().borrarTemporales();
+    EXPECT_FALSE(fs::exists(apps / "A" / ".praxa-k1ll3d"));
+    EXPECT_FALSE(fs::exists(apps / "A" / "annex" / ".praxa-k2ll3d"));
+    EXPECT_EQ(readFileBytes(apps / "A" / ".praxa-runn1n"), "being written");
+    EXPECT_EQ(readFileBytes(apps / "A" / "informe.pdf"), "report");
+}
+
+TEST_F(FolderTest, AnImportKeepsTheLimitsOfAttachingAndLeavesNothing) {
+    const fs::path in = program / "in";
+    const auto sparse = [](const fs::path& file, off_t size) {
+        writeFileAtomic(file, "");
+        ASSERT_EQ(::truncate(file.c_str(), size), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"a report file larger than an attached one",
+         [&] { sparse(in / "I" / "gran.pdf", 15 * 1024 * 1024 + 1); }, "15 Mb"},
+        {"an application file larger than any", [&] { sparse(in / "I.mlv", 64 * 1024 * 1024); },
+         "no \u00e9s"},
+        {"too many files",
+         [&] {
+             for (int i = 0; i <= 2000; ++i) {
+                 std::ofstream(in / "I" / ("f" + std::to_string(i)));
+             }
+         },
+         "2000 fitxers"},
+        {"folders too deep",
+         [&] {
+             fs::path deep = in / "I";
+             for (int i = 0; i < 17; ++i) {
+                 deep /= "d";
+             }
+             fs::create_directories(deep);
+             writeFileAtomic(deep / "x.pdf", "deep");
+         },
+         "16 nivells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(in);
+        fs::create_directories(in / "I");
+        writeFileAtomic(in / "I.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
+        writeFileAtomic(in / "I" / "informe.pdf", "report");
+        c.make();
+        const auto before = arbol(apps);
+        std::string error;
+        try {
+            folder().importar(in / "I.mlv", QStringLiteral("I"));
+        } catch (const PraxaError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_NE(error.find(in.string()), std::string::npos) << error;
+        EXPECT_EQ(arbol(apps), before);
+    }
+}
+
+// The progress of a long copy, and the user's cancel: a failure like any other.
+class Comptador : public Avance {
+public:
+    explicit Comptador(bool cancela) : cancela_(cancela) {}
+    void sumar(std::uint64_t b, std::uint64_t f) override {
+        bytes += b;
+        ficheros += f;
+    }
+    bool cancelado() const override { return cancela_ && bytes > 0; }
+    std::uint64_t bytes = 0;
+    std::uint64_t ficheros = 0;
+
+private:
+    bool cancela_;
+};
+
+TEST_F(FolderTest, CopiesReportTheirProgressAndACancelLeavesWhatWasThere) {
+    writeStored("A", header("PRAXA18", "31/05/2018", "Presentada"));
+    fs::create_directories(apps / "A" / "annex");
+    writeFileAtomic(apps / "A" / "informe.pdf", std::string(300000, 'i'));
+    writeFileAtomic(apps / "A" / "annex" / "a.pdf", std::string(5000, 'a'));
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    {
+        Comptador comptador(false);
+        const AvanceEnCurso enCurso(&comptador);
+        folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+        EXPECT_GE(comptador.bytes, 305000u + fs::file_size(apps / "A.mlv"));
+        EXPECT_GE(comptador.ficheros, 3u);
+    }
+    writeFileAtomic(apps / "A" / "informe.pdf", std::string(400000, 'j'));
+    const std::function<void()> runs[] = {
+        [&] { folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A"); },
+        [&] { folder().importar(out / "A.MLV", QStringLiteral("A")); },
+        [&] { folder().importar(out / "A.MLV", QStringLiteral("B")); },
+        [&] { folder().duplicar(QStringLiteral("A")); },
+    };
+    for (const auto& run : runs) {
+        const auto before = arbol(program);
+        Comptador comptador(true);
+        const AvanceEnCurso enCurso(&comptador);
+        EXPECT_THROW(run(), OperacionCancelada);
+        EXPECT_EQ(arbol(program), before);
+    }
+}
+
+// A report file is copied in pieces, never held whole: a file larger than the
+// memory the program may take is exported all the same.
+TEST_F(FolderTest, AnExportNeedsNoMemoryForAWholeFile) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    fs::create_directories(apps / "A");
+    const off_t size = 96 * 1024 * 1024;
+    writeFileAtomic(apps / "A" / "gran.pdf", "");
+    ASSERT_EQ(::truncate((apps / "A" / "gran.pdf").c_str(), size), 0);
+    const fs::path out = program / "out";
+    fs::create_directories(out);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // What the process has mapped now, and 32 MB more.
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        rlim_t used = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0) {
+                used = std::stoull(line.substr(7)) * 1024;
+            }
+        }
+        const rlimit limit{used + 32 * 1024 * 1024, used + 32 * 1024 * 1024};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            folder().exportar(QStringLiteral("A"), out / "A.MLV", out / "A");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::file_size(out / "A" / "gran.pdf"), std::uintmax_t(size));
 }
 
 } // namespace

@@ -99,6 +99,12 @@ TEST_F(CrashTest, AKillAtAnyStepLeavesEachApplicationWholeAndNothingBehind) {
          [&] { folder().exportar(QStringLiteral("A"), out() / "A.MLV", out() / "A"); }},
         {"duplicate", [&] { folder().duplicar(QStringLiteral("A")); }},
         {"rename", [&] { folder().renombrar(QStringLiteral("A"), QStringLiteral("R")); }},
+        {"delete",
+         [&] {
+             if (!folder().eliminar(QStringLiteral("A"))) {
+                 throw PraxaError("not deleted");
+             }
+         }},
     };
     for (const Case& c : cases) {
         prepare();
@@ -139,7 +145,8 @@ TEST_F(CrashTest, AKillAtAnyStepLeavesEachApplicationWholeAndNothingBehind) {
             if (now == before) {
                 ++olds;
             } else {
-                EXPECT_TRUE(now == after) << "neither old nor new:" << diferencias(after, now);
+                EXPECT_TRUE(now == after) << "neither old nor new:" << diferencias(after, now)
+                                          << " / old:" << diferencias(before, now);
             }
         }
         // The steps of the file and of every report file, cut on both sides of
@@ -223,6 +230,50 @@ TEST_F(CrashTest, ADuplicateHoldsItsSourceAndFailsWhenItChangesUnderIt) {
     EXPECT_FALSE(fs::exists(apps / "Copia de A.mlv"));
     EXPECT_FALSE(fs::exists(apps / "Copia de A"));
     EXPECT_EQ(now, before);
+}
+
+// Another program, running all along, saves the application after an import of
+// it was killed: the next start never finishes the import over that save.
+TEST_F(CrashTest, AKilledImportIsNeverFinishedOverASaveMadeSince) {
+    const std::string saved = header("PRAXA18", "31/05/2018", "Desada");
+    int kills = 0;
+    for (int step = 1; step < 200; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        prepare();
+        const auto old = arbol(apps / "A");
+        const auto imported = arbol(in() / "A");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            setPasoColocacionForTesting([step](int paso) {
+                if (paso == step) {
+                    ::_exit(9);
+                }
+            });
+            try {
+                folder().importar(in() / "A.mlv", QStringLiteral("A"));
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) {
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+        ++kills;
+        writeStored("A", saved);
+        start();
+        EXPECT_EQ(TCrypto().LeerArchivoCifrado(apps / "A.mlv"), saved);
+        const auto report = arbol(apps / "A");
+        EXPECT_TRUE(report == old || report == imported) << diferencias(old, report);
+        for (const auto& [rel, bytes] : arbol(apps)) {
+            EXPECT_EQ(rel.find(".praxa-"), std::string::npos) << rel;
+        }
+    }
+    EXPECT_GE(kills, 8);
 }
 
 } // namespace

@@ -1,20 +1,27 @@
 // The folder operations on real small disks: a 2 MB tmpfs that fills up, and a
 // FAT image mounted through fusefat, which keeps no modes. Each test skips, saying
 // why, where the machine does not let it mount.
+#include "shell/manager/Colocacion.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/MountedDisk.h"
+#include "tests/support/OtherAccount.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace praxa;
 using praxa::test::arbol;
 using praxa::test::MountedDisk;
+using praxa::test::otherAccountReason;
 using praxa::test::ShellTest;
 
 namespace {
@@ -30,8 +37,9 @@ protected:
         ShellTest::TearDown();
     }
     // Mounts a disk on `dir`; false when the machine does not allow it.
-    bool mount(MountedDisk::Kind kind, const fs::path& dir, int kilobytes) {
-        disks.push_back(std::make_unique<MountedDisk>(kind, dir, kilobytes));
+    bool mount(MountedDisk::Kind kind, const fs::path& dir, int kilobytes,
+               bool allAccounts = false) {
+        disks.push_back(std::make_unique<MountedDisk>(kind, dir, kilobytes, allAccounts));
         skipReason = disks.back()->reason();
         return disks.back()->mounted();
     }
@@ -124,7 +132,7 @@ TEST_F(DiskTest, ExportToAndImportFromAFatStickThatKeepsNoModes) {
     EXPECT_EQ(arbol(stick),
               (std::map<std::string, std::string>{{"A.MLV", a},
                                                   {"A", "/"},
-                                                  {"A/.praxa-informe", "praxa-informe 1\n"
+                                                  {"A/.praxa-informe", "praxa-informe 2\n"
                                                                        "annex/detall.pdf\n"
                                                                        "informe.pdf\n"},
                                                   {"A/informe.pdf", "report"},
@@ -137,7 +145,7 @@ TEST_F(DiskTest, ExportToAndImportFromAFatStickThatKeepsNoModes) {
     EXPECT_EQ(arbol(stick), (std::map<std::string, std::string>{
                                 {"A.MLV", a},
                                 {"A", "/"},
-                                {"A/.praxa-informe", "praxa-informe 1\ninforme.pdf\n"},
+                                {"A/.praxa-informe", "praxa-informe 2\ninforme.pdf\n"},
                                 {"A/informe.pdf", "report 2"}}));
 
     // Back in under another name: the owner's alone again inside the folder.
@@ -152,6 +160,133 @@ TEST_F(DiskTest, ExportToAndImportFromAFatStickThatKeepsNoModes) {
     EXPECT_EQ(modo(apps / "B.mlv"), 0600u);
     EXPECT_EQ(modo(apps / "B"), 0700u);
     EXPECT_EQ(modo(apps / "B" / "informe.pdf"), 0600u);
+}
+
+// Runs `run` in a child killed at step `step`; true when the child was killed
+// there (false when it ended first).
+bool killedAt(int step, const std::function<void()>& run) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        setPasoColocacionForTesting([step](int paso) {
+            if (paso == step) {
+                ::_exit(9);
+            }
+        });
+        try {
+            run();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 9;
+}
+
+bool leftovers(const fs::path& dir) {
+    for (const auto& [rel, bytes] : arbol(dir)) {
+        if (rel.find(".praxa-") != std::string::npos &&
+            rel.find(".praxa-informe") == std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An export to a stick was killed, and the stick is then read-only: what the
+// export left cannot be put right, and an import from there brings in the old
+// export or the new one whole, or is refused saying why; never a mix.
+TEST_F(DiskTest, AnImportFromAReadOnlyStickNeverBringsInAHalfPlacedExport) {
+    const fs::path stick = program / "stick";
+    if (!mount(MountedDisk::Kind::Tmpfs, stick, 2048)) {
+        GTEST_SKIP() << skipReason;
+    }
+    const MountedDisk& disk = *disks.back();
+    int refused = 0;
+    for (int step = 1; step < 200; ++step) {
+        SCOPED_TRACE("export killed at step " + std::to_string(step));
+        fs::remove_all(apps);
+        fs::create_directories(apps);
+        for (const auto& e : fs::directory_iterator(stick)) {
+            fs::remove_all(e.path());
+        }
+        application("A", "", "report 1");
+        fs::create_directories(apps / "A" / "annex");
+        writeFileAtomic(apps / "A" / "annex" / "a.pdf", "annex 1");
+        folder().exportar(QStringLiteral("A"), stick / "A.MLV", stick / "A");
+        const auto earlier = arbol(apps / "A");
+        writeFileAtomic(apps / "A" / "informe.pdf", "report 2");
+        writeFileAtomic(apps / "A" / "annex" / "b.pdf", "annex 2");
+        const auto later = arbol(apps / "A");
+        if (!killedAt(step, [&] {
+                folder().exportar(QStringLiteral("A"), stick / "A.MLV", stick / "A");
+            })) {
+            break;
+        }
+        ASSERT_TRUE(disk.readOnly(true));
+        const auto before = arbol(apps);
+        try {
+            folder().importar(stick / "A.MLV", QStringLiteral("B"));
+            const auto b = arbol(apps / "B");
+            EXPECT_TRUE(b == earlier || b == later) << step;
+        } catch (const PraxaError& e) {
+            ++refused;
+            EXPECT_NE(std::string(e.what()).find(stick.string()), std::string::npos) << e.what();
+            EXPECT_EQ(arbol(apps), before);
+        }
+        ASSERT_TRUE(disk.readOnly(false));
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// On a stick that keeps no owners every file shows the mount's owner (root), also
+// to the user who wrote it: an export that user's program was killed in is put
+// right all the same, leaving nothing.
+TEST_F(DiskTest, OnAStickThatKeepsNoOwnersAUsersKilledExportIsPutRight) {
+    if (!otherAccountReason().empty()) {
+        GTEST_SKIP() << otherAccountReason();
+    }
+    const fs::path stick = program / "fat";
+    if (!mount(MountedDisk::Kind::FuseFat, stick, 4096, true)) {
+        GTEST_SKIP() << skipReason;
+    }
+    application("A", "", "report");
+    fs::create_directories(apps / "A" / "annex");
+    writeFileAtomic(apps / "A" / "annex" / "detall.pdf", "detail");
+    // The program folder is the user's (the other account here) own.
+    for (const auto& e : fs::recursive_directory_iterator(program)) {
+        if (e.path().string().rfind(stick.string(), 0) != 0) {
+            ASSERT_EQ(
+                ::lchown(e.path().c_str(), praxa::test::kOtherAccount, praxa::test::kOtherAccount),
+                0);
+        }
+    }
+    ASSERT_EQ(::chown(program.c_str(), praxa::test::kOtherAccount, praxa::test::kOtherAccount), 0);
+    // The user's side: each step killed, then the export's clean-up; what each
+    // left is written down for the test.
+    const fs::path notes = program / "notes.txt";
+    ASSERT_TRUE(praxa::test::asOtherAccount([&] {
+        std::ofstream out(notes);
+        for (int step = 1; step < 200; ++step) {
+            for (const auto& e : fs::directory_iterator(stick)) {
+                fs::remove_all(e.path());
+            }
+            if (!killedAt(step, [&] {
+                    folder().exportar(QStringLiteral("A"), stick / "A.MLV", stick / "A");
+                })) {
+                break;
+            }
+            const bool left = leftovers(stick);
+            recuperarColocaciones(stick, [](const std::vector<std::string>&,
+                                            const std::function<void()>& accion) { accion(); });
+            out << "step " << step << (left ? " killed" : "") << (leftovers(stick) ? " left" : "")
+                << "\n";
+        }
+        return true;
+    }));
+    const std::string log = readFileBytes(notes);
+    EXPECT_GE(std::count(log.begin(), log.end(), 'k'), 4) << log; // kills that left a record
+    EXPECT_EQ(log.find("left"), std::string::npos) << log;
 }
 
 } // namespace
