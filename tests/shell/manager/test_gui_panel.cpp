@@ -856,8 +856,9 @@ TEST_F(PanelTest, RenamingAPipeNamedLikeAnApplicationNamesItAndWhy) {
     auto p = panel();
     p->Seleccionar({QStringLiteral("F")});
     p->RenombrarExecute();
-    EXPECT_TRUE(ui.lastText().contains(QString::fromStdString((apps / "F.mlv").string())))
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"F.mlv\"")))
         << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("FIFO"))) << ui.lastText().toStdString();
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(fs::is_fifo(apps / "F.mlv"));
 }
