@@ -227,8 +227,10 @@ constexpr int kMaxLinks = 40;
 
 // `folder` opened once for what a write does in it: never through a link at its
 // last part that followableLink would not follow (a link there is followed by
-// hand, as a file's is, and what is opened is what was judged).
-Fd openFolder(fs::path folder, const fs::path& shownAs, fs::path& opened) {
+// hand, as a file's is, and what is opened is what was judged). Failures name
+// `shownAs` after `what`.
+Fd openFolder(fs::path folder, const fs::path& shownAs, fs::path& opened,
+              const char* what = kCannotWrite) {
     for (int hops = 0; hops < kMaxLinks; ++hops) {
         if (folder.empty()) {
             folder = ".";
@@ -240,7 +242,7 @@ Fd openFolder(fs::path folder, const fs::path& shownAs, fs::path& opened) {
         }
         const int err = errno;
         if (err != ELOOP && err != ENOTDIR) {
-            throw PraxaError(describe(shownAs, kCannotWrite, err));
+            throw PraxaError(describe(shownAs, what, err));
         }
         fs::path parent = folder.parent_path();
         const std::string name = folder.filename().string();
@@ -250,12 +252,12 @@ Fd openFolder(fs::path folder, const fs::path& shownAs, fs::path& opened) {
             up.ok() && !name.empty() ? followableLink(up.get(), name, folder, shownAs)
                                      : std::nullopt;
         if (!text) {
-            throw PraxaError(describe(shownAs, kCannotWrite, err));
+            throw PraxaError(describe(shownAs, what, err));
         }
         const fs::path next(*text);
         folder = next.is_absolute() ? next : parent / next;
     }
-    throw PraxaError(describe(shownAs, kCannotWrite, ELOOP));
+    throw PraxaError(describe(shownAs, what, ELOOP));
 }
 
 // Where a write puts its file: the folder, opened once, and the name in it. A
@@ -591,6 +593,12 @@ std::string linkRefusal(const std::filesystem::path& path) {
         // Not about a link: the write itself says what is wrong.
     }
     return {};
+}
+
+int openFolderFollowingOwnLinks(const std::filesystem::path& folder,
+                                const std::filesystem::path& shownAs, const char* what) {
+    fs::path opened;
+    return openFolder(folder, shownAs, opened, what).release();
 }
 
 WriteTarget inspectWriteTarget(const std::filesystem::path& path) {

@@ -59,6 +59,14 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // anything else opens the path.
 std::string linkRefusal(const std::filesystem::path& path);
 
+// The folder `folder` opened (O_DIRECTORY), for work relative to it: a link at its
+// last part is followed by hand only where a write would follow it (the user's
+// own, or one in a folder others cannot write) and what opens is what was judged.
+// Raises PraxaError naming `shownAs` after `what` ("No es pot obrir la carpeta").
+// The caller closes the descriptor.
+int openFolderFollowingOwnLinks(const std::filesystem::path& folder,
+                                const std::filesystem::path& shownAs, const char* what);
+
 // What a write to a path would find at its name, looked at from its folder
 // without opening the file, links followed as the write follows them: for a
 // look before the write that neither waits on a pipe nor makes a file.

@@ -106,16 +106,14 @@ std::string whatItIs(const struct stat& st) {
 
 FolderHandle FolderHandle::open(const fs::path& path) {
     const fs::path place = path.empty() ? fs::path(".") : path;
-    Descriptor fd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int err = errno;
-        struct stat st {};
-        if (::lstat(place.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-            fail("No es pot obrir la carpeta", path, whatItIs(st) + ".");
-        }
-        failErrno("No es pot obrir la carpeta", path, err);
+    struct stat st {};
+    if (::lstat(place.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        fail("No es pot obrir la carpeta", path, whatItIs(st) + ".");
     }
-    return FolderHandle(std::move(fd), path);
+    // The folder a user picks may be a link of theirs (a Documents folder kept on
+    // another disk); one that another account could have put there is refused.
+    return FolderHandle(
+        Descriptor(openFolderFollowingOwnLinks(place, path, "No es pot obrir la carpeta")), path);
 }
 
 FolderHandle FolderHandle::again() const {

@@ -44,8 +44,9 @@ class FolderHandle {
 public:
     FolderHandle() = default;
 
-    // The folder at `path`, its last part not followed when it is a link. Raises,
-    // naming the path, when it is a link, no folder, or cannot be opened.
+    // The folder at `path`. A link at its last part is followed only where a write
+    // would follow it (the user's own, or one in a folder others cannot write).
+    // Raises, naming the path, for another link, no folder, or a failed open.
     static FolderHandle open(const std::filesystem::path& path);
 
     bool valid() const { return fd_.valid(); }
