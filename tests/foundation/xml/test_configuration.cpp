@@ -216,6 +216,39 @@ TEST_F(ConfigurationTest, AnotherPassPhraseIsToldApartFromAFileThatIsNoXml) {
     EXPECT_NE(error().find("no \u00e9s un document XML v\u00e0lid"), std::string::npos) << error();
 }
 
+TEST_F(ConfigurationTest, DamagedSettingsAreToldInCatalanWithWhereTheyBreak) {
+    const std::string file = "El fitxer \"" + (programDir / "conf.bd").string() + "\" ";
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { praxa::writeFileAtomic(programDir / "conf.bd", ""); },
+         file + "\u00e9s buit: no \u00e9s un fitxer xifrat v\u00e0lid."},
+        {[&] { praxa::writeFileAtomic(programDir / "conf.bd", "0123456789"); },
+         file + "\u00e9s massa curt (10 bytes) per ser un fitxer xifrat: est\u00e0 malm\u00e8s o "
+                "incomplet."},
+        {[&] { storeConf("<?xml version=\"1.0\"?>\n<ini>\n  <proxy>s\u00ed</prixy>\n</ini>\n"); },
+         file +
+             "no \u00e9s un document XML v\u00e0lid: una etiqueta de tancament no correspon a la "
+             "d'obertura (l\u00ednia 3, columna 14)."},
+        {[&] { storeConf("<ini><proxy><activo>si</activo>"); },
+         file + "no \u00e9s un document XML v\u00e0lid: el text s'acaba abans de tancar tots els "
+                "elements (el fitxer \u00e9s incomplet)."},
+        {[&] { storeConf("<ini a=></ini>"); },
+         file + "no \u00e9s un document XML v\u00e0lid: hi ha un atribut mal format (l\u00ednia 1, "
+                "columna 8)."},
+        {[&] { storeConf(" \r\n"); },
+         file + "no \u00e9s un document XML v\u00e0lid: no t\u00e9 cap element."},
+    };
+    for (const auto& [store, expected] : cases) {
+        store();
+        try {
+            pugi::xml_document doc;
+            Uxmlini::readConfiguration(doc);
+            ADD_FAILURE() << expected;
+        } catch (const PraxaError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
 TEST(CheckDocument, WrittenInTheAgreedOrder) {
     EXPECT_EQ(checkXmlFor(kConf),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Provalix><idioma>cat</idioma>"
