@@ -64,18 +64,44 @@ bool pareceXml(std::string_view bytes) {
     });
 }
 
+std::string megues(std::uintmax_t bytes) {
+    std::string digits = std::to_string((bytes + (1u << 20) - 1) >> 20);
+    for (auto at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, 1, '.');
+    }
+    return digits;
+}
+
+// Refuses, before anything is read, a file larger than any application.
+void comprobarMida(std::uintmax_t mida, const std::string& inicio) {
+    if (mida > kMidaMaximaSolicitud) {
+        throw ErrorLectura(ErrorLectura::Motivo::Mida,
+                           inicio + "no \u00e9s una sol\u00b7licitud: ocupa " + megues(mida) +
+                               " MB, i cap sol\u00b7licitud no n'ocupa m\u00e9s de " +
+                               megues(kMidaMaximaSolicitud) + ".");
+    }
+}
+
 } // namespace
 
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file) {
     using M = ErrorLectura::Motivo;
     const std::string nombre = "\"" + file.filename().string() + "\"";
     const std::string inicio = "No s'ha pogut obrir el fitxer " + nombre + ": ";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        const std::uintmax_t mida = std::filesystem::file_size(file, ec);
+        if (!ec) {
+            comprobarMida(mida, inicio);
+        }
+    }
     std::string bytes;
     try {
         bytes = praxa::readFileBytes(file);
     } catch (const std::exception& e) {
         throw ErrorLectura(M::Lectura, e.what());
     }
+    comprobarMida(bytes.size(), inicio); // grown since it was looked at
     const bool cifrado = praxa::principal().ArchivosCifrados();
     bool corto = false;
     if (cifrado) {

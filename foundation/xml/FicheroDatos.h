@@ -7,6 +7,7 @@
 #include "foundation/text/Errors.h"
 #include "foundation/xml/XmlBinding.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -163,7 +164,8 @@ public:
         Lectura,   // missing, not readable, not a file
         Desxifrat, // too short, or it deciphers into no text (damaged, another key)
         XML,       // it deciphers into text that is not a whole XML document
-        Arrel      // an XML document, but not an application
+        Arrel,     // an XML document, but not an application
+        Mida       // larger than any application: not one, and never read
     };
     ErrorLectura(Motivo motivo, const std::string& texto)
         : praxa::PraxaError(texto), motivo_(motivo) {}
@@ -173,8 +175,15 @@ private:
     Motivo motivo_;
 };
 
+// The largest stored application file that is read. An application is typed
+// text: a large one takes tens of kilobytes, and one whose eight tables hold
+// 5,000 rows each, far more than anyone types, about 14 MB. A larger file is none
+// of ours, and reading it would cost several times its size in memory.
+constexpr std::uintmax_t kMidaMaximaSolicitud = 64u * 1024 * 1024;
+
 // Reads a stored application file into `doc` and binds its root. Raises
-// ErrorLectura saying what is wrong with the file.
+// ErrorLectura saying what is wrong with the file; a file larger than
+// kMidaMaximaSolicitud is refused without being read.
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The bytes of the document as a stored file (enciphered when stored files are),
