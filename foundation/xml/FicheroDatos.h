@@ -204,6 +204,17 @@ std::string computeHash(TXMLSolicitudType solicitud);
 // computeHash and store the result in `hash`; on failure `hash` stays empty.
 std::string updateHash(TXMLSolicitudType solicitud);
 
+// What is wrong with a document read from a stored file that carries a hash (one
+// this program saved): a declaration this program never writes, or a content
+// that no longer gives the stored hash (a damaged disk, an edit elsewhere). Empty
+// when it is whole or carries no hash. The document is left as it was read.
+std::string danyIntegritat(pugi::xml_document& doc);
+
+// A stored value as a field shows it: each control character other than TAB, CR
+// and LF (no typed text holds one; a damaged file may) becomes '?'.
+// `substituits`, when given, receives how many did.
+std::string valorVisible(std::string_view valor, int* substituits = nullptr);
+
 // Reads the stored file afresh, lets `change` edit it, recomputes the hash and
 // writes the file back (the writers of code and state use this).
 void modifyApplicationFile(const std::filesystem::path& file,
