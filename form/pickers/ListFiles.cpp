@@ -1,6 +1,7 @@
 #include "form/pickers/ListFiles.h"
 
 #include "foundation/app/AppPaths.h"
+#include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/text/Errors.h"
@@ -38,12 +39,16 @@ bool terminada(std::string_view text) {
 
 } // namespace
 
+std::string readStoredListFile(const std::filesystem::path& file) {
+    TCrypto crypto;
+    return unsealList(crypto.LeerTextoCifrado(file), file.string());
+}
+
 std::vector<std::string> readStoredList(const std::string& fileName, int attempts) {
     for (int attempt = 1;; ++attempt) {
         try {
             const auto file = AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName);
-            TCrypto crypto;
-            const std::string plain = crypto.LeerTextoCifrado(file);
+            const std::string plain = readStoredListFile(file);
             if (!terminada(plain)) {
                 throw PraxaError("La llista \"" + file.string() +
                                  "\" est\u00e0 malmesa o incompleta: no acaba amb un final de "
