@@ -4,6 +4,7 @@
 #include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/system/FileSizeLimit.h"
 #include "foundation/text/Errors.h"
 
 namespace praxa {
@@ -40,6 +41,8 @@ bool terminada(std::string_view text) {
 } // namespace
 
 std::string readStoredListFile(const std::filesystem::path& file) {
+    // The largest list, the IAE headings, takes about 100 KB.
+    refuseOversized(file, 16 * 1024 * 1024, "una llista");
     TCrypto crypto;
     return unsealList(crypto.LeerTextoCifrado(file), file.string());
 }

@@ -5,6 +5,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,21 +65,14 @@ bool pareceXml(std::string_view bytes) {
     });
 }
 
-std::string megues(std::uintmax_t bytes) {
-    std::string digits = std::to_string((bytes + (1u << 20) - 1) >> 20);
-    for (auto at = digits.size(); at > 3; at -= 3) {
-        digits.insert(at - 3, 1, '.');
-    }
-    return digits;
-}
-
 // Refuses, before anything is read, a file larger than any application.
 void comprobarMida(std::uintmax_t mida, const std::string& inicio) {
     if (mida > kMidaMaximaSolicitud) {
         throw ErrorLectura(ErrorLectura::Motivo::Mida,
-                           inicio + "no \u00e9s una sol\u00b7licitud: ocupa " + megues(mida) +
+                           inicio + "no \u00e9s una sol\u00b7licitud: ocupa " +
+                               praxa::megabytes(mida) +
                                " MB, i cap sol\u00b7licitud no n'ocupa m\u00e9s de " +
-                               megues(kMidaMaximaSolicitud) + ".");
+                               praxa::megabytes(kMidaMaximaSolicitud) + ".");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
 #include "foundation/text/Errors.h"
 
 namespace Uxmlini {
@@ -26,6 +27,8 @@ TXMLIniType readConfiguration(pugi::xml_document& doc) {
         throw praxa::PraxaError("No hi ha el fitxer de configuraci\u00f3 \"" + file.string() +
                                 "\": s'ha esborrat o no s'ha instal\u00b7lat amb el programa.");
     }
+    // A configuration takes under a kilobyte.
+    praxa::refuseOversized(file, 1024 * 1024, "una configuraci\u00f3");
     TCrypto crypto;
     return TXMLIniType(
         praxa::loadXmlRoot(doc, crypto.LeerTextoCifrado(file), file.string(), "ini", kWhat));

@@ -158,6 +158,22 @@ TEST_F(ListFolder, AShippedListWithOneBitFlippedIsRefusedNamingIt) {
     }
 }
 
+TEST_F(ListFolder, AListFarLargerThanAnyIsRefusedUnread) {
+    // Sparse: it takes no room, and reading it would take all of its size.
+    const auto file = praxa::AppPaths::file("Llistats/mesos.bd");
+    praxa::writeFileAtomic(file, "");
+    std::filesystem::resize_file(file, 16 * 1024 * 1024 + 1);
+    try {
+        praxa::readStoredList("mesos.bd");
+        ADD_FAILURE();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_EQ(e.what(),
+                  "El fitxer \"" + file.string() +
+                      "\" \u00e9s massa gran per ser una llista: ocupa 17 MB i el m\u00e0xim "
+                      "\u00e9s 16 MB. No s'ha llegit.");
+    }
+}
+
 TEST(PostalCodes, LookupCountsAllButTheLastLineAndFillsFromTheFirstMatch) {
     const Lines cp = {"CP\tMunicipi\tComarca",    "08001\tBarcelona\tBarcelonès",
                       "8500\tVic\tOsona",         "\tSense codi\tCap",

@@ -7,12 +7,14 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/IniFile.h"
+#include "foundation/system/RegistryView.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -246,6 +248,43 @@ TEST_F(ConfigurationTest, DamagedSettingsAreToldInCatalanWithWhereTheyBreak) {
         } catch (const PraxaError& e) {
             EXPECT_EQ(e.what(), expected);
         }
+    }
+}
+
+TEST_F(ConfigurationTest, SettingsFarLargerThanAnyAreRefusedUnread) {
+    const struct {
+        const char* file;
+        const char* what;
+        std::function<void()> read;
+    } cases[] = {
+        {"conf.bd", "una configuraci\u00f3",
+         [] {
+             pugi::xml_document doc;
+             Uxmlini::readConfiguration(doc);
+         }},
+        {"praxa.ini", "un fitxer de par\u00e0metres",
+         [] {
+             praxa::Settings::reload();
+             praxa::Settings::value("cipher", "passphrase");
+         }},
+        {"registry.ini", "la vista del registre del programa",
+         [] { praxa::RegistryView::programFolder(); }},
+    };
+    for (const auto& c : cases) {
+        // Sparse: it takes no room, and reading it would take all of its size.
+        const fs::path file = programDir / c.file;
+        const std::string kept = fs::exists(file) ? praxa::readFileBytes(file) : std::string();
+        praxa::writeFileAtomic(file, "");
+        fs::resize_file(file, 1024 * 1024 + 1);
+        try {
+            c.read();
+            ADD_FAILURE() << c.file;
+        } catch (const PraxaError& e) {
+            EXPECT_EQ(e.what(), "El fitxer \"" + file.string() + "\" \u00e9s massa gran per ser " +
+                                    c.what +
+                                    ": ocupa 2 MB i el m\u00e0xim \u00e9s 1 MB. No s'ha llegit.");
+        }
+        praxa::writeFileAtomic(file, kept);
     }
 }
 
