@@ -346,6 +346,8 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
         seccionesEmpresa();
     }
     Componente<TCheckBoxEx>("sol4")->setChecked(false);
+    // Before the snapshot: the stand-ins count as opened, not as an edit.
+    senyalarControles();
     recordarApertura();
     QStringList otros = errores.textos();
     if (comprobarValoresAbiertos()) {
@@ -354,6 +356,67 @@ bool TFVDRKCoop::Abrir(const QString& nombre) {
     }
     informarApertura(otros);
     return true;
+}
+
+namespace {
+
+// The value with its control characters stood in for, or nothing when it has none.
+std::optional<QString> visible(const QString& valor) {
+    int n = 0;
+    const std::string texto = FicheroDatos::valorVisible(valor.toStdString(), &n);
+    return n == 0 ? std::nullopt : std::optional<QString>(QString::fromStdString(texto));
+}
+
+QString tituloSeccion(const std::string& id) {
+    for (const DescripcionSeccion& s : seccionesFormulario()) {
+        if (s.id == id) {
+            return QString::fromStdString(s.titulo);
+        }
+    }
+    return QString::fromStdString(id);
+}
+
+} // namespace
+
+void TFVDRKCoop::senyalarControles() {
+    const QString cola = QStringLiteral(" tenia car\u00e0cters de control, que no s\u00f3n text "
+                                        "(el fitxer est\u00e0 malm\u00e8s): es mostren com a "
+                                        "\u00ab?\u00bb.");
+    for (const ComponenteConstruido& c : componentes_.componentes) {
+        if (auto* e = qobject_cast<TPBEditEx*>(c.objeto)) {
+            if (const auto v = visible(e->text())) {
+                e->setText(*v);
+                avisarApertura(QStringLiteral("El camp \"") + NombreDeCampo(e) + QChar('"') + cola);
+            }
+        } else if (auto* m = qobject_cast<TMemoEx*>(c.objeto)) {
+            if (const auto v = visible(m->Text())) {
+                m->setText(*v);
+                avisarApertura(QStringLiteral("El camp \"") + NombreDeCampo(m) + QChar('"') + cola);
+            }
+        } else if (auto* g = qobject_cast<praxa::StringGrid*>(c.objeto)) {
+            praxa::GridData& d = g->Datos();
+            QString primera;
+            for (int r = 1; r <= d.RowCount(); ++r) {
+                for (int col = 0; col <= d.ColCount(); ++col) {
+                    const auto v = visible(d.Cells(col, r));
+                    if (!v) {
+                        continue;
+                    }
+                    d.setCells(col, r, *v);
+                    if (primera.isEmpty()) {
+                        primera = QStringLiteral(" (la primera, a la fila %1, columna \"%2\")")
+                                      .arg(r)
+                                      .arg(d.Cells(col, 0));
+                    }
+                }
+            }
+            if (!primera.isEmpty()) {
+                avisarApertura(QStringLiteral("La taula \"") +
+                               tituloSeccion(c.descripcion->seccion) + QChar('"') +
+                               cola.left(cola.size() - 1) + primera + QChar('.'));
+            }
+        }
+    }
 }
 
 bool TFVDRKCoop::comprobarValoresAbiertos() {

@@ -118,6 +118,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Control characters in the values shown (a damaged file's, never typed ones)
+    // become visible stand-ins, each field or table named in the opening's report.
+    void senyalarControles();
     // Reports typed fields holding more than their field takes (kept whole) and
     // number fields holding no number, or one beyond the form's range; true when
     // it named number fields.

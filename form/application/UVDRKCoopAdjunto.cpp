@@ -80,6 +80,37 @@ void informar(QWidget* parent, const char* texto) {
     praxa::ui().information(QString(), QString::fromUtf8(texto), parent);
 }
 
+// The attachment did not happen: the box says why.
+void noAfegit(QWidget* parent, const std::exception& causa) {
+    praxa::ui().information(
+        QString(), QStringLiteral("No s'ha pogut afegir el fitxer.\n\n") + praxa::textoError(causa),
+        parent);
+}
+
+// The companion folder an attachment made, removed again (when it is still empty)
+// unless the attachment happened.
+class CarpetaNueva {
+public:
+    explicit CarpetaNueva(std::filesystem::path carpeta) : carpeta_(std::move(carpeta)) {
+        std::error_code ec;
+        nueva_ = !std::filesystem::exists(std::filesystem::symlink_status(carpeta_, ec));
+    }
+    ~CarpetaNueva() {
+        if (nueva_ && !hecho_) {
+            std::error_code ec;
+            std::filesystem::remove(carpeta_, ec); // only an empty folder goes
+        }
+    }
+    CarpetaNueva(const CarpetaNueva&) = delete;
+    CarpetaNueva& operator=(const CarpetaNueva&) = delete;
+    void hecho() { hecho_ = true; }
+
+private:
+    std::filesystem::path carpeta_;
+    bool nueva_ = false;
+    bool hecho_ = false;
+};
+
 // How long the attach tool may run; a run stopped there counts as failed.
 constexpr int kLimiteAdjunto = 300;
 
@@ -199,9 +230,13 @@ void TFVDRKCoop::bt_rutaClick() {
     const QString fichero = *elegido;
     const QString carpeta = praxa::principal().ObtenerRutaSolicitudes() + Nombre;
     MostrarEspera(QStringLiteral("Adjuntant memoria..."));
-    if (!QDir().mkpath(carpeta)) {
+    CarpetaNueva nueva(carpeta.toStdString());
+    std::error_code ec;
+    std::filesystem::create_directories(carpeta.toStdString(), ec);
+    if (ec) {
         OcultarEspera();
-        throw praxa::PraxaError("No s'ha pogut crear la carpeta " + carpeta.toStdString() + ".");
+        throw praxa::PraxaError("No s'ha pogut crear la carpeta " + carpeta.toStdString() + ": " +
+                                ec.message() + ".");
     }
     // The report is its owner's alone, as the application file is.
     praxa::makeTreePrivate(carpeta.toStdString());
@@ -251,12 +286,27 @@ void TFVDRKCoop::bt_rutaClick() {
     try {
         praxa::writePrivateFileAtomic(destino.toStdString(), bytes);
     } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-        informar(this, "No s'ha pogut afegir el fitxer.");
+        noAfegit(this, e);
         return;
     }
+    // Whole or not at all: a save that fails takes the copy away again, and the
+    // field keeps the report the stored file names.
+    const QString anterior = ruta->text();
+    const std::optional<praxa::FileStamp> guardado = praxa::fileStamp(RutaArchivo());
     ruta->setText(limpioNombre);
-    Guardar();
+    try {
+        Guardar();
+    } catch (const std::exception& e) {
+        if (praxa::fileStamp(RutaArchivo()) == guardado) {
+            ruta->setText(anterior);
+            std::filesystem::remove(destino.toStdString(), ec);
+            noAfegit(this, e);
+            return;
+        }
+        nueva.hecho(); // written: only what came after failed
+        throw;
+    }
+    nueva.hecho();
     informar(this, "Fitxer adjuntat correctament.");
 }
 

@@ -18,7 +18,6 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
-#include "foundation/cipher/UTCrypto.h"
 #include "foundation/text/Errors.h"
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UUtilidades.h"
@@ -239,21 +238,12 @@ ServiciosReglas serviciosPorDefecto() {
     ServiciosReglas s;
     s.seleccion = [](QWidget* parent, const QString& lista,
                      const QString& actual) -> std::optional<QString> {
-        // The list is deciphered here, so that a missing or damaged list is named
-        // in a plain box, as the dialog names its own load errors, and leaves the
-        // field alone instead of opening an empty dialog.
-        std::string bytes;
-        try {
-            TCrypto crypto;
-            bytes = crypto.LeerTextoCifrado(praxa::AppPaths::file(lista.toStdString()));
-        } catch (const std::exception& e) {
-            praxa::ui().messageBox(QApplication::applicationName(), QString::fromUtf8(e.what()),
-                                   praxa::MsgIcon::None, praxa::MsgButtons::Ok,
-                                   praxa::MsgButton::Ok, parent);
+        // A missing, damaged or unreadable list is named in the dialog's plain box,
+        // and the field is left alone: no empty dialog opens after it.
+        TFseleccion dlg(parent);
+        if (!dlg.CargarSeleccionCifrada(praxa::AppPaths::file(lista.toStdString()))) {
             return std::nullopt;
         }
-        TFseleccion dlg(parent);
-        dlg.CargarSeleccionDeTexto(bytes, lista.toStdString());
         dlg.AjustarAltura(500);
         if (!actual.isEmpty()) {
             for (int r = 1; r < dlg.StringGrid1->RowCount(); ++r) {

@@ -1,6 +1,7 @@
 #include "form/company/UUtilXMLDadesEmpreses.h"
 
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/xml/XmlBinding.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -128,17 +129,19 @@ std::optional<RespuestaEmpreses> LeerEmpreses(std::string_view respuesta, std::s
     try {
         auto doc = std::make_shared<pugi::xml_document>();
         pugi::xml_parse_result leido;
+        std::optional<std::string> utf8;
         if (esMultibyte(respuesta)) {
             // UTF-16 and UTF-32 replies: pugixml tells them by their first bytes.
             leido = doc->load_buffer(respuesta.data(), respuesta.size(), pugi::parse_default,
                                      pugi::encoding_auto);
-        } else if (const auto utf8 = aUtf8(respuesta, porQue)) {
+        } else if ((utf8 = aUtf8(respuesta, porQue))) {
             leido = doc->load_buffer(utf8->data(), utf8->size(), pugi::parse_default,
                                      pugi::encoding_utf8);
         }
         if (porQue.empty() && (!leido || !doc->document_element())) {
             porQue = "La resposta del servei de dades d'empresa no \u00e9s un document XML (" +
-                     std::string(leido ? "no t\u00e9 cap element" : leido.description()) + ").";
+                     praxa::errorXml(leido, utf8 ? std::string_view(*utf8) : std::string_view()) +
+                     ").";
         }
         if (porQue.empty()) {
             UXMLDadesEmpreses::TXMLEmpresesType raiz = UXMLDadesEmpreses::GetEmpreses(*doc);

@@ -1,8 +1,10 @@
 #include "form/pickers/ListFiles.h"
 
 #include "foundation/app/AppPaths.h"
+#include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
+#include "foundation/system/FileSizeLimit.h"
 #include "foundation/text/Errors.h"
 
 namespace praxa {
@@ -38,12 +40,18 @@ bool terminada(std::string_view text) {
 
 } // namespace
 
+std::string readStoredListFile(const std::filesystem::path& file) {
+    // The largest list, the IAE headings, takes about 100 KB.
+    refuseOversized(file, 16 * 1024 * 1024, "una llista");
+    TCrypto crypto;
+    return unsealList(crypto.LeerTextoCifrado(file), file.string());
+}
+
 std::vector<std::string> readStoredList(const std::string& fileName, int attempts) {
     for (int attempt = 1;; ++attempt) {
         try {
             const auto file = AppPaths::file(std::string(AppPaths::kLists) + "/" + fileName);
-            TCrypto crypto;
-            const std::string plain = crypto.LeerTextoCifrado(file);
+            const std::string plain = readStoredListFile(file);
             if (!terminada(plain)) {
                 throw PraxaError("La llista \"" + file.string() +
                                  "\" est\u00e0 malmesa o incompleta: no acaba amb un final de "

@@ -1,9 +1,9 @@
 #include "form/pickers/UFseleccion.h"
 
 #include "form/controls/PBEditEx.h"
+#include "form/pickers/ListFiles.h"
 #include "form/pickers/UXMLseleccion.h"
 #include "foundation/app/UiServices.h"
-#include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 
@@ -129,24 +129,20 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     situar(400);
 }
 
-void TFseleccion::CargarSeleccion(const std::filesystem::path& fichero) {
-    cargar([&] { return praxa::readFileBytes(fichero); }, fichero.string());
+bool TFseleccion::CargarSeleccion(const std::filesystem::path& fichero) {
+    return cargar([&] { return praxa::readFileBytes(fichero); }, fichero.string());
 }
 
-void TFseleccion::CargarSeleccionCifrada(const std::filesystem::path& fichero) {
-    cargar(
-        [&] {
-            TCrypto crypto;
-            return crypto.LeerTextoCifrado(fichero);
-        },
-        fichero.string());
+bool TFseleccion::CargarSeleccionCifrada(const std::filesystem::path& fichero) {
+    return cargar([&] { return praxa::readStoredListFile(fichero); }, fichero.string());
 }
 
-void TFseleccion::CargarSeleccionDeTexto(std::string_view bytes, const std::string& origen) {
-    cargar([&] { return std::string(bytes); }, origen);
+bool TFseleccion::CargarSeleccionDeTexto(std::string_view bytes, const std::string& origen) {
+    return cargar([&] { return std::string(bytes); }, origen);
 }
 
-void TFseleccion::cargar(const std::function<std::string()>& leer, const std::string& origen) {
+bool TFseleccion::cargar(const std::function<std::string()>& leer, const std::string& origen) {
+    bool cargada = false;
     colores_[0] = praxa::colorCrema();
     colores_[1] = QColor(255, 255, 255);
     praxa::GridData& d = StringGrid1->Datos();
@@ -220,12 +216,16 @@ void TFseleccion::cargar(const std::function<std::string()>& leer, const std::st
                     d.Cells(0, r) != d.Cells(0, r - 1) ? colores_[0] : colores_[1];
             }
         }
+        cargada = true;
     } catch (const std::exception& e) {
+        // Loaded before it is shown: the box belongs to the window that asked.
+        QWidget* duenyo = isVisible() || parentWidget() == nullptr ? this : parentWidget();
         praxa::ui().messageBox(QApplication::applicationName(), QString::fromUtf8(e.what()),
                                praxa::MsgIcon::None, praxa::MsgButtons::Ok, praxa::MsgButton::Ok,
-                               this);
+                               duenyo);
     }
     StringGrid1->EndUpdate();
+    return cargada;
 }
 
 void TFseleccion::situar(int anchoVentana) {

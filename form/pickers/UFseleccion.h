@@ -8,7 +8,8 @@
 // (StringGrid1->mostrarFila(row)), exec(), then
 // read Aceptado and Resultados (one text per returned column; callers use the
 // first) and delete the dialog. Loading errors are shown in a message box and the
-// dialog keeps what was filled until then.
+// load returns false: the caller then leaves the field alone and never shows the
+// dialog, which holds only what was filled until the error.
 #pragma once
 
 #include "form/pickers/PickerGrid.h"
@@ -43,12 +44,13 @@ public:
     // One text per export column, filled on accept ("(vacio)" gives an empty text).
     QStringList Resultados;
 
-    // Fills the dialog from a plain selection-list file.
-    void CargarSeleccion(const std::filesystem::path& fichero);
-    // The same from a stored (enciphered) list, deciphered in memory.
-    void CargarSeleccionCifrada(const std::filesystem::path& fichero);
+    // Fills the dialog from a plain selection-list file; false (after the error's
+    // box) when it could not.
+    bool CargarSeleccion(const std::filesystem::path& fichero);
+    // The same from a stored (enciphered, sealed) list, deciphered in memory.
+    bool CargarSeleccionCifrada(const std::filesystem::path& fichero);
     // The same from the document's bytes; `origen` names it in error messages.
-    void CargarSeleccionDeTexto(std::string_view bytes, const std::string& origen);
+    bool CargarSeleccionDeTexto(std::string_view bytes, const std::string& origen);
 
     // First data row whose cell in the current search column starts with the text
     // of abuscar, or -1.
@@ -92,7 +94,7 @@ protected:
     void reject() override;
 
 private:
-    void cargar(const std::function<std::string()>& leer, const std::string& origen);
+    bool cargar(const std::function<std::string()>& leer, const std::string& origen);
     int columnaBusqueda() const;
     void colorearAlternas();
     void situar(int anchoVentana);

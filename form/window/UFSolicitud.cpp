@@ -294,16 +294,31 @@ void TFSolicitud::informarApertura(const QStringList& errores) {
     QStringList lineas = avisos_;
     avisos_.clear();
     lineas << errores;
-    if (lineas.isEmpty()) {
+    const QString dany = QString::fromStdString(std::exchange(danyFitxer_, {}));
+    if (lineas.isEmpty() && dany.isEmpty()) {
         return;
     }
-    praxa::ui().messageBox(
-        windowTitle(),
-        QStringLiteral("Alguns valors desats a la sol\u00b7licitud \"") + Nombre +
-            QStringLiteral("\" no es poden mostrar tal com s\u00f3n:\n\n- ") +
-            lineas.join(QStringLiteral("\n- ")) +
-            QStringLiteral("\n\nComprovi aquests camps abans de desar la sol\u00b7licitud."),
-        praxa::MsgIcon::Warning, praxa::MsgButtons::Ok, praxa::MsgButton::Ok, this);
+    QString texto;
+    if (!dany.isEmpty()) {
+        texto = QStringLiteral("El fitxer de la sol\u00b7licitud \"") + Nombre +
+                QStringLiteral("\" est\u00e0 malm\u00e8s o s'ha modificat fora d'aquest "
+                               "programa: ") +
+                dany + QStringLiteral(".\n\n");
+    }
+    if (!lineas.isEmpty()) {
+        texto += (dany.isEmpty() ? QStringLiteral("Alguns valors desats a la sol\u00b7licitud \"") +
+                                       Nombre + QChar('"')
+                                 : QStringLiteral("A m\u00e9s, alguns valors desats")) +
+                 QStringLiteral(" no es poden mostrar tal com s\u00f3n:\n\n- ") +
+                 lineas.join(QStringLiteral("\n- ")) + QStringLiteral("\n\n");
+    }
+    texto += dany.isEmpty()
+                 ? QStringLiteral("Comprovi aquests camps abans de desar la sol\u00b7licitud.")
+                 : QStringLiteral("Comprovi totes les dades abans de desar la sol\u00b7licitud: "
+                                  "en desar-la, el fitxer passar\u00e0 a tenir el que mostra "
+                                  "aquesta finestra.");
+    praxa::ui().messageBox(windowTitle(), texto, praxa::MsgIcon::Warning, praxa::MsgButtons::Ok,
+                           praxa::MsgButton::Ok, this);
 }
 
 bool TFSolicitud::Abrir(const QString& nombre) {
@@ -323,6 +338,8 @@ void TFSolicitud::abrirDatos(const QString& nombre) {
     std::shared_ptr<praxa::FileLock> bloqueo = tomarBloqueo();
     auto doc = std::make_unique<pugi::xml_document>();
     FicheroDatos::TXMLSolicitudType root = FicheroDatos::readApplicationFile(*doc, RutaArchivo());
+    // Before anything reads the document (a getter adds a missing element).
+    danyFitxer_ = FicheroDatos::danyIntegritat(*doc);
     fichero_ = praxa::fileStamp(RutaArchivo());
     bloqueo_ = std::move(bloqueo);
     Documento = std::move(doc);

@@ -161,7 +161,9 @@ protected:
     // the report at the end of the opening.
     void avisarApertura(const QString& aviso) { avisos_ << aviso; }
     // One box with the lines gathered while opening and the handlers' errors
-    // (`errores`), when there is any.
+    // (`errores`), when there is any; a file whose content is not what its last
+    // save wrote (FicheroDatos::danyIntegritat) leads it, so that the user checks
+    // everything before saving over it.
     void informarApertura(const QStringList& errores);
     // How a report names a field: its NombreCampo, else its component name.
     static QString NombreDeCampo(const QObject* control);
@@ -211,6 +213,7 @@ private:
 
     praxa::FocusDispatcher* dispatcher_;
     QStringList avisos_;
+    std::string danyFitxer_;
     bool mostrado_ = false;
     std::string hashApertura_;
     // The file as Documento was read from it or last written to it.

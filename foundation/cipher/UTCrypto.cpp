@@ -232,9 +232,15 @@ bool TCrypto::CifrarArchivo(const std::filesystem::path& source,
 
 std::string TCrypto::LeerArchivoCifrado(const std::filesystem::path& file) {
     const std::string stored = praxa::readFileBytes(file);
-    if (stored.size() < kHeaderSize) {
+    if (stored.empty()) {
         throw praxa::PraxaError("El fitxer \"" + file.string() +
-                                "\" no és un fitxer xifrat vàlid (Stream read error).");
+                                "\" \u00e9s buit: no \u00e9s un fitxer xifrat v\u00e0lid.");
+    }
+    if (stored.size() < kHeaderSize) {
+        throw praxa::PraxaError("El fitxer \"" + file.string() + "\" \u00e9s massa curt (" +
+                                std::to_string(stored.size()) +
+                                " bytes) per ser un fitxer xifrat: est\u00e0 malm\u00e8s o "
+                                "incomplet.");
     }
     return DescifrarStream(stored);
 }

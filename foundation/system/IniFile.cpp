@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppPaths.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
 
 #include <algorithm>
 #include <mutex>
@@ -35,6 +36,8 @@ IniFile IniFile::load(const std::filesystem::path& path) {
     if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
         return {};
     }
+    // The program's settings take a few hundred bytes.
+    refuseOversized(path, 1024 * 1024, "un fitxer de par\u00e0metres");
     return parse(readFileBytes(path));
 }
 

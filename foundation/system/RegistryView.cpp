@@ -2,6 +2,7 @@
 
 #include "foundation/app/AppPaths.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
 #include "foundation/text/Errors.h"
 
 #include <algorithm>
@@ -102,6 +103,8 @@ RegistryView RegistryView::load(const std::filesystem::path& path) {
     if (!std::filesystem::exists(std::filesystem::status(path, ec))) {
         return {};
     }
+    // The view takes a few hundred bytes.
+    refuseOversized(path, 1024 * 1024, "la vista del registre del programa");
     const std::string text = readFileBytes(path);
     if (const std::size_t line = firstDamagedLine(text)) {
         throw PraxaError("El fitxer \"" + path.string() + "\" est\u00e0 malm\u00e8s (l\u00ednia " +

@@ -5,6 +5,7 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,12 +65,30 @@ bool pareceXml(std::string_view bytes) {
     });
 }
 
+// Refuses, before anything is read, a file larger than any application.
+void comprobarMida(std::uintmax_t mida, const std::string& inicio) {
+    if (mida > kMidaMaximaSolicitud) {
+        throw ErrorLectura(ErrorLectura::Motivo::Mida,
+                           inicio + "no \u00e9s una sol\u00b7licitud: ocupa " +
+                               praxa::megabytes(mida) +
+                               " MB, i cap sol\u00b7licitud no n'ocupa m\u00e9s de " +
+                               praxa::megabytes(kMidaMaximaSolicitud) + ".");
+    }
+}
+
 } // namespace
 
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file) {
     using M = ErrorLectura::Motivo;
     const std::string nombre = "\"" + file.filename().string() + "\"";
     const std::string inicio = "No s'ha pogut obrir el fitxer " + nombre + ": ";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        const std::uintmax_t mida = std::filesystem::file_size(file, ec);
+        if (!ec) {
+            comprobarMida(mida, inicio);
+        }
+    }
     std::string bytes;
     try {
         bytes = praxa::readFileBytes(file);
@@ -79,6 +98,7 @@ TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesy
     } catch (const std::exception& e) {
         throw ErrorLectura(M::Lectura, e.what());
     }
+    comprobarMida(bytes.size(), inicio); // grown since it was looked at
     const bool cifrado = praxa::principal().ArchivosCifrados();
     bool corto = false;
     if (cifrado) {
@@ -235,6 +255,88 @@ std::string updateHash(TXMLSolicitudType solicitud) {
     }
     solicitud.Get_cabecera().Set_hash(value);
     return value;
+}
+
+namespace {
+
+bool nombreCodificacion(std::string_view nombre) {
+    std::string n(nombre);
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n == "utf-8" || n == "windows-1252" || n == "cp1252" || n == "iso-8859-1" ||
+           n == "latin1" || n == "iso-8859-15";
+}
+
+// The declaration as this program writes it (or as files from other systems
+// bring it): version 1.0, an encoding the reader knows, perhaps standalone.
+bool declaracionValida(pugi::xml_node decl) {
+    bool version = false;
+    for (const pugi::xml_attribute a : decl.attributes()) {
+        const std::string_view nombre = a.name();
+        const std::string_view valor = a.value();
+        if (nombre == "version" && valor == "1.0") {
+            version = true;
+        } else if (!(nombre == "encoding" && nombreCodificacion(valor)) &&
+                   !(nombre == "standalone" && (valor == "yes" || valor == "no"))) {
+            return false;
+        }
+    }
+    return version;
+}
+
+} // namespace
+
+std::string danyIntegritat(pugi::xml_document& doc) {
+    const pugi::xml_node root = doc.child("solicitud");
+    pugi::xml_node hash = root.child("cabecera").child("hash");
+    const std::string guardado = hash.child_value();
+    if (guardado.empty()) {
+        return {}; // never saved with its hash: nothing to compare
+    }
+    const pugi::xml_node decl = doc.first_child();
+    if (decl.type() != pugi::node_declaration || !declaracionValida(decl)) {
+        return "la declaraci\u00f3 XML del principi del fitxer no \u00e9s la que hi escriu "
+               "aquest programa";
+    }
+    // The hash of the root as it stands, with `hash` empty as when it was made;
+    // then the stored value goes back, so the document is as it was read.
+    std::string actual;
+    try {
+        actual = computeHash(TXMLSolicitudType(root));
+    } catch (const std::exception&) {
+        actual.clear();
+    }
+    hash.append_child(pugi::node_pcdata).set_value(guardado.c_str());
+    if (actual != guardado) {
+        return "el seu contingut no coincideix amb el hash de la cap\u00e7alera, que hi va "
+               "escriure l'\u00faltima desada";
+    }
+    return {};
+}
+
+std::string valorVisible(std::string_view valor, int* substituits) {
+    std::string out;
+    out.reserve(valor.size());
+    int n = 0;
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valor[i]);
+        const bool c0 = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
+        // U+0080 to U+009F, the C1 controls, in UTF-8.
+        const bool c1 = c == 0xC2 && i + 1 < valor.size() &&
+                        static_cast<unsigned char>(valor[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(valor[i + 1]) <= 0x9F;
+        if (c0 || c1) {
+            out += '?';
+            ++n;
+            i += c1 ? 1 : 0;
+        } else {
+            out += valor[i];
+        }
+    }
+    if (substituits) {
+        *substituits = n;
+    }
+    return out;
 }
 
 namespace {

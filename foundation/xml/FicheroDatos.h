@@ -7,6 +7,7 @@
 #include "foundation/text/Errors.h"
 #include "foundation/xml/XmlBinding.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -164,7 +165,8 @@ public:
         NoFitxer,  // there, but a pipe, a device or a folder
         Desxifrat, // too short, or it deciphers into no text (damaged, another key)
         XML,       // it deciphers into text that is not a whole XML document
-        Arrel      // an XML document, but not an application
+        Arrel,     // an XML document, but not an application
+        Mida       // larger than any application: not one, and never read
     };
     ErrorLectura(Motivo motivo, const std::string& texto)
         : praxa::PraxaError(texto), motivo_(motivo) {}
@@ -174,8 +176,15 @@ private:
     Motivo motivo_;
 };
 
+// The largest stored application file that is read. An application is typed
+// text: a large one takes tens of kilobytes, and one whose eight tables hold
+// 5,000 rows each, far more than anyone types, about 14 MB. A larger file is none
+// of ours, and reading it would cost several times its size in memory.
+constexpr std::uintmax_t kMidaMaximaSolicitud = 64u * 1024 * 1024;
+
 // Reads a stored application file into `doc` and binds its root. Raises
-// ErrorLectura saying what is wrong with the file.
+// ErrorLectura saying what is wrong with the file; a file larger than
+// kMidaMaximaSolicitud is refused without being read.
 TXMLSolicitudType readApplicationFile(pugi::xml_document& doc, const std::filesystem::path& file);
 
 // The bytes of the document as a stored file (enciphered when stored files are),
@@ -195,6 +204,17 @@ bool writtenHere(const std::filesystem::path& file);
 std::string computeHash(TXMLSolicitudType solicitud);
 // computeHash and store the result in `hash`; on failure `hash` stays empty.
 std::string updateHash(TXMLSolicitudType solicitud);
+
+// What is wrong with a document read from a stored file that carries a hash (one
+// this program saved): a declaration this program never writes, or a content
+// that no longer gives the stored hash (a damaged disk, an edit elsewhere). Empty
+// when it is whole or carries no hash. The document is left as it was read.
+std::string danyIntegritat(pugi::xml_document& doc);
+
+// A stored value as a field shows it: each control character other than TAB, CR
+// and LF (no typed text holds one; a damaged file may) becomes '?'.
+// `substituits`, when given, receives how many did.
+std::string valorVisible(std::string_view valor, int* substituits = nullptr);
 
 // Reads the stored file afresh, lets `change` edit it, recomputes the hash and
 // writes the file back (the writers of code and state use this).

@@ -3,6 +3,8 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
+#include "foundation/system/FileSizeLimit.h"
+#include "foundation/text/Errors.h"
 
 namespace Uxmlini {
 
@@ -20,6 +22,13 @@ std::filesystem::path configurationFile() {
 
 TXMLIniType readConfiguration(pugi::xml_document& doc) {
     const auto file = configurationFile();
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
+        throw praxa::PraxaError("No hi ha el fitxer de configuraci\u00f3 \"" + file.string() +
+                                "\": s'ha esborrat o no s'ha instal\u00b7lat amb el programa.");
+    }
+    // A configuration takes under a kilobyte.
+    praxa::refuseOversized(file, 1024 * 1024, "una configuraci\u00f3");
     TCrypto crypto;
     return TXMLIniType(
         praxa::loadXmlRoot(doc, crypto.LeerTextoCifrado(file), file.string(), "ini", kWhat));

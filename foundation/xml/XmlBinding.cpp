@@ -45,6 +45,74 @@ constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_eol) |
 
 } // namespace
 
+std::string errorXml(const pugi::xml_parse_result& result, std::string_view parsed) {
+    if (result && result.status == pugi::status_ok) {
+        return "no t\u00e9 cap element";
+    }
+    std::string what;
+    switch (result.status) {
+    case pugi::status_end_element_mismatch:
+        if (!parsed.empty() && static_cast<std::size_t>(result.offset) + 1 >= parsed.size()) {
+            // A text that stops inside an element: pugixml stops at its last byte.
+            return "el text s'acaba abans de tancar tots els elements (el fitxer \u00e9s "
+                   "incomplet)";
+        }
+        what = "una etiqueta de tancament no correspon a la d'obertura";
+        break;
+    case pugi::status_bad_end_element:
+        what = "hi ha una etiqueta de tancament mal formada";
+        break;
+    case pugi::status_bad_start_element:
+        what = "hi ha una etiqueta d'obertura mal formada";
+        break;
+    case pugi::status_bad_attribute:
+        what = "hi ha un atribut mal format";
+        break;
+    case pugi::status_bad_pcdata:
+        what = "hi ha un text mal format";
+        break;
+    case pugi::status_bad_doctype:
+        what = "hi ha una declaraci\u00f3 de tipus de document mal formada";
+        break;
+    case pugi::status_bad_cdata:
+        what = "hi ha una secci\u00f3 CDATA mal formada";
+        break;
+    case pugi::status_bad_comment:
+        what = "hi ha un comentari mal format";
+        break;
+    case pugi::status_bad_pi:
+        what = "hi ha una declaraci\u00f3 XML o una instrucci\u00f3 de proc\u00e9s mal formada";
+        break;
+    case pugi::status_unrecognized_tag:
+        what = "hi ha una etiqueta que no es pot interpretar";
+        break;
+    case pugi::status_no_document_element:
+        return "no t\u00e9 cap element";
+    case pugi::status_out_of_memory:
+        return "no hi ha prou mem\u00f2ria per llegir-lo";
+    case pugi::status_io_error:
+    case pugi::status_file_not_found:
+        return "no s'ha pogut llegir";
+    default:
+        return "l'analitzador XML hi ha trobat un error intern";
+    }
+    if (parsed.empty()) {
+        return what;
+    }
+    // Where the parser stopped, as a person finds it in an editor.
+    const std::string_view before =
+        parsed.substr(0, std::min(parsed.size(), static_cast<std::size_t>(result.offset)));
+    const std::size_t lineStart = before.find_last_of('\n');
+    const std::string_view line =
+        lineStart == std::string_view::npos ? before : before.substr(lineStart + 1);
+    const auto column = 1 + std::count_if(line.begin(), line.end(), [](char c) {
+                            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                        });
+    return what + " (l\u00ednia " +
+           std::to_string(1 + std::count(before.begin(), before.end(), '\n')) + ", columna " +
+           std::to_string(column) + ")";
+}
+
 pugi::xml_node XmlElement::child(const char* name) const {
     pugi::xml_node c = node_.child(name);
     return c ? c : node_.append_child(name);
@@ -124,9 +192,8 @@ void loadXml(pugi::xml_document& doc, std::string_view bytes, const std::string&
     }
     if (!r || !doc.document_element()) {
         doc.reset();
-        throw PraxaError("El fitxer \"" + source + "\" no és un document XML vàlid (" +
-                         (r ? std::string("no té cap element") : std::string(r.description())) +
-                         ", posició " + std::to_string(r.offset) + ").");
+        throw PraxaError("El fitxer \"" + source + "\" no \u00e9s un document XML v\u00e0lid: " +
+                         errorXml(r, utf8.empty() ? bytes : std::string_view(utf8)) + ".");
     }
 }
 

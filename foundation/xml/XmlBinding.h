@@ -101,6 +101,12 @@ public:
 // and its end tag.
 void newXmlDocument(pugi::xml_document& doc, const char* root);
 
+// Why pugixml could not parse `parsed` (the bytes it was given), in Catalan, with
+// the line and column where it stopped: "una etiqueta de tancament no correspon a
+// la d'obertura (línia 3, columna 12)". Its own texts are English and never reach
+// the user. Without `parsed` (bytes pugixml converted itself), no position.
+std::string errorXml(const pugi::xml_parse_result& result, std::string_view parsed);
+
 // Parses stored bytes. A document that declares windows-1252 or ISO-8859-1 is
 // transcoded first (pugixml has no Windows-1252). `source` names the file in
 // the error raised for bytes that are not XML.

@@ -5,6 +5,7 @@
 #include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 #include "foundation/text/UCadenas.h"
+#include "foundation/xml/XmlBinding.h"
 
 #include <pugixml.hpp>
 #include <sstream>
@@ -22,7 +23,7 @@ void analizar(pugi::xml_document& doc, const std::string& texto) {
                         pugi::encoding_utf8);
     if (!r) {
         throw praxa::PraxaError(std::string("Error al abrir el XML del proceso: ") +
-                                r.description());
+                                praxa::errorXml(r, utf8));
     }
 }
 

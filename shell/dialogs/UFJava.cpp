@@ -181,9 +181,7 @@ bool TFJava::GuardarRuta(const QString& ruta, QWidget* parent) {
             QStringLiteral("Introduce una ruta completa correcta."), parent);
         return false;
     }
-    if (!std::filesystem::exists(Uxmlini::configurationFile())) {
-        return false;
-    }
+    // A missing configuration raises as a damaged one does, so the user hears of it.
     Uxmlini::modifyConfiguration(
         [&](Uxmlini::TXMLIniType ini) { ini.Get_java().Set_valor(ruta.toStdString()); });
     return true;

@@ -33,8 +33,8 @@ public:
     // when the PATH holds it.
     static bool RutaValida(const QString& ruta);
     // The accept button's work: a path RutaValida refuses is told to the user;
-    // otherwise it is stored as java/valor when "conf.bd" exists. True when
-    // stored; a configuration that cannot be read or written raises.
+    // otherwise it is stored as java/valor. True when stored; a configuration
+    // that is missing or cannot be read or written raises.
     static bool GuardarRuta(const QString& ruta, QWidget* parent);
     // The "no Java" information text in the given language (1 Catalan).
     static QString MensajeSinJava(int idioma);

@@ -18,6 +18,7 @@
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
@@ -165,7 +166,7 @@ void praxaIni(const std::string& datos) {
 }
 
 void listas(const std::string& datos) {
-    guardarCifrado("Llistats/IAE98.bd", datos);
+    guardarCifrado("Llistats/IAE98.bd", praxa::sealList(datos)); // as the build seals lists
     L_registros lista;
     try {
         CargarListado(lista, "IAE98");

@@ -1,8 +1,10 @@
-// praxa-xifra encipher|decipher [--padded] IN OUT
+// praxa-xifra encipher|decipher [--padded|--list] IN OUT
 // Turns files into the stored form of the program and back, with the pass phrase
-// of praxa.ini beside this executable. OUT is replaced atomically (through a link,
-// the file it points to); a terminal, a pipe or a device is written directly. A
+// of praxa.ini beside this executable. A list (--list) is sealed before it is
+// enciphered, and its seal checked and taken off when it is deciphered. OUT is replaced atomically
+// (through a link, the file it points to); a terminal, a pipe or a device is written directly. A
 // deciphered OUT is readable by its owner only.
+#include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 
@@ -50,7 +52,7 @@ void writeOutput(const fs::path& out, std::string_view bytes, bool secret) {
 }
 
 int usage() {
-    std::cerr << "Usage: praxa-xifra encipher|decipher [--padded] IN OUT\n";
+    std::cerr << "Usage: praxa-xifra encipher|decipher [--padded|--list] IN OUT\n";
     return 2;
 }
 
@@ -59,8 +61,10 @@ int usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool padded = false;
-    if (args.size() == 4 && args[1] == "--padded") {
-        padded = true;
+    bool list = false;
+    if (args.size() == 4 && (args[1] == "--padded" || args[1] == "--list")) {
+        padded = args[1] == "--padded";
+        list = !padded;
         args.erase(args.begin() + 1);
     }
     if (args.size() != 3 || (args[0] != "encipher" && args[0] != "decipher")) {
@@ -75,7 +79,7 @@ int main(int argc, char** argv) {
         std::string result;
         if (encipher) {
             result = padded ? crypto.CifrarStreamRelleno(bytes).value_or(std::string())
-                            : crypto.CifrarStream(bytes);
+                            : crypto.CifrarStream(list ? praxa::sealList(bytes) : bytes);
             if (padded && result.empty()) {
                 throw std::runtime_error("could not encipher \"" + in + "\"");
             }
@@ -89,6 +93,9 @@ int main(int argc, char** argv) {
             result = *plain;
         } else {
             result = crypto.LeerArchivoCifrado(in);
+            if (list) {
+                result = praxa::unsealList(result, in);
+            }
         }
         // A plain copy may hold what the cipher protected (the proxy password).
         writeOutput(out, result, !encipher);

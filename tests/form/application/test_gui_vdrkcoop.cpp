@@ -11,6 +11,7 @@
 #include "form/grid/StringGrid.h"
 #include "foundation/app/AppPaths.h"
 #include "foundation/app/Principal.h"
+#include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/FileIOFaults.h"
 #include "foundation/text/Errors.h"
@@ -446,6 +447,78 @@ TEST_F(VDRKCoop, StoredValuesTheFormCannotShowAreReportedOnceAndKept) {
     EXPECT_EQ(campo(*l, "solnombre").size(), enorme.size());
     EXPECT_EQ(campo(*l, "entitat_col"), "-1");
     EXPECT_EQ(campo(*l, "despesa2018"), "abc");
+}
+
+TEST_F(VDRKCoop, ADamagedFileOpensWarningOfItsDamageAndShowsControlBytesAsStandIns) {
+    ASSERT_TRUE(form->Abrir("app"));
+    c<TPBEditEx>("observacions2")->setText("Observacions");
+    auto* capital = c<praxa::StringGrid>("GridCapital");
+    capital->setRowCount(2);
+    capital->setCells(0, 1, "Accionista");
+    form->Guardar();
+    TCrypto crypto;
+    const std::string plain = crypto.LeerArchivoCifrado(fichero("app"));
+    const QString inici = QString::fromUtf8("El fitxer de la sol·licitud \"app\" està malmès o "
+                                            "s'ha modificat fora d'aquest programa: ");
+    // One flipped bit each, where a failing disk left it.
+    const struct {
+        const char* at;
+        std::size_t offset;
+        char bit;
+        std::vector<const char*> parts;
+    } cases[] = {
+        {"", 0, 0, {}},
+        {"UTF-8", 4, 0x01, {"la declaració XML del principi del fitxer no és la que hi escriu"}},
+        {"<hash>", 6, 0x10, {"no coincideix amb el hash de la capçalera"}},
+        {"Observacions",
+         0,
+         0x40,
+         {"no coincideix amb el hash", "El camp \"observacions remuneracions\" tenia caràcters "
+                                       "de control, que no són text (el fitxer està malmès): es "
+                                       "mostren com a «?»."}},
+        {"Accionista",
+         0,
+         0x40,
+         {"no coincideix amb el hash",
+          "La taula \"Distribució del capital\" tenia caràcters de control",
+          "(la primera, a la fila 1, columna \"Nom de l'accionista\")."}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.at);
+        std::string bytes = plain;
+        if (k.bit != 0) {
+            bytes[bytes.find(k.at) + k.offset] ^= k.bit;
+        }
+        crypto.EscribirArchivoCifrado(fichero("app"), bytes);
+        ui.shown.clear();
+        form = std::make_unique<TFVDRKCoop>();
+        ASSERT_TRUE(form->Abrir("app")); // nothing is refused: the data stay readable
+        if (k.parts.empty()) {
+            EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(ui.shown.size(), 1u);
+        const QString text = ui.shown[0].text;
+        EXPECT_EQ(ui.shown[0].icon, praxa::MsgIcon::Warning);
+        EXPECT_TRUE(text.startsWith(inici)) << text.toStdString();
+        for (const char* part : k.parts) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n"
+                                                                << text.toStdString();
+        }
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("Comprovi totes les dades abans de desar la "
+                                                    "sol·licitud: en desar-la, el fitxer passarà "
+                                                    "a tenir el que mostra aquesta finestra.")));
+        // The stand-ins are what the window opened with: closing asks nothing.
+        EXPECT_TRUE(form->SinCambios());
+    }
+    EXPECT_EQ(c<praxa::StringGrid>("GridCapital")->Cells(0, 1), "?ccionista");
+    // Saved, the file is whole again.
+    form->Guardar();
+    ui.shown.clear();
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    EXPECT_TRUE(ui.shown.empty()) << ui.shown.front().text.toStdString();
+    EXPECT_EQ(c<praxa::StringGrid>("GridCapital")->Cells(0, 1), "?ccionista");
 }
 
 TEST_F(VDRKCoop, TheLongestTextsSurviveReopeningInAShownWindowAndVisitingEveryPage) {

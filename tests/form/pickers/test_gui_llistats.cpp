@@ -9,6 +9,8 @@
 #include "form/pickers/UMeses.h"
 #include "form/pickers/Upobl.h"
 #include "foundation/app/AppPaths.h"
+#include "foundation/cipher/UTCrypto.h"
+#include "foundation/system/FileIO.h"
 #include "foundation/text/Errors.h"
 #include "tests/support/FormFixture.h"
 #include "tests/support/ScriptedUi.h"
@@ -488,6 +490,49 @@ TEST_F(PickersDelFormulario, CancellingTheTownsWindowLeavesTownAndComarcaAsTheyW
     salirCodigoPostal("dadescp_1", "25530", nullptr);
     EXPECT_EQ(lugar("dadesmunici_1", "dadescomarca_1"), QStringList({"Vielha e Mijaran", "Aran"}));
     EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(PickersDelFormulario, ADamagedSelectionListIsNamedAndLeavesTheFieldAlone) {
+    form->Componente<TCheckBoxEx>("pj2")->setChecked(true); // enables the company pickers
+    int dialogs = 0;
+    ui.onDialog = [&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    const struct {
+        const char* list;
+        const char* button;
+        const char* field;
+    } pickers[] = {{"TipoEmpresa.bd", "Bentitat_jur", "entitat_jur"},
+                   {"AmbitSectorial.bd", "Bambit_sec", "ambit_sec"},
+                   {"dimensio.bd", "Bdadesgdimensio", "dadesgdimensio"}};
+    TCrypto crypto;
+    for (const auto& p : pickers) {
+        const std::string shipped = std::string(PRAXA_PROGRAM_DIR "/Llistats/") + p.list;
+        const std::string stored = praxa::readFileBytes(shipped);
+        const std::string plain = crypto.LeerArchivoCifrado(shipped);
+        // Cut inside its rows (no whole XML), and one bit flipped in a few places.
+        std::vector<std::string> damaged = {
+            crypto.CifrarStream(plain.substr(0, plain.rfind("</fila>")))};
+        for (const std::size_t i :
+             {std::size_t{8}, std::size_t{24}, stored.size() / 2, stored.size() - 1}) {
+            damaged.push_back(stored);
+            damaged.back()[i] = static_cast<char>(stored[i] ^ (1 << (i % 8)));
+        }
+        for (std::size_t k = 0; k < damaged.size(); ++k) {
+            SCOPED_TRACE(std::string(p.list) + " #" + std::to_string(k));
+            praxa::writeFileAtomic(
+                program.filePath(QStringLiteral("Llistats/") + p.list).toStdString(), damaged[k]);
+            c(p.field)->setText("Escrit");
+            ui.shown.clear();
+            dialogs = 0;
+            form->Componente<QAbstractButton>(p.button)->click();
+            EXPECT_EQ(dialogs, 0);
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_TRUE(ui.lastText().contains(p.list)) << ui.lastText().toStdString();
+            EXPECT_EQ(c(p.field)->text(), "Escrit");
+        }
+    }
 }
 
 TEST_F(PickersDelFormulario, TheTerritorialSizesOpenAsHighAsTheirThreeRows) {

@@ -7,6 +7,7 @@
 #include "form/pickers/UXMLseleccion.h"
 #include "form/pickers/Upobl.h"
 #include "foundation/app/AppPaths.h"
+#include "foundation/cipher/ListSeal.h"
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/encoding/Cp1252.h"
 #include "foundation/system/FileIO.h"
@@ -17,7 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -32,11 +35,11 @@ protected:
         praxa::AppPaths::setProgramDir(dir.path().toStdString());
     }
     void TearDown() override { praxa::AppPaths::setProgramDir({}); }
-    // Stores a UTF-8 text as the program stores lists: Windows-1252, enciphered.
+    // Stores a UTF-8 text as the build stores lists: Windows-1252, sealed, enciphered.
     void store(const char* name, const std::string& utf8) {
         TCrypto c;
         c.EscribirArchivoCifrado(praxa::AppPaths::file(std::string("Llistats/") + name),
-                                 praxa::Cp1252::encode(utf8));
+                                 praxa::sealList(praxa::Cp1252::encode(utf8)));
     }
     QTemporaryDir dir;
 };
@@ -90,7 +93,7 @@ TEST_F(ListFolder, ADamagedOrCutListIsRefusedNamingTheFileAndNeverReadAsGarbage)
     for (int i = 0; i < 12; ++i) {
         texto += "843." + std::to_string(i) + "\tArquitectura, urbanisme i enginyeria\r\n";
     }
-    const std::string plain = praxa::Cp1252::encode(texto);
+    const std::string plain = praxa::sealList(praxa::Cp1252::encode(texto));
     const std::string stored = TCrypto().CifrarConSalYVector(plain, {1, 2, 3}, {4, 5, 6});
     const L_registros sencera = LeerListado(texto);
     const auto file = praxa::AppPaths::file("Llistats/IAE98.bd");
@@ -116,16 +119,58 @@ TEST_F(ListFolder, ADamagedOrCutListIsRefusedNamingTheFileAndNeverReadAsGarbage)
         c = static_cast<char>(random());
     }
     EXPECT_NE(refused(noise).find(frase), std::string::npos);
-    // Cut anywhere: refused as incomplete, but for a cut right after a line at the
-    // end of a cipher block, which leaves whole lines only.
+    // Cut anywhere, even right after a line at the end of a cipher block (whole
+    // lines only): refused, as the rest is not what was sealed.
     for (std::size_t cut = 0; cut < stored.size(); ++cut) {
         const std::size_t kept = cut < 24 ? 0 : cut - 24;
-        const bool wholeLines = kept > 0 && kept % 16 == 0 && plain[kept - 1] == '\n';
         const std::string error = refused(stored.substr(0, cut));
-        EXPECT_EQ(error.empty(), wholeLines) << cut;
+        EXPECT_FALSE(error.empty()) << cut;
         if (kept > 32) {
             EXPECT_EQ(error.find(frase), std::string::npos) << cut << ": " << error;
         }
+    }
+}
+
+TEST_F(ListFolder, AShippedListWithOneBitFlippedIsRefusedNamingIt) {
+    // One bit flipped in the stored file, as a failing disk or copy leaves it: in
+    // the months every byte in turn, in the long lists a few places (the vector,
+    // the first block, the middle, the end).
+    for (const std::string list : {"mesos.bd", "cp.bd", "cnae.bd", "IAE98.bd"}) {
+        SCOPED_TRACE(list);
+        const std::string stored = praxa::readFileBytes(PRAXA_PROGRAM_DIR "/Llistats/" + list);
+        const auto file = praxa::AppPaths::file("Llistats/" + list);
+        std::vector<std::size_t> at = {8, 24, stored.size() / 2, stored.size() - 1};
+        if (list == "mesos.bd") {
+            at.resize(stored.size());
+            std::iota(at.begin(), at.end(), std::size_t{0});
+        }
+        for (const std::size_t i : at) {
+            std::string bytes = stored;
+            bytes[i] = static_cast<char>(bytes[i] ^ (1 << (i % 8)));
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            try {
+                praxa::readStoredList(list);
+                ADD_FAILURE() << "read with byte " << i << " flipped";
+            } catch (const praxa::PraxaError& e) {
+                EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+TEST_F(ListFolder, AListFarLargerThanAnyIsRefusedUnread) {
+    // Sparse: it takes no room, and reading it would take all of its size.
+    const auto file = praxa::AppPaths::file("Llistats/mesos.bd");
+    praxa::writeFileAtomic(file, "");
+    std::filesystem::resize_file(file, 16 * 1024 * 1024 + 1);
+    try {
+        praxa::readStoredList("mesos.bd");
+        ADD_FAILURE();
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_EQ(e.what(),
+                  "El fitxer \"" + file.string() +
+                      "\" \u00e9s massa gran per ser una llista: ocupa 17 MB i el m\u00e0xim "
+                      "\u00e9s 16 MB. No s'ha llegit.");
     }
 }
 
@@ -258,10 +303,9 @@ TEST_F(ListFolder, ShippedHandMadeListsReadAsTheProgramReadsThem) {
     }
 
     // The territorial sizes are the texts the submission recognises.
-    TCrypto c;
     pugi::xml_document doc;
     const auto form = UXMLseleccion::GetForm(
-        doc, c.LeerArchivoCifrado(praxa::AppPaths::file("Llistats/dimensio.bd")), "dimensio");
+        doc, praxa::readStoredListFile(praxa::AppPaths::file("Llistats/dimensio.bd")), "dimensio");
     const auto rows = form.Get_datos();
     ASSERT_EQ(rows.Count(), 3);
     EXPECT_EQ(rows.Get_fila(0).Get_col(0), "Grans zones urbanes (densament poblades > 50.000)");
@@ -269,10 +313,10 @@ TEST_F(ListFolder, ShippedHandMadeListsReadAsTheProgramReadsThem) {
     EXPECT_EQ(rows.Get_fila(2).Get_col(0), "Zones rurals (poc poblades)");
     for (const char* list : {"TipoEmpresa.bd", "AmbitSectorial.bd"}) {
         pugi::xml_document d;
-        EXPECT_GT(UXMLseleccion::GetForm(
-                      d,
-                      c.LeerArchivoCifrado(praxa::AppPaths::file(std::string("Llistats/") + list)),
-                      list)
+        EXPECT_GT(UXMLseleccion::GetForm(d,
+                                         praxa::readStoredListFile(praxa::AppPaths::file(
+                                             std::string("Llistats/") + list)),
+                                         list)
                       .Get_datos()
                       .Count(),
                   0)

@@ -7,12 +7,14 @@
 #include "foundation/cipher/UTCrypto.h"
 #include "foundation/system/FileIO.h"
 #include "foundation/system/IniFile.h"
+#include "foundation/system/RegistryView.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -214,6 +216,76 @@ TEST_F(ConfigurationTest, AnotherPassPhraseIsToldApartFromAFileThatIsNoXml) {
     praxa::Settings::reload();
     storeConf("no s\u00f3c XML");
     EXPECT_NE(error().find("no \u00e9s un document XML v\u00e0lid"), std::string::npos) << error();
+}
+
+TEST_F(ConfigurationTest, DamagedSettingsAreToldInCatalanWithWhereTheyBreak) {
+    const std::string file = "El fitxer \"" + (programDir / "conf.bd").string() + "\" ";
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { praxa::writeFileAtomic(programDir / "conf.bd", ""); },
+         file + "\u00e9s buit: no \u00e9s un fitxer xifrat v\u00e0lid."},
+        {[&] { praxa::writeFileAtomic(programDir / "conf.bd", "0123456789"); },
+         file + "\u00e9s massa curt (10 bytes) per ser un fitxer xifrat: est\u00e0 malm\u00e8s o "
+                "incomplet."},
+        {[&] { storeConf("<?xml version=\"1.0\"?>\n<ini>\n  <proxy>s\u00ed</prixy>\n</ini>\n"); },
+         file +
+             "no \u00e9s un document XML v\u00e0lid: una etiqueta de tancament no correspon a la "
+             "d'obertura (l\u00ednia 3, columna 14)."},
+        {[&] { storeConf("<ini><proxy><activo>si</activo>"); },
+         file + "no \u00e9s un document XML v\u00e0lid: el text s'acaba abans de tancar tots els "
+                "elements (el fitxer \u00e9s incomplet)."},
+        {[&] { storeConf("<ini a=></ini>"); },
+         file + "no \u00e9s un document XML v\u00e0lid: hi ha un atribut mal format (l\u00ednia 1, "
+                "columna 8)."},
+        {[&] { storeConf(" \r\n"); },
+         file + "no \u00e9s un document XML v\u00e0lid: no t\u00e9 cap element."},
+    };
+    for (const auto& [store, expected] : cases) {
+        store();
+        try {
+            pugi::xml_document doc;
+            Uxmlini::readConfiguration(doc);
+            ADD_FAILURE() << expected;
+        } catch (const PraxaError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
+TEST_F(ConfigurationTest, SettingsFarLargerThanAnyAreRefusedUnread) {
+    const struct {
+        const char* file;
+        const char* what;
+        std::function<void()> read;
+    } cases[] = {
+        {"conf.bd", "una configuraci\u00f3",
+         [] {
+             pugi::xml_document doc;
+             Uxmlini::readConfiguration(doc);
+         }},
+        {"praxa.ini", "un fitxer de par\u00e0metres",
+         [] {
+             praxa::Settings::reload();
+             praxa::Settings::value("cipher", "passphrase");
+         }},
+        {"registry.ini", "la vista del registre del programa",
+         [] { praxa::RegistryView::programFolder(); }},
+    };
+    for (const auto& c : cases) {
+        // Sparse: it takes no room, and reading it would take all of its size.
+        const fs::path file = programDir / c.file;
+        const std::string kept = fs::exists(file) ? praxa::readFileBytes(file) : std::string();
+        praxa::writeFileAtomic(file, "");
+        fs::resize_file(file, 1024 * 1024 + 1);
+        try {
+            c.read();
+            ADD_FAILURE() << c.file;
+        } catch (const PraxaError& e) {
+            EXPECT_EQ(e.what(), "El fitxer \"" + file.string() + "\" \u00e9s massa gran per ser " +
+                                    c.what +
+                                    ": ocupa 2 MB i el m\u00e0xim \u00e9s 1 MB. No s'ha llegit.");
+        }
+        praxa::writeFileAtomic(file, kept);
+    }
 }
 
 TEST(CheckDocument, WrittenInTheAgreedOrder) {

@@ -172,6 +172,22 @@ TEST_F(FicheroDatosTest, BadFilesSayWhyTheyCannotBeReadNamingTheFile) {
     }
 }
 
+TEST_F(FicheroDatosTest, AFileLargerThanAnyApplicationIsRefusedAsNoneWithoutReadingIt) {
+    // Sparse: it takes no room, and reading it would take its whole size.
+    const auto f = path("Gran.mlv");
+    praxa::writeFileAtomic(f, "");
+    std::filesystem::resize_file(f, std::uintmax_t{64} * 1024 * 1024 + 1);
+    pugi::xml_document doc;
+    try {
+        readApplicationFile(doc, f);
+        ADD_FAILURE();
+    } catch (const ErrorLectura& e) {
+        EXPECT_STREQ(e.what(), "No s'ha pogut obrir el fitxer \"Gran.mlv\": no \u00e9s una "
+                               "sol\u00b7licitud: ocupa 65 MB, i cap sol\u00b7licitud no n'ocupa "
+                               "m\u00e9s de 64.");
+    }
+}
+
 TEST_F(FicheroDatosTest, AnApplicationOfAnotherPassPhraseSaysSo) {
     const auto f = path("Altra.mlv");
     createApplicationFile(f);

@@ -9,15 +9,20 @@
 #include "foundation/xml/FicheroDatos.h"
 #include "output/pdf/ULibPDF.h"
 #include "output/print/UVDRKCoopImprimir.h"
+#include "tests/support/MountedDisk.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/ScriptedUi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -216,6 +221,56 @@ TEST_F(Adjunto, TheToolNeverTouchesTheUsersFilesAndMustProduceSomething) {
     principal.java = java;
     EXPECT_EQ(adjuntar(texto), QString::fromUtf8("El fitxer PDF seleccionat no és vàlid"));
     EXPECT_TRUE(QDir(program.filePath("java/temporals")).isEmpty());
+}
+
+TEST_F(Adjunto, OnAFullDiskAnAttachmentIsWholeOrNotAtAllAndTheBoxSaysWhy) {
+    namespace fs = std::filesystem;
+    const fs::path apps = principal.ObtenerRutaSolicitudes().toStdString();
+    form.reset();
+    praxa::test::MountedDisk disk(praxa::test::MountedDisk::Kind::Tmpfs, apps, 512);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    FicheroDatos::createApplicationFile(apps / "app.mlv");
+    form = std::make_unique<TFVDRKCoop>();
+    ASSERT_TRUE(form->Abrir("app"));
+    const QString f = pdf(QStringLiteral("Memoria.pdf"));
+    const std::string guardat = praxa::readFileBytes(apps / "app.mlv");
+    const auto pagina = static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintmax_t paginasInforme =
+        (static_cast<std::uintmax_t>(QFileInfo(f).size()) + pagina - 1) / pagina;
+    // Room for nothing, then for the copy but not for the save after it.
+    for (const std::uintmax_t lliures : {std::uintmax_t{0}, paginasInforme}) {
+        SCOPED_TRACE(lliures);
+        disk.fill();
+        const fs::path relleno = apps / "relleno";
+        fs::resize_file(relleno, fs::file_size(relleno) - lliures * pagina);
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs(apps.c_str(), &st), 0);
+        ASSERT_EQ(st.f_bavail * st.f_frsize, lliures * pagina);
+
+        const QString caixa = adjuntar(f);
+        EXPECT_TRUE(caixa.startsWith(QString::fromUtf8("No s'ha pogut afegir el fitxer.\n\n")))
+            << caixa.toStdString();
+        EXPECT_TRUE(caixa.contains(QString::fromUtf8(std::strerror(ENOSPC))))
+            << caixa.toStdString();
+        EXPECT_TRUE(form->Componente<TPBEditEx>("ruta")->text().isEmpty());
+        EXPECT_EQ(praxa::readFileBytes(apps / "app.mlv"), guardat);
+        // Nothing of it is left: no copy, no temporary, no companion folder.
+        std::vector<std::string> queda;
+        for (const auto& e : fs::directory_iterator(apps)) {
+            queda.push_back(e.path().filename().string());
+        }
+        std::erase_if(queda,
+                      [](const std::string& n) { return n == ".app.lock" || n == "relleno"; });
+        EXPECT_EQ(queda, std::vector<std::string>{"app.mlv"});
+        fs::remove(relleno);
+    }
+    // With room, the same file attaches at the first try.
+    EXPECT_EQ(adjuntar(f), QString::fromUtf8("Fitxer adjuntat correctament."));
+    EXPECT_EQ(form->Componente<TPBEditEx>("ruta")->text(), "Memoria.pdf");
+    EXPECT_TRUE(QFile::exists(carpeta() + "/Memoria.pdf"));
+    form.reset(); // its lock goes before the disk does
 }
 
 TEST_F(Adjunto, AStoredNameOutsideTheCompanionFolderIsNeverOpened) {

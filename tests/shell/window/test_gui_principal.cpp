@@ -232,6 +232,7 @@ TEST_F(PrincipalTest, StartUpGoesOnWhenTheConfigurationCannotBeReadOrStored) {
                     "[SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8]\n"
                     "JavaHome=%PROGRAMDIR%/jre\n");
     const std::pair<const char*, std::function<void()>> cases[] = {
+        {"missing", [&] { fs::remove(program / "conf.bd"); }},
         {"damaged", [&] { writeFileAtomic(program / "conf.bd", "no stored file"); }},
         {"cannot be rewritten",
          [&] {
