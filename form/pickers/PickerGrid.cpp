@@ -2,6 +2,7 @@
 
 #include "form/controls/FieldBase.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/ui/Mnemonico.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -273,15 +274,8 @@ QToolBar* barraAcciones(QWidget* parent, const char* name,
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));
     for (QAction* a : actions) {
-        // A tool button shows the icon text, which drops the caption's '&' unless
-        // it is set: set, the button carries the mnemonic. It follows the caption
-        // (the selection lists set theirs after loading).
-        a->setIconText(a->text());
-        QObject::connect(a, &QAction::changed, a, [a] {
-            if (a->iconText() != a->text()) {
-                a->setIconText(a->text());
-            }
-        });
+        // It follows the caption (the selection lists set theirs after loading).
+        mostrarMnemonico(a);
         bar->addAction(a);
         if (auto* boton = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
             // A tool bar's buttons take no focus of their own.

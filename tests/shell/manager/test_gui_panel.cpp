@@ -17,7 +17,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -644,6 +646,26 @@ TEST_F(PanelTest, EveryOperationIsReachedByTabAndByAShortcutItsTooltipShows) {
     ASSERT_TRUE(enObrir());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(forms.size(), 1u);
+}
+
+// "&Importar" and "&Exportar" show their letter and answer to Alt and it.
+TEST_F(PanelTest, ImportAndExportAnswerToTheirUnderlinedLetters) {
+    auto p = panel();
+    activar(*p);
+    auto* barra = p->findChild<QToolBar*>(QStringLiteral("MArchivo2"));
+    ASSERT_TRUE(barra);
+    for (const auto& [name, key] : {std::pair{"Importar", Qt::Key_I}, {"Exportar", Qt::Key_E}}) {
+        SCOPED_TRACE(name);
+        auto* a = p->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        auto* b = qobject_cast<QToolButton*>(barra->widgetForAction(a));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->text().toStdString(), std::string("&") + name);
+        QSignalSpy spy(a, &QAction::triggered);
+        p->cuadro->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 2000));
+    }
 }
 
 // WCAG contrast ratio of two colours (1 to 21).
