@@ -149,40 +149,6 @@ void PickerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     StringGrid::mouseDoubleClickEvent(event);
 }
 
-void PickerGrid::paintEvent(QPaintEvent* event) {
-    StringGrid::paintEvent(event);
-    const GridData& d = Datos();
-    const int row = Row();
-    if (!hasFocus() || row < d.FixedRows() || row >= d.RowCount()) {
-        return;
-    }
-    QRect fila;
-    for (int c = 0; c < d.ColCount(); ++c) {
-        if (d.ColWidths(c) > 0) {
-            fila = fila.united(CellRect(c, row));
-        }
-    }
-    QPainter p(viewport());
-    int top = 0; // the title rows stay clear of the frame
-    for (int r = 0; r < std::min(d.FixedRows(), d.RowCount()); ++r) {
-        top += d.RowHeights(r) + 1;
-    }
-    p.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(fila.adjusted(0, 0, -1, -1));
-}
-
-void PickerGrid::focusInEvent(QFocusEvent* event) {
-    StringGrid::focusInEvent(event);
-    viewport()->update();
-}
-
-void PickerGrid::focusOutEvent(QFocusEvent* event) {
-    StringGrid::focusOutEvent(event);
-    viewport()->update();
-}
-
 void PickerGrid::wheelEvent(QWheelEvent* event) {
     if (event->angleDelta().y() > 0 && OnMouseWheelUp) {
         runHandler(OnMouseWheelUp, this);

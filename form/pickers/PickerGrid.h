@@ -1,8 +1,7 @@
 // The grid of the list pickers (selection list, code lists, months, towns): the
 // shared StringGrid plus what those dialogs need of it — Enter reported to the
 // dialog, a hook that runs before the wheel scrolls, the top row, a fill that
-// does not refresh the grid once per cell, and a frame round the current row
-// while the grid has the focus.
+// does not refresh the grid once per cell.
 #pragma once
 
 #include "form/grid/StringGrid.h"
@@ -55,9 +54,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refrescar();
