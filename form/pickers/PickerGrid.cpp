@@ -131,9 +131,26 @@ void PickerGrid::keyPressEvent(QKeyEvent* event) {
     const int antes = Row();
     StringGrid::keyPressEvent(event);
     saltarBloqueadas(Row() < antes ? -1 : 1);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        elegida_ = Row() >= Datos().FixedRows();
+        break;
+    default:
+        break;
+    }
 }
 
 void PickerGrid::mousePressEvent(QMouseEvent* event) {
+    int col = 0;
+    int row = 0;
+    if (MouseToCell(event->position().toPoint(), col, row) && row >= Datos().FixedRows()) {
+        elegida_ = true;
+    }
     StringGrid::mousePressEvent(event);
     saltarBloqueadas(1);
 }
