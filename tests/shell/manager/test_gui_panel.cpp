@@ -553,6 +553,27 @@ TEST_F(PanelTest, FolderPickerOpensAtHomeWithItsPathInTheBox) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Enter in the path box answers as Accepta does: a folder closes the picker with
+// it, anything else is refused there and the picker stays.
+TEST_F(PanelTest, EnterInTheFolderPickersPathBoxAccepts) {
+    const QString valid = QString::fromStdString(apps.string());
+    for (const QString& typed : {valid, valid + QStringLiteral("/no-such-folder")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ui.shown.clear();
+        TSelDir sel;
+        sel.show();
+        QApplication::setActiveWindow(&sel);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sel));
+        sel.Ruta->setFocus();
+        sel.Ruta->setText(typed);
+        QTest::keyClick(sel.Ruta, Qt::Key_Return);
+        const bool folder = typed == valid;
+        EXPECT_EQ(sel.DirAceptado, folder);
+        EXPECT_EQ(sel.isVisible(), !folder);
+        EXPECT_EQ(ui.shown.size(), folder ? 0u : 1u);
+    }
+}
+
 TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
     stored("b");
     stored("a");
