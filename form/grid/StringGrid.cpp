@@ -377,7 +377,9 @@ void StringGrid::dibujarFoco(QPainter& painter) const {
     painter.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(marco.adjusted(0, 0, -1, -1));
+    // Inside the row: the lines between cells, which owner drawing often makes
+    // black, would hide it on the row's edges.
+    painter.drawRect(marco.adjusted(2, 2, -3, -3));
     painter.restore();
 }
 

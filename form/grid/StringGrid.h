@@ -176,7 +176,7 @@ protected:
 
 private:
     void actualizar();
-    // While the grid has the focus: a dotted frame round the current row (round
+    // While the grid has the focus: a dotted frame inside the current row (inside
     // the whole view when there is none), over whatever the owner drew.
     void dibujarFoco(QPainter& painter) const;
     int fixedHeight() const;
