@@ -173,4 +173,41 @@ TEST_F(TeclatFormulari, ShiftTabFromTheInnerTabsGoesBackToThePageTabs) {
     EXPECT_EQ(QApplication::focusWidget(), interior->tabBar()) << nomFocus().toStdString();
 }
 
+// A table's own buttons show their letters ("&Afegir", "&Eliminar", "E&ditar")
+// and answer to them while the table or one of them has the focus; from
+// elsewhere the letters are the window's (the main window's menus take "&Ajuda").
+TEST_F(TeclatFormulari, TheLettersOfATablesButtonsActOnlyFromTheTable) {
+    mostrar();
+    mostrarDeclaracions(true);
+    QStringList dialegs;
+    ui.onDialog = [&dialegs](QDialog& d) {
+        dialegs << d.windowTitle();
+        return 0;
+    };
+    const struct {
+        const char* pagina;
+        const char* focus;
+        bool obre;
+    } cases[] = {
+        {"pagina2", "dadesdirecc", false},     {"pagina2", "GridCapital", true},
+        {"pagina2", "btnCapitalEditar", true}, {"pagina6", "btnBtnMinimis", false},
+        {"pagina6", "mem2_6", true},           {"pagina6", "btnAction3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pagina) + " " + c.focus);
+        pagines()->setCurrentWidget(form->Componente<QWidget>(c.pagina));
+        auto* w = form->Componente<QWidget>(c.focus);
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+        dialegs.clear();
+        prem(Qt::Key_A, Qt::AltModifier);
+        QTest::qWait(200); // a button pressed by its letter clicks after a moment
+        EXPECT_EQ(dialegs.size(), c.obre ? 1 : 0) << dialegs.join('|').toStdString();
+        if (!c.obre) {
+            EXPECT_TRUE(w->hasFocus()) << nomFocus().toStdString();
+        }
+    }
+}
+
 } // namespace
