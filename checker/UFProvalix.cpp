@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QThread>
 
 using praxa::ReportSpan;
@@ -41,6 +42,8 @@ TFConfig::TFConfig(const QString& fichero, QWidget* parent)
 
     rv1 = new praxa::ReportView(this);
     rv1->setGeometry(8, 8, 576, 272);
+    // A report to read: Tab goes on to the buttons.
+    rv1->setTabChangesFocus(true);
     LComprobar = new QLabel(QStringLiteral("Progreso de la comprobación: "), this);
     LComprobar->setObjectName(QStringLiteral("LComprobar"));
     LComprobar->setGeometry(8, 290, 330, 16);
@@ -60,6 +63,12 @@ TFConfig::TFConfig(const QString& fichero, QWidget* parent)
     BAceptar->setObjectName(QStringLiteral("BAceptar"));
     BAceptar->setGeometry(494, 304, 90, 28);
     BAceptar->setEnabled(false);
+    // Enter presses the focused button, as Space does; Esc closes as the window's
+    // close button does.
+    Biniciar->setAutoDefault(true);
+    BAceptar->setAutoDefault(true);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(2000);
     Timer2.setSingleShot(false);

@@ -66,6 +66,7 @@ AidSheets::AidSheets(TFVDRKCoop* form) : QObject(form), form_(form) {
     const char* const textos[] = {"&Afegir", "&Eliminar", "E&ditar"};
     // The row buttons of each page; pagina5 fires its hidden speed buttons from
     // the tool bar M_mateixes, pagina6 shows its buttons (M_minimis stays hidden).
+    QList<QAbstractButton*> botones6;
     for (int i = 0; i < 3; ++i) {
         const Op op = ops[i];
         auto* speed = form->Componente<QAbstractButton>(QStringLiteral("SpeedButton%1").arg(i + 1));
@@ -76,7 +77,9 @@ AidSheets::AidSheets(TFVDRKCoop* form) : QObject(form), form_(form) {
         button->setText(QString::fromLatin1(textos[i]));
         connect(button, &QAbstractButton::clicked, this,
                 [this, op, mem6] { guarded([&] { (this->*op)(mem6); }); });
+        botones6 << button;
     }
+    LetrasDeTabla(this, mem6, botones6);
     const struct {
         StringGrid* grid;
         const char* barra;

@@ -15,10 +15,12 @@
 #include "foundation/app/UiServices.h"
 #include "foundation/text/Errors.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
@@ -110,9 +112,14 @@ protected:
 // The mnemonics of a table's buttons, while the table or one of them has the focus.
 class TeclasFilas : public QObject {
 public:
-    TeclasFilas(QToolBar* bar, const QList<QWidget*>& vigilados) : QObject(bar), bar_(bar) {
-        for (QWidget* w : vigilados) {
-            w->installEventFilter(this);
+    TeclasFilas(QObject* owner, QWidget* grid, const QList<QAbstractButton*>& botones)
+        : QObject(owner) {
+        grid->installEventFilter(this);
+        for (QAbstractButton* b : botones) {
+            // The caption keeps its underlined letter; the window does not take it.
+            b->setShortcut(QKeySequence());
+            b->installEventFilter(this);
+            botones_ << b;
         }
     }
 
@@ -123,15 +130,14 @@ protected:
         }
         auto* tecla = static_cast<QKeyEvent*>(event);
         const QKeySequence pulsada(tecla->keyCombination());
-        for (QAction* a : bar_->actions()) {
-            if (QKeySequence::mnemonic(a->text()) != pulsada || !bar_->isEnabled() ||
-                !a->isEnabled()) {
+        for (const QPointer<QAbstractButton>& b : botones_) {
+            if (!b || QKeySequence::mnemonic(b->text()) != pulsada || !b->isEnabled()) {
                 continue;
             }
-            // Taken here, it is no shortcut of the window; the press then triggers.
+            // Taken here, it is no shortcut of the window; the press then clicks.
             event->accept();
             if (event->type() == QEvent::KeyPress) {
-                a->trigger();
+                b->click();
             }
             return true;
         }
@@ -139,28 +145,32 @@ protected:
     }
 
 private:
-    QToolBar* bar_;
+    QList<QPointer<QAbstractButton>> botones_;
 };
 
 } // namespace
+
+void LetrasDeTabla(QObject* owner, StringGrid* grid, const QList<QAbstractButton*>& botones) {
+    new TeclasFilas(owner, grid, botones);
+}
 
 QToolBar* BarraFilas(StringGrid* grid, const QString& nombre, const QStringList& acciones) {
     auto* bar = new QToolBar(grid->parentWidget());
     bar->setObjectName(nombre);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const char* const textos[] = {"&Afegir", "&Eliminar", "E&ditar"};
-    QList<QWidget*> vigilados{grid};
+    QList<QAbstractButton*> botones;
     QWidget* anterior = grid;
     for (int i = 0; i < 3; ++i) {
         auto* accion = new AccionFila(QString::fromLatin1(textos[i]), bar);
         accion->setObjectName(acciones.value(i));
         bar->addAction(accion);
-        QWidget* boton = bar->widgetForAction(accion);
-        vigilados << boton;
+        auto* boton = qobject_cast<QAbstractButton*>(bar->widgetForAction(accion));
+        botones << boton;
         QWidget::setTabOrder(anterior, boton);
         anterior = boton;
     }
-    new TeclasFilas(bar, vigilados);
+    LetrasDeTabla(bar, grid, botones);
     if (auto* box = qobject_cast<QBoxLayout*>(grid->parentWidget()->layout())) {
         box->insertWidget(box->indexOf(grid) + 1, bar, 0, Qt::AlignLeft);
     }
@@ -256,6 +266,7 @@ GridActions::GridActions(TFVDRKCoop* form) : QObject(form), form_(form) {
          &GridActions::CapitalEliminarExecute},
         {"btnCapitalEditar", "CapitalEditar", "E&ditar", &GridActions::CapitalEditarExecute},
     };
+    QList<QAbstractButton*> botonesCapital;
     for (const auto& b : botones) {
         auto* action = new QAction(QString::fromLatin1(b.texto), form);
         action->setObjectName(QString::fromLatin1(b.accion));
@@ -265,8 +276,10 @@ GridActions::GridActions(TFVDRKCoop* form) : QObject(form), form_(form) {
         if (auto* button = form->Componente<QPushButton>(QString::fromLatin1(b.boton))) {
             button->setText(action->text());
             connect(button, &QPushButton::clicked, action, &QAction::trigger);
+            botonesCapital << button;
         }
     }
+    LetrasDeTabla(this, capital, botonesCapital);
     capital->OnDblClick = [this] { guarded([this] { CapitalEditarExecute(); }); };
     const DibujoGrid estiloCapital = estiloDe(QStringLiteral("GridCapital"));
     capital->OnDrawCell = [capital, estiloCapital](QPainter& p, int c, int r, const QRect& rect,

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStringList>
 
+class QAbstractButton;
 class QToolBar;
 class TFVDRKCoop;
 
@@ -40,6 +41,10 @@ int xAlineada(int left, int width, int textWidth, bool centrado, int margen);
 // the table that has the focus (or whose button has it): two tables of one page
 // have the same ones, so they are not shortcuts of the whole window.
 QToolBar* BarraFilas(StringGrid* grid, const QString& nombre, const QStringList& acciones);
+// The same for a table's own buttons (their captions' letters shown and taken
+// from the window): the letters act while the table or one of the buttons has
+// the focus; from elsewhere they are the window's (the menu bar's "&Ajuda").
+void LetrasDeTabla(QObject* owner, StringGrid* grid, const QList<QAbstractButton*>& botones);
 
 class GridActions : public QObject {
     Q_OBJECT

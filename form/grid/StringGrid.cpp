@@ -354,6 +354,43 @@ void StringGrid::paintEvent(QPaintEvent*) {
     for (int r = 0; r < std::min(data_.FixedRows(), data_.RowCount()); ++r) {
         drawRow(r);
     }
+    if (hasFocus()) {
+        dibujarFoco(p);
+    }
+}
+
+void StringGrid::dibujarFoco(QPainter& painter) const {
+    const int row = data_.Row();
+    QRect marco = viewport()->rect();
+    if (row >= data_.FixedRows() && row < data_.RowCount()) {
+        QRect fila;
+        for (int c = 0; c < data_.ColCount(); ++c) {
+            if (data_.ColWidths(c) > 0) {
+                fila = fila.united(CellRect(c, row));
+            }
+        }
+        marco = fila;
+    }
+    // The title rows stay clear of the frame.
+    const int top = fixedHeight();
+    painter.save();
+    painter.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    // Inside the row: the lines between cells, which owner drawing often makes
+    // black, would hide it on the row's edges.
+    painter.drawRect(marco.adjusted(2, 2, -3, -3));
+    painter.restore();
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void StringGrid::select(int col, int row) {

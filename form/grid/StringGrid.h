@@ -169,11 +169,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     // Scrolls the least that shows the whole row.
     void ensureVisible(int row);
 
 private:
     void actualizar();
+    // While the grid has the focus: a dotted frame inside the current row (inside
+    // the whole view when there is none), over whatever the owner drew.
+    void dibujarFoco(QPainter& painter) const;
     int fixedHeight() const;
     int dataTop(int row) const; // y of a data row in content coordinates
     void select(int col, int row);

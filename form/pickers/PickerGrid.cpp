@@ -2,6 +2,7 @@
 
 #include "form/controls/FieldBase.h"
 #include "foundation/app/UiServices.h"
+#include "foundation/ui/Mnemonico.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -130,9 +131,26 @@ void PickerGrid::keyPressEvent(QKeyEvent* event) {
     const int antes = Row();
     StringGrid::keyPressEvent(event);
     saltarBloqueadas(Row() < antes ? -1 : 1);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        elegida_ = Row() >= Datos().FixedRows();
+        break;
+    default:
+        break;
+    }
 }
 
 void PickerGrid::mousePressEvent(QMouseEvent* event) {
+    int col = 0;
+    int row = 0;
+    if (MouseToCell(event->position().toPoint(), col, row) && row >= Datos().FixedRows()) {
+        elegida_ = true;
+    }
     StringGrid::mousePressEvent(event);
     saltarBloqueadas(1);
 }
@@ -146,40 +164,6 @@ void PickerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     StringGrid::mouseDoubleClickEvent(event);
-}
-
-void PickerGrid::paintEvent(QPaintEvent* event) {
-    StringGrid::paintEvent(event);
-    const GridData& d = Datos();
-    const int row = Row();
-    if (!hasFocus() || row < d.FixedRows() || row >= d.RowCount()) {
-        return;
-    }
-    QRect fila;
-    for (int c = 0; c < d.ColCount(); ++c) {
-        if (d.ColWidths(c) > 0) {
-            fila = fila.united(CellRect(c, row));
-        }
-    }
-    QPainter p(viewport());
-    int top = 0; // the title rows stay clear of the frame
-    for (int r = 0; r < std::min(d.FixedRows(), d.RowCount()); ++r) {
-        top += d.RowHeights(r) + 1;
-    }
-    p.setClipRect(QRect(0, top, viewport()->width(), viewport()->height() - top));
-    p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(fila.adjusted(0, 0, -1, -1));
-}
-
-void PickerGrid::focusInEvent(QFocusEvent* event) {
-    StringGrid::focusInEvent(event);
-    viewport()->update();
-}
-
-void PickerGrid::focusOutEvent(QFocusEvent* event) {
-    StringGrid::focusOutEvent(event);
-    viewport()->update();
 }
 
 void PickerGrid::wheelEvent(QWheelEvent* event) {
@@ -273,15 +257,8 @@ QToolBar* barraAcciones(QWidget* parent, const char* name,
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));
     for (QAction* a : actions) {
-        // A tool button shows the icon text, which drops the caption's '&' unless
-        // it is set: set, the button carries the mnemonic. It follows the caption
-        // (the selection lists set theirs after loading).
-        a->setIconText(a->text());
-        QObject::connect(a, &QAction::changed, a, [a] {
-            if (a->iconText() != a->text()) {
-                a->setIconText(a->text());
-            }
-        });
+        // It follows the caption (the selection lists set theirs after loading).
+        mostrarMnemonico(a);
         bar->addAction(a);
         if (auto* boton = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
             // A tool bar's buttons take no focus of their own.

@@ -1,8 +1,8 @@
 // The grid of the list pickers (selection list, code lists, months, towns): the
 // shared StringGrid plus what those dialogs need of it — Enter reported to the
 // dialog, a hook that runs before the wheel scrolls, the top row, a fill that
-// does not refresh the grid once per cell, and a frame round the current row
-// while the grid has the focus.
+// does not refresh the grid once per cell, and whether the user chose the
+// current row.
 #pragma once
 
 #include "form/grid/StringGrid.h"
@@ -38,6 +38,11 @@ public:
     void setTopRow(int row);
     // Makes `row` the current row and the top row.
     void mostrarFila(int row);
+    // True while the current row is one the user moved to (a key or a click) since
+    // the last olvidarEleccion, which the dialogs call when the search text or the
+    // list changes: a search box's Enter then takes that row.
+    bool filaElegida() const { return elegida_; }
+    void olvidarEleccion() { elegida_ = false; }
     // Width and height that show every column and row without scrolling (frame
     // included).
     int AnchoContenido() const;
@@ -55,13 +60,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refrescar();
     bool suspendido_ = false;
+    bool elegida_ = false;
 };
 
 } // namespace praxa

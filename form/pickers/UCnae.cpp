@@ -91,7 +91,8 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     a2->setObjectName(QStringLiteral("a2"));
     a2->hide();
     Button1 = praxa::botonOculto(Panel1, "Button1", QStringLiteral("Cerca"));
-    busca = praxa::accionPicker(this, "busca", QStringLiteral("&Cerca"),
+    // Alt+C is the cancel of every picker: the search takes the next letter.
+    busca = praxa::accionPicker(this, "busca", QStringLiteral("C&erca"),
                                 QStyle::SP_FileDialogContentsView);
     nn = praxa::barraAcciones(Panel1, "nn", {busca});
     barra->addStretch();
@@ -123,6 +124,7 @@ TFCnae::TFCnae(QWidget* parent) : QDialog(parent) {
     praxa::alActivar(busca, this, [this] { buscaExecute(); });
     praxa::alPulsar(Button1, this, [this] { Button1Click(); });
     abuscar->OnKeyPress = [this](QChar& key) { abuscarKeyDown(key); };
+    abuscar->OnChange = [this] { StringGrid1->olvidarEleccion(); };
     praxa::moverDesdeBusqueda(abuscar, StringGrid1);
     praxa::conectarRejilla(StringGrid1, this);
     StringGrid1->OnMouseWheelUp = [this] { StringGrid1MouseWheelUp(); };
@@ -177,6 +179,7 @@ void TFCnae::mostrarEntradas(const std::vector<const registro*>& entradas) {
         d.setFixedRows(1);
     }
     d.setRow(filas > 0 ? 1 : 0);
+    StringGrid1->olvidarEleccion();
     AjustarAlturas();
     StringGrid1->EndUpdate();
     StringGrid1->setTopRow(d.Row());
@@ -223,7 +226,13 @@ void TFCnae::abuscarChange() {
 void TFCnae::abuscarKeyDown(QChar& key) {
     if (key == QChar(13)) {
         key = QChar();
-        Button1Click();
+        // A row the user moved to since the text was typed is the choice; a text
+        // typed since asks for the filter.
+        if (StringGrid1->filaElegida()) {
+            aceptarExecute();
+        } else {
+            Button1Click();
+        }
     }
 }
 

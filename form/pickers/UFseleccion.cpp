@@ -117,10 +117,14 @@ TFseleccion::TFseleccion(QWidget* parent) : QDialog(parent) {
     praxa::alPulsar(a2, this, [this] { a1Click(); });
     abuscar->OnChange = [this] { abuscarChange(); };
     // Enter in the search box accepts the row it found, as Enter in the list does.
+    // A text no row begins with found nothing, and the row still highlighted is
+    // no choice of the user's unless they moved to it since.
     abuscar->OnKeyPress = [this](QChar& key) {
         if (key == QChar(13)) {
             key = QChar();
-            aceptarExecute();
+            if (abuscar->text().isEmpty() || StringGrid1->filaElegida() || BuscarFila() >= 0) {
+                aceptarExecute();
+            }
         }
     };
     praxa::moverDesdeBusqueda(abuscar, StringGrid1);
@@ -318,6 +322,7 @@ int TFseleccion::BuscarFila() const {
 }
 
 void TFseleccion::abuscarChange() {
+    StringGrid1->olvidarEleccion();
     if (abuscar->text().isEmpty()) {
         return;
     }
@@ -337,6 +342,7 @@ void TFseleccion::a1Click() {
     if (StringGrid1->RowCount() > 1) {
         StringGrid1->mostrarFila(1);
     }
+    StringGrid1->olvidarEleccion();
     StringGrid1->viewport()->update();
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/text/UCadenas.h"
 #include "foundation/text/UMenErr.h"
 #include "foundation/text/UUtilidades.h"
+#include "foundation/ui/Mnemonico.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -87,6 +88,8 @@ DialogoFila::DialogoFila(QWidget* owner, const QString& caption,
     Cancelar =
         ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), q("Cancel·la"));
     Cancelar->setObjectName(QStringLiteral("Cancelar"));
+    // A caption with a mnemonic ("&Afegir" of the declarations) shows and takes it.
+    mostrarMnemonico(Aceptar);
     connect(Aceptar, &QAction::triggered, this,
             [this] { guarded([this] { AceptarExecute(); }, this); });
     connect(Cancelar, &QAction::triggered, this,

@@ -14,9 +14,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 #include <QSet>
 #include <QStyle>
@@ -24,7 +27,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +65,133 @@ protected:
 
 private:
     QAbstractButton* box_;
+};
+
+// The page tabs: their keys and the wheel move only among the pages shown, so a
+// hidden page (one never shown, or a declaration's while its box is not ticked)
+// is never opened by them.
+int paginaSiguiente(const QTabBar* bar, int paso, bool circular) {
+    const int n = bar->count();
+    int i = bar->currentIndex();
+    for (int vuelta = 0; vuelta < n; ++vuelta) {
+        i += paso;
+        if (i < 0 || i >= n) {
+            if (!circular) {
+                return -1;
+            }
+            i = (i + n) % n;
+        }
+        if (bar->isTabVisible(i) && bar->isTabEnabled(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+class BarraPaginas : public QTabBar {
+public:
+    explicit BarraPaginas(QWidget* parent) : QTabBar(parent) {
+        // The arrows a narrow window shows beside the tabs are for the mouse: the
+        // keys scroll the tabs already, and as stops they would stand between the
+        // page tabs and the inner tabs.
+        for (QToolButton* flecha : findChildren<QToolButton*>()) {
+            flecha->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool izquierda = event->key() == Qt::Key_Left;
+        if (!izquierda && event->key() != Qt::Key_Right) {
+            QTabBar::keyPressEvent(event);
+            return;
+        }
+        const int paso = izquierda != isRightToLeft() ? -1 : 1;
+        ir(paginaSiguiente(this, paso, false));
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        if (!style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this)) {
+            QTabBar::wheelEvent(event);
+            return;
+        }
+        const QPoint d = event->angleDelta();
+        rueda_ += std::abs(d.y()) > std::abs(d.x()) ? d.y() : d.x();
+        // One page a notch (a touch pad's small steps add up to one).
+        while (std::abs(rueda_) >= QWheelEvent::DefaultDeltasPerStep) {
+            const int paso = rueda_ > 0 ? -1 : 1;
+            rueda_ += paso * QWheelEvent::DefaultDeltasPerStep;
+            ir(paginaSiguiente(this, paso, false));
+        }
+        event->accept();
+    }
+
+private:
+    void ir(int index) {
+        if (index >= 0) {
+            setCurrentIndex(index);
+        }
+    }
+    int rueda_ = 0;
+};
+
+class ControlPaginas : public QTabWidget {
+public:
+    explicit ControlPaginas(QWidget* parent) : QTabWidget(parent) {
+        setTabBar(new BarraPaginas(this));
+    }
+
+protected:
+    // Ctrl+Tab and Ctrl+Shift+Tab go round the pages shown.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        if (!tab || !(event->modifiers() & Qt::ControlModifier)) {
+            QTabWidget::keyPressEvent(event);
+            return;
+        }
+        const bool atras =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        const int index = paginaSiguiente(tabBar(), atras ? -1 : 1, true);
+        if (index >= 0) {
+            setCurrentIndex(index);
+        }
+        event->accept();
+    }
+};
+
+// A page's scroll area is a stop of Tab (the arrow keys then scroll the page):
+// while it has the focus, a band in the highlight colour runs round the page.
+class AreaPagina : public QScrollArea {
+public:
+    explicit AreaPagina(QWidget* parent) : QScrollArea(parent) {
+        setViewportMargins(kBandaFoco, kBandaFoco, kBandaFoco, kBandaFoco);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool hecho = QScrollArea::event(event);
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            QPainter p(this);
+            const QRect vista = viewport()->geometry();
+            const QRegion banda =
+                QRegion(vista.adjusted(-kBandaFoco, -kBandaFoco, kBandaFoco, kBandaFoco)) -
+                QRegion(vista);
+            for (const QRect& r : banda) {
+                p.fillRect(r, palette().color(QPalette::Highlight));
+            }
+        }
+        return hecho;
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QScrollArea::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QScrollArea::focusOutEvent(event);
+        update();
+    }
+
+private:
+    static constexpr int kBandaFoco = 2;
 };
 
 int anchoCampo(const QWidget* w, int maxLength) {
@@ -436,7 +568,7 @@ FormularioConstruido construirFormulario(QWidget* form,
         QWidget* parent = contenedor(d);
         switch (d.tipo) {
         case T::PageControl: {
-            auto* tabs = new QTabWidget(parent);
+            auto* tabs = new ControlPaginas(parent);
             registrar(d, tabs);
             if (d.padre.empty()) {
                 QFont font(QStringLiteral("Tahoma"));
@@ -467,7 +599,7 @@ FormularioConstruido construirFormulario(QWidget* form,
             continue;
         }
         case T::ScrollBox: {
-            auto* scroll = new QScrollArea(parent);
+            auto* scroll = new AreaPagina(parent);
             registrar(d, scroll);
             scroll->setWidgetResizable(true);
             auto* layout = new QVBoxLayout(parent);

@@ -1,5 +1,7 @@
 #include "shell/dialogs/DialogParts.h"
 
+#include "foundation/ui/Mnemonico.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QDialog>
@@ -18,6 +20,7 @@ QAction* accionDialogo(QWidget* owner, const char* name, const QString& caption)
     auto* a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
     owner->addAction(a);
+    mostrarMnemonico(a);
     return a;
 }
 

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace praxa {
 
-// An action shown as a button with its caption (objectName = name).
+// An action shown as a button with its caption (objectName = name), its mnemonic
+// included.
 QAction* accionDialogo(QWidget* owner, const char* name, const QString& caption);
 QToolButton* botonDe(QAction* action, QWidget* parent);
 

@@ -7,8 +7,12 @@
 #include "shell/window/ShellServices.h"
 #include "shell/window/SolicitudHandle.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QToolTip>
 
@@ -39,12 +43,30 @@ TFErrores::TFErrores(QWidget* parent) : QDockWidget(QStringLiteral("Errors"), pa
     f.setBold(true);
     grid_->setFont(f);
     grid_->viewport()->installEventFilter(this);
+    grid_->installEventFilter(this);
     grid_->setItem(0, 0, new QTableWidgetItem());
     grid_->setItem(0, 1, new QTableWidgetItem());
     setWidget(grid_);
     setMinimumHeight(85);
     connect(grid_, &QTableWidget::cellDoubleClicked, this,
             [this] { praxa::guarded([this] { gridDblClick(); }, this); });
+    // Tab never leaves an application window: F6 goes from it to the list and back.
+    auto* f6 = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    f6->setObjectName(QStringLiteral("F6"));
+    connect(f6, &QShortcut::activated, this,
+            [this] { praxa::guarded([this] { alternarFoco(); }, this); });
+}
+
+void TFErrores::alternarFoco() {
+    if (!grid_->isVisible()) {
+        return;
+    }
+    if (!grid_->hasFocus()) {
+        anterior_ = QApplication::focusWidget();
+        grid_->setFocus(Qt::ShortcutFocusReason);
+    } else if (anterior_ && anterior_->isVisible() && anterior_->isEnabled()) {
+        anterior_->setFocus(Qt::ShortcutFocusReason);
+    }
 }
 
 QString TFErrores::marcador() const {
@@ -169,7 +191,27 @@ QString TFErrores::HintFila(int row) const {
                                           : QStringLiteral("Faci doble click per anar a l'error.");
 }
 
+void TFErrores::mostrarFilaActual() {
+    if (grid_->currentRow() < 0) {
+        grid_->setCurrentCell(0, 0);
+    } else if (!grid_->selectionModel()->isRowSelected(grid_->currentRow(), {})) {
+        grid_->selectRow(grid_->currentRow());
+    }
+}
+
 bool TFErrores::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        // Reached by keys: the row the keys act on is shown highlighted.
+        mostrarFilaActual();
+    }
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) {
+            praxa::guarded([this] { gridDblClick(); }, this);
+            return true;
+        }
+    }
     if (watched == grid_->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString hint = HintFila(grid_->rowAt(help->pos().y()));

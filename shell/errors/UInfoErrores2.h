@@ -5,6 +5,7 @@
 #include "foundation/app/Principal.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <functional>
 
 class QTableWidget;
@@ -51,6 +52,11 @@ protected:
 
 private:
     QString marcador() const;
+    // The current row, or the first, selected: the one Enter acts on.
+    void mostrarFilaActual();
+    // F6: from where the user is to the list, and from the list back there.
+    void alternarFoco();
     QTableWidget* grid_;
+    QPointer<QWidget> anterior_;
     QString idioma_ = QStringLiteral("cat");
 };

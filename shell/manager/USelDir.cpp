@@ -51,6 +51,9 @@ TSelDir::TSelDir(QWidget* parent) : QDialog(parent) {
     Accepta = acciones.aceptar;
     cancelar2 = acciones.cancelar;
     connect(Accepta, &QAction::triggered, this, [this] { AcceptaExecute(); });
+    // Enter in the path box answers as Accepta.
+    connect(Ruta, &QLineEdit::returnPressed, this,
+            [this] { praxa::guarded([this] { AcceptaExecute(); }, this); });
     connect(cancelar2, &QAction::triggered, this, [this] {
         DirAceptado = false;
         done(2);

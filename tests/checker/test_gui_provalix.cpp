@@ -5,6 +5,7 @@
 #include "tests/checker/LocalServer.h"
 #include "tests/support/ScriptedUi.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -160,6 +161,36 @@ TEST_F(Run, AWholeRunReportsEveryCheckInOrder) {
     // Tancar closes the window.
     button(w, "BAceptar")->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// After the check the window is finished by keys: Tab leaves the report for
+// "Tancar", which Enter or Space presses; Esc closes from anywhere.
+TEST_F(Run, AfterTheCheckTheKeysCloseTheWindow) {
+    praxa::test::ScriptedUi ui;
+    CheckerFolder folder(kRegistry);
+    const auto path = folder.dir() / "check.xml";
+    praxa::test::writeText(path, checkDocument("cat", "N", 0, 0));
+    const struct {
+        const char* nom;
+        std::vector<Qt::Key> keys;
+    } cases[] = {
+        {"Tab, Enter", {Qt::Key_Tab, Qt::Key_Return}},
+        {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}},
+        {"Esc", {Qt::Key_Escape}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nom);
+        TFConfig w(QString::fromStdString(path.string()));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(button(w, "BAceptar")->text() == QStringLiteral("Tancar"), 60000);
+        ASSERT_EQ(QApplication::focusWidget(), w.findChild<QTextEdit*>("rv1"));
+        for (const Qt::Key key : c.keys) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000));
+    }
 }
 
 // The desktop's proxy and the program's differ, each way and both named: the

@@ -725,6 +725,14 @@ TEST(TeclatPickers, Seleccio) {
              Final::Cancela,
              1,
              ""},
+            // A text no row begins with chooses nothing: the row still highlighted
+            // is not the user's choice.
+            {"Enter with no match", {escriu("xyz"), tecla(Qt::Key_Return)}, Final::Obert, 1, "xyz"},
+            {"no match, then a row moved to",
+             {escriu("xyz"), tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             2,
+             "xyz"},
         });
     provarTab(crear, {"abuscar", "a1", "StringGrid1", "aceptar", "cancelar"});
 }
@@ -848,21 +856,61 @@ TEST(TeclatPickers, CodisCNAE) {
              Final::Cancela,
              2,
              ""},
-            // "&Cerca" and "&Cancel·la" share their letter: Alt+C takes the focus to
-            // one and then the other, and types nothing.
-            {"Alt+C twice", {alt(Qt::Key_C), alt(Qt::Key_C)}, Final::Obert, 2, ""},
+            // A row the user moved to is the choice, typed text or not; the filter
+            // runs only for a text typed since.
+            {"Down then Enter takes the row",
+             {tecla(Qt::Key_Down), tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             4,
+             ""},
+            {"typed, Down, Enter takes the row",
+             {escriu("advoc"), tecla(Qt::Key_Down), tecla(Qt::Key_Return)},
+             Final::Acepta,
+             3,
+             "advoc"},
+            {"moved, then typed: Enter filters",
+             {tecla(Qt::Key_Down), escriu("advoc"), tecla(Qt::Key_Return)},
+             Final::Obert,
+             2,
+             "advoc"},
+            {"Alt+C cancels", {tecla(Qt::Key_Down), alt(Qt::Key_C)}, Final::Cancela, 3, ""},
+            {"Alt+E filters",
+             {tecla(Qt::Key_Down), escriu("advoc"), alt(Qt::Key_E)},
+             Final::Obert,
+             2,
+             "advoc"},
         });
     EXPECT_TRUE(ui.shown.empty());
     provarTab(crear, {"abuscar", "busca", "StringGrid1", "aceptar", "cancelar"});
 
-    // The two buttons of the shared letter, one after the other.
+    // The code the field holds preselects its row; Down then Enter takes the next.
     Picker p = crear();
+    auto* dlg = static_cast<TFCnae*>(p.dlg.get());
+    dlg->abuscar->setText("641");
+    dlg->abuscarChange();
     obrir(*p.dlg);
-    QStringList focus;
-    for (int i = 0; i < 2; ++i) {
-        prem(alt(Qt::Key_C));
-        focus << nomFocus();
+    prem(tecla(Qt::Key_Down));
+    prem(tecla(Qt::Key_Return));
+    EXPECT_TRUE(dlg->Aceptado);
+    EXPECT_EQ(dlg->Codigo, "671");
+}
+
+// No two buttons of a picker answer to one letter.
+TEST(TeclatPickers, EachMnemonicIsItsOwn) {
+    const L_registros lista = iae();
+    TFCnae cnae;
+    cnae.CargarLista(lista, false);
+    TFseleccion seleccio;
+    seleccio.CargarSeleccionDeTexto(kSeleccion, "prova");
+    for (QDialog* dlg : std::initializer_list<QDialog*>{&cnae, &seleccio}) {
+        QStringList lletres;
+        for (const QAbstractButton* b : dlg->findChildren<QAbstractButton*>()) {
+            const QKeySequence k = QKeySequence::mnemonic(b->text());
+            if (b->isVisibleTo(dlg) && !k.isEmpty()) {
+                EXPECT_FALSE(lletres.contains(k.toString())) << b->text().toStdString();
+                lletres << k.toString();
+            }
+        }
+        EXPECT_GE(lletres.size(), 2) << dlg->objectName().toStdString();
     }
-    focus.sort();
-    EXPECT_EQ(focus.join(' ').toStdString(), "busca cancelar");
 }

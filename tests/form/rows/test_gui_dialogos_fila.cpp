@@ -21,7 +21,10 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -538,6 +541,25 @@ TEST_F(Dialogos, SameExpensesDeclarationAsksForGrantedAmountsOnlyWithAGrantDate)
     EXPECT_TRUE(p.mem5->Cells(2, 2).isEmpty());
     EXPECT_EQ(p.total("mem2_5_11_4"), "1.000,00");
     EXPECT_EQ(p.total("mem2_5_11_6"), "0,00");
+}
+
+// "&Afegir" of the declaration dialogs shows its letter and answers to it.
+TEST_F(Dialogos, TheDeclarationsAddButtonAnswersToItsLetter) {
+    Propietario p;
+    QString text;
+    int premuts = 0;
+    guion = [&](DialogoFila& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        text = qobject_cast<QToolButton*>(d.ToolBar1->widgetForAction(d.Aceptar))->text();
+        QSignalSpy spy(d.Aceptar, &QAction::triggered);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() > 0; }, 2000));
+        premuts = static_cast<int>(spy.count());
+    };
+    TFmem2_5 d(&p.w);
+    d.Anadir();
+    EXPECT_EQ(text.toStdString(), "&Afegir");
+    EXPECT_EQ(premuts, 1);
 }
 
 TEST_F(Dialogos, DeMinimisDatesStartIn2000AndTotalsFollowTheRows) {

@@ -1,5 +1,6 @@
 #include "shell/dialogs/DialogParts.h"
 #include "shell/dialogs/UAyuda00.h"
+#include "shell/dialogs/UQuant.h"
 #include "shell/manager/Tabla.h"
 #include "shell/window/ProgramSetup.h"
 #include "shell/window/UBarraEspera.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTranslator>
 
 using namespace praxa;
@@ -58,6 +60,24 @@ TEST(GraphicHint, StaysInsideTheDesktop) {
 }
 
 class WindowsTest : public ShellTest {};
+
+// "&Accepta" of the help and about windows shows its letter and answers to it.
+TEST_F(WindowsTest, TheAcceptButtonsOfTheHelpAndAboutWindowsAnswerToTheirLetter) {
+    TFAyuda00 ayuda;
+    TFQuant quant;
+    for (QDialog* d : std::initializer_list<QDialog*>{&ayuda, &quant}) {
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->show();
+        QApplication::setActiveWindow(d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        auto* boton = d->findChild<QToolButton*>();
+        ASSERT_TRUE(boton);
+        EXPECT_EQ(boton->text().toStdString(), "&Accepta");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isVisible(); }, 2000));
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+    }
+}
 
 TEST_F(WindowsTest, HelpPageShownOnlyWhenItsFileExists) {
     EXPECT_FALSE(TFAyuda00::MostrarPagina(QStringLiteral("missing.rvf"), 450, 450));

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -107,6 +108,52 @@ TEST_F(ErroresTest, DoubleClickOpensAClosedApplicationAndGoesToTheField) {
     e->gridDblClick(); // now open: the same window, no second one
     EXPECT_EQ(forms.size(), 1u);
     EXPECT_EQ(forms[0]->handle->irA.size(), 2);
+}
+
+// By keyboard: Tab never leaves an application window, so F6 goes from the
+// application to the list, which shows a row highlighted; the arrows move it,
+// Enter or the activate key goes to its field as a double click does, and F6
+// goes back to where the user was.
+TEST_F(ErroresTest, TheRowsAreReachedByKeysAndEnterGoesToTheField) {
+    writeStored("A", header("PRAXA18", "31/05/2018"));
+    TFPrincipal w;
+    w.FormActivate();
+    ASSERT_NE(w.AbrirSolicitud(QStringLiteral("A")), nullptr);
+    ASSERT_EQ(forms.size(), 1u);
+    TFErrores* e = w.FErrores();
+    for (const char* nom : {"solcif", "solnif", "soldni", "solemp"}) {
+        auto* field = new QLineEdit(forms[0]);
+        field->setObjectName(QString::fromLatin1(nom));
+        e->AnadirError(QStringLiteral("A"), QStringLiteral("El camp \u00e9s obligatori"), field);
+    }
+    w.AcoplarErrores();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* campo = forms[0]->findChild<QLineEdit*>(QStringLiteral("soldni"));
+    campo->setFocus();
+    ASSERT_TRUE(campo->hasFocus());
+    QTableWidget* grid = e->grid();
+    QTest::keyClick(campo, Qt::Key_F6);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+    QTest::keyClick(grid, Qt::Key_F6);
+    EXPECT_TRUE(campo->hasFocus());
+
+    QStringList esperat;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select}) {
+        campo->setFocus(); // where a real window's field would have put it
+        QTest::keyClick(campo, Qt::Key_F6);
+        ASSERT_TRUE(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(grid->currentRow(), {}));
+        QTest::keyClick(grid, key);
+        esperat << grid->item(grid->currentRow(), 1)->text();
+        ASSERT_EQ(forms.size(), 1u);
+        EXPECT_EQ(forms[0]->handle->irA, esperat);
+    }
+    EXPECT_EQ(esperat.join(' ').toStdString(), "solnif soldni solemp");
 }
 
 TEST_F(ErroresTest, PrintingWritesTheRowsWithoutControlNames) {

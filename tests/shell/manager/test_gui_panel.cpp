@@ -21,7 +21,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -668,6 +670,27 @@ TEST_F(PanelTest, FolderPickerOpensAtHomeWithItsPathInTheBox) {
     EXPECT_TRUE(ui.shown.empty());
 }
 
+// Enter in the path box answers as Accepta does: a folder closes the picker with
+// it, anything else is refused there and the picker stays.
+TEST_F(PanelTest, EnterInTheFolderPickersPathBoxAccepts) {
+    const QString valid = QString::fromStdString(apps.string());
+    for (const QString& typed : {valid, valid + QStringLiteral("/no-such-folder")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ui.shown.clear();
+        TSelDir sel;
+        sel.show();
+        QApplication::setActiveWindow(&sel);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sel));
+        sel.Ruta->setFocus();
+        sel.Ruta->setText(typed);
+        QTest::keyClick(sel.Ruta, Qt::Key_Return);
+        const bool folder = typed == valid;
+        EXPECT_EQ(sel.DirAceptado, folder);
+        EXPECT_EQ(sel.isVisible(), !folder);
+        EXPECT_EQ(ui.shown.size(), folder ? 0u : 1u);
+    }
+}
+
 TEST_F(PanelTest, SortingTogglesAndStartsAscendingOnTheOtherColumn) {
     stored("b");
     stored("a");
@@ -761,6 +784,26 @@ TEST_F(PanelTest, EveryOperationIsReachedByTabAndByAShortcutItsTooltipShows) {
     ASSERT_TRUE(enObrir());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(forms.size(), 1u);
+}
+
+// "&Importar" and "&Exportar" show their letter and answer to Alt and it.
+TEST_F(PanelTest, ImportAndExportAnswerToTheirUnderlinedLetters) {
+    auto p = panel();
+    activar(*p);
+    auto* barra = p->findChild<QToolBar*>(QStringLiteral("MArchivo2"));
+    ASSERT_TRUE(barra);
+    for (const auto& [name, key] : {std::pair{"Importar", Qt::Key_I}, {"Exportar", Qt::Key_E}}) {
+        SCOPED_TRACE(name);
+        auto* a = p->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(a);
+        auto* b = qobject_cast<QToolButton*>(barra->widgetForAction(a));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->text().toStdString(), std::string("&") + name);
+        QSignalSpy spy(a, &QAction::triggered);
+        p->cuadro->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.count() == 1; }, 2000));
+    }
 }
 
 // WCAG contrast ratio of two colours (1 to 21).
