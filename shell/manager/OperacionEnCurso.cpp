@@ -25,6 +25,8 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -36,10 +38,38 @@ namespace {
 
 std::atomic<int> gSinAcabar{0};
 
+// The applications whose work has not ended, a work left to a disk that does not
+// answer among them: while it may still move their files, nothing else may.
+std::mutex gNombresMutex;
+std::multiset<QString>& nombresEnCurso() {
+    static std::multiset<QString> nombres;
+    return nombres;
+}
+
+// Holds an application's name among those in work for as long as it lives.
+class NombreEnCurso {
+public:
+    explicit NombreEnCurso(QString nombre) : nombre_(std::move(nombre)) {
+        const std::lock_guard<std::mutex> l(gNombresMutex);
+        nombresEnCurso().insert(nombre_);
+    }
+    ~NombreEnCurso() {
+        const std::lock_guard<std::mutex> l(gNombresMutex);
+        nombresEnCurso().erase(nombresEnCurso().find(nombre_));
+    }
+    NombreEnCurso(const NombreEnCurso&) = delete;
+    NombreEnCurso& operator=(const NombreEnCurso&) = delete;
+
+private:
+    QString nombre_;
+};
+
 // What the work's thread and the window share; held by both, so that either may
 // be the last to go.
 struct Estado : Avance {
-    explicit Estado(std::function<void()> t) : trabajo(std::move(t)) {}
+    Estado(std::function<void()> t, const QString& nombre) : trabajo(std::move(t)) {
+        enCurso.emplace(nombre);
+    }
 
     void sumar(std::uint64_t b, std::uint64_t f) override {
         bytes.fetch_add(b, std::memory_order_relaxed);
@@ -53,7 +83,8 @@ struct Estado : Avance {
     }
 
     std::function<void()> trabajo;
-    std::exception_ptr error; // written before `terminado`
+    std::optional<NombreEnCurso> enCurso; // until the work has ended
+    std::exception_ptr error;             // written before `terminado`
     std::atomic<bool> terminado{false};
     std::atomic<bool> cancelar{false};
     std::atomic<std::uint64_t> bytes{0};
@@ -73,6 +104,9 @@ void trabajar(Estado& e) {
         }
         e.trabajo = nullptr; // what it held goes on this thread
     }
+    // Before the window hears of the end: its next operation on the same
+    // application must find it free.
+    e.enCurso.reset();
     {
         const std::lock_guard<std::mutex> l(e.mutex);
         e.terminado.store(true);
@@ -347,8 +381,22 @@ int operacionesSinAcabar() {
     return gSinAcabar.load();
 }
 
+bool operacionSinAcabarSobre(const QString& nombre) {
+    const std::lock_guard<std::mutex> l(gNombresMutex);
+    return nombresEnCurso().count(nombre) > 0;
+}
+
+QString textoOperacionSinAcabar(const QString& nombre) {
+    return QStringLiteral("Una operaci\u00f3 anterior sobre la sol\u00b7licitud '") + nombre +
+           QStringLiteral("' encara no ha acabat: el disc on treballava no respon. Torni-ho a "
+                          "provar quan el disc torni a respondre.");
+}
+
 void ejecutarEnCurso(QWidget* ventana, const QueSeHace& que, std::function<void()> trabajo) {
-    auto estado = std::make_shared<Estado>(std::move(trabajo));
+    if (!que.nombre.isEmpty() && operacionSinAcabarSobre(que.nombre)) {
+        throw PraxaError(textoOperacionSinAcabar(que.nombre).toStdString());
+    }
+    auto estado = std::make_shared<Estado>(std::move(trabajo), que.nombre);
     lanzar(estado);
 
     const QPointer<QWidget> activa = QApplication::activeWindow();

@@ -68,6 +68,12 @@ R ejecutarEnCurso(QWidget* ventana, const QueSeHace& que, std::function<R()> tra
 // The works whose threads have not ended yet (those left to a disk that does not
 // answer among them).
 int operacionesSinAcabar();
+// Whether a work on the application `nombre` has not ended yet: one left to a disk
+// that does not answer may still move its files, so the application is neither
+// opened nor worked on again until it ends (ejecutarEnCurso refuses it, raising
+// textoOperacionSinAcabar).
+bool operacionSinAcabarSobre(const QString& nombre);
+QString textoOperacionSinAcabar(const QString& nombre);
 
 // How long work runs before its progress window shows, and how long the window
 // waits for it after a cancel.

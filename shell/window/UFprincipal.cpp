@@ -15,6 +15,7 @@
 #include "shell/dialogs/UFJava.h"
 #include "shell/dialogs/UQuant.h"
 #include "shell/errors/UInfoErrores2.h"
+#include "shell/manager/OperacionEnCurso.h"
 #include "shell/manager/Tabla.h"
 #include "shell/manager/UNsolicitud.h"
 #include "shell/window/ShellServices.h"
@@ -657,7 +658,11 @@ praxa::SolicitudHandle* TFPrincipal::BuscarSolicitud(const QString& nombre) cons
 }
 
 praxa::SolicitudHandle* TFPrincipal::AbrirSolicitud(const QString& nombre) {
-    // A placement of it a crash cut short is put right first, or named.
+    // Work of the manager's left to a disk that does not answer may still move its
+    // files; a placement of it a crash cut short is put right first, or named.
+    if (praxa::operacionSinAcabarSobre(nombre)) {
+        throw praxa::PraxaError(praxa::textoOperacionSinAcabar(nombre).toStdString());
+    }
     praxa::SolicitudFolder::principalFolder().recuperarSolicitud(nombre);
     const auto& create = praxa::shellServices().createApplicationForm;
     QWidget* form = create ? create(nullptr) : nullptr;

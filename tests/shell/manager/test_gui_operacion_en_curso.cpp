@@ -151,14 +151,29 @@ TEST(OperacionEnCurso, WorkThatNeverEndsIsLeftAfterCancelAndEndsLaterWithoutHarm
     EXPECT_EQ(progreso(), nullptr);
     EXPECT_EQ(praxa::operacionesSinAcabar(), antes + 1);
 
-    // The program goes on: another operation runs and ends meanwhile.
-    EXPECT_EQ(praxa::ejecutarEnCurso<int>(gestor.ventana.get(), kExportant, [] { return 7; }), 7);
+    // The program goes on: another application's operation runs and ends
+    // meanwhile; the left one's application is refused while its work may still
+    // move its files.
+    praxa::QueSeHace otra = kExportant;
+    otra.nombre = QStringLiteral("Una altra");
+    EXPECT_EQ(praxa::ejecutarEnCurso<int>(gestor.ventana.get(), otra, [] { return 7; }), 7);
+    EXPECT_TRUE(praxa::operacionSinAcabarSobre(kExportant.nombre));
+    bool tocada = false;
+    try {
+        praxa::ejecutarEnCurso(gestor.ventana.get(), kExportant, [&tocada] { tocada = true; });
+        ADD_FAILURE() << "a second operation ran on the left one's application";
+    } catch (const praxa::PraxaError& e) {
+        EXPECT_NE(std::strstr(e.what(), "encara no ha acabat"), nullptr) << e.what();
+    }
+    EXPECT_FALSE(tocada);
 
     // The window that asked is gone when the disk answers again.
     gestor.ventana.reset();
     bloqueo->soltar();
     EXPECT_TRUE(QTest::qWaitFor([&] { return praxa::operacionesSinAcabar() == antes; }, 15000));
     EXPECT_EQ(*propio, kExportant.nombre.toStdString());
+    EXPECT_FALSE(praxa::operacionSinAcabarSobre(kExportant.nombre));
+    EXPECT_EQ(praxa::ejecutarEnCurso<int>(nullptr, kExportant, [] { return 8; }), 8);
 }
 
 // Work that ends at once shows no window; what it raised reaches the caller as the
