@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -257,47 +257,6 @@ TEST_F(ErroresPdfTest, ALinkOfAnotherAccountWhereOthersCanWriteIsNotPrintedThrou
     }
 }
 
-// The print dialog's own look at the file chosen opens it: at a link that names
-// nothing it made the file the link names and removed the link. Another
-// account's link is refused before that look, and the dialog stays open.
-TEST_F(ErroresPdfTest, TheDialogRefusesALinkOfAnotherAccountBeforeItLooksAtIt) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can give a link to another account";
-    }
-    const std::filesystem::path shared = program / "shared";
-    std::filesystem::create_directories(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-    const std::filesystem::path planted = program / "planted.MLV";
-    const std::filesystem::path link = shared / "App.MLV";
-    std::filesystem::create_symlink(planted, link);
-    ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
-    bool accepted = true;
-    dialogScript.push_back([link, &accepted](QDialog& d) {
-        d.show(); // as the user sees it, printing to a file
-        auto* fichero = d.findChild<QLineEdit*>(QStringLiteral("filename"));
-        auto* botones = d.findChild<QDialogButtonBox*>();
-        if (!fichero || !fichero->isEnabled() || !botones) {
-            ADD_FAILURE() << "the dialog has no file to print to";
-            return 0;
-        }
-        fichero->setText(QString::fromStdString(link.string()));
-        botones->button(QDialogButtonBox::Ok)->click();
-        accepted = d.result() == QDialog::Accepted;
-        return d.result();
-    });
-    TFErrores e;
-    e.AnadirError(QStringLiteral("Nova"), QStringLiteral("El camp \u00e9s obligatori"), nullptr);
-    e.Imprimir1Click();
-    EXPECT_FALSE(accepted);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(noms(shared), (std::vector<std::string>{"App.MLV"}));
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
-    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
-        << ui.shown[0].text.toStdString();
-}
-
 // The print dialog, as the user sees it: `nom` typed as the file to print to,
 // Imprimeix pressed once. True when the dialog accepted.
 bool imprimirDesDelDialeg(std::vector<std::function<int(QDialog&)>>& script,
@@ -320,6 +279,30 @@ bool imprimirDesDelDialeg(std::vector<std::function<int(QDialog&)>>& script,
     e.AnadirError(QStringLiteral("Nova"), QStringLiteral("El camp \u00e9s obligatori"), nullptr);
     e.Imprimir1Click();
     return accepted;
+}
+
+// The print dialog's own look at the file chosen opens it: at a link that names
+// nothing it made the file the link names and removed the link. Another
+// account's link is refused before that look, and the dialog stays open.
+TEST_F(ErroresPdfTest, TheDialogRefusesALinkOfAnotherAccountBeforeItLooksAtIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a link to another account";
+    }
+    const std::filesystem::path shared = program / "shared";
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const std::filesystem::path planted = program / "planted.MLV";
+    const std::filesystem::path link = shared / "App.MLV";
+    std::filesystem::create_symlink(planted, link);
+    ASSERT_EQ(::lchown(link.c_str(), 12345, 12345), 0);
+    EXPECT_FALSE(imprimirDesDelDialeg(dialogScript, link));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(noms(shared), (std::vector<std::string>{"App.MLV"}));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(ui.shown[0].text.contains(QString::fromStdString("\"" + link.string() + "\"")))
+        << ui.shown[0].text.toStdString();
 }
 
 // The dialog never opens the name chosen itself. A pipe there held the program

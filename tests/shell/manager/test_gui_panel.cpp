@@ -12,6 +12,7 @@
 #include "shell/window/UFprincipal.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/Cuando.h"
+#include "tests/support/MuerteEnPaso.h"
 #include "tests/support/OtherProgram.h"
 
 #include <QAction>
@@ -35,8 +36,8 @@
 #include <fstream>
 #include <map>
 #include <sys/stat.h>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -899,8 +900,7 @@ TEST_F(PanelTest, RenamingAPipeNamedLikeAnApplicationNamesItAndWhy) {
     auto p = panel();
     p->Seleccionar({QStringLiteral("F")});
     p->RenombrarExecute();
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"F.mlv\"")))
-        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\"F.mlv\""))) << ui.lastText().toStdString();
     EXPECT_TRUE(ui.lastText().contains(QStringLiteral("FIFO"))) << ui.lastText().toStdString();
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(fs::is_fifo(apps / "F.mlv"));
@@ -925,22 +925,9 @@ TEST_F(PanelTest, AnInterruptedPlacementThatCannotBePutRightStopsTheOpenSayingWh
         writeFileAtomic(in / "A.mlv", praxa::test::enciphered(header("PRAXA18", "31/05/2018")));
         fs::create_directories(in / "A");
         writeFileAtomic(in / "A" / "nou.pdf", "new report");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            setPasoColocacionForTesting([step](int paso) {
-                if (paso == step) {
-                    ::_exit(9);
-                }
-            });
-            try {
+        if (praxa::test::muerteEnPaso(step, [&] {
                 SolicitudFolder(apps).importar(in / "A.mlv", QStringLiteral("A"));
-            } catch (...) {
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 9) {
+            }) != 9) {
             break;
         }
         found = !fs::exists(apps / "A" / "vell.pdf") && readFileBytes(apps / "A.mlv") == old;

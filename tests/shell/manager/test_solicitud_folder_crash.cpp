@@ -8,6 +8,7 @@
 #include "shell/manager/Colocacion.h"
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/MuerteEnPaso.h"
 #include "tests/support/OtherProgram.h"
 
 #include <cstring>
@@ -116,27 +117,11 @@ TEST_F(CrashTest, AKillAtAnyStepLeavesEachApplicationWholeAndNothingBehind) {
             SCOPED_TRACE(std::string(c.what) + ", killed at step " + std::to_string(step));
             prepare();
             const auto before = estado();
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                setPasoColocacionForTesting([step](int paso) {
-                    if (paso == step) {
-                        ::_exit(9);
-                    }
-                });
-                try {
-                    c.run();
-                } catch (...) {
-                    ::_exit(1);
-                }
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_NE(WEXITSTATUS(status), 1);
+            const int fin = praxa::test::muerteEnPaso(step, c.run);
+            ASSERT_TRUE(fin == 0 || fin == 9) << fin;
             start();
             const auto now = estado();
-            if (WEXITSTATUS(status) == 0) {
+            if (fin == 0) {
                 EXPECT_TRUE(now == after) << diferencias(after, now);
                 break;
             }
@@ -242,27 +227,12 @@ TEST_F(CrashTest, AKilledImportIsNeverFinishedOverASaveMadeSince) {
         prepare();
         const auto old = arbol(apps / "A");
         const auto imported = arbol(in() / "A");
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            setPasoColocacionForTesting([step](int paso) {
-                if (paso == step) {
-                    ::_exit(9);
-                }
-            });
-            try {
-                folder().importar(in() / "A.mlv", QStringLiteral("A"));
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 0) {
+        const int fin = praxa::test::muerteEnPaso(
+            step, [this] { folder().importar(in() / "A.mlv", QStringLiteral("A")); });
+        if (fin == 0) {
             break;
         }
-        ASSERT_EQ(WEXITSTATUS(status), 9);
+        ASSERT_EQ(fin, 9);
         ++kills;
         writeStored("A", saved);
         start();

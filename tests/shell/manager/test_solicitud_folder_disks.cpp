@@ -5,6 +5,7 @@
 #include "shell/manager/SolicitudFolder.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/MountedDisk.h"
+#include "tests/support/MuerteEnPaso.h"
 #include "tests/support/OtherAccount.h"
 
 #include <algorithm>
@@ -165,22 +166,7 @@ TEST_F(DiskTest, ExportToAndImportFromAFatStickThatKeepsNoModes) {
 // Runs `run` in a child killed at step `step`; true when the child was killed
 // there (false when it ended first).
 bool killedAt(int step, const std::function<void()>& run) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        setPasoColocacionForTesting([step](int paso) {
-            if (paso == step) {
-                ::_exit(9);
-            }
-        });
-        try {
-            run();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 9;
+    return praxa::test::muerteEnPaso(step, run) == 9;
 }
 
 bool leftovers(const fs::path& dir) {
