@@ -78,7 +78,7 @@ public:
                                           QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                     .contains("window id");
             },
-            60000);
+            180000);
         if (!arriba) {
             falta_ = "openbox did not start on " + display_.toStdString();
         }

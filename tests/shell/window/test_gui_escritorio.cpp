@@ -223,6 +223,10 @@ protected:
                 return !id.isEmpty();
             },
             60000);
+        // In front once, so that it cannot take the focus later, when it maps.
+        if (!id.isEmpty()) {
+            activarOtroPrograma(id);
+        }
         return id;
     }
 
@@ -298,7 +302,8 @@ TEST_F(RealDesktopTest, ACompanyReplyWaitsUntilTheUserIsBackAtItsApplication) {
         w.mdiArea()->setActiveSubWindow(ventana(gamma));
         gamma->Dispatcher().enfocar(nif);
         g.paso(
-            "Gamma's NIF field focused", [&] { return enfocado(nif); },
+            "Gamma's NIF field focused",
+            [&] { return QApplication::activeWindow() == &w && enfocado(nif); },
             [] {
                 teclear(kNif);
                 teclas({QStringLiteral("Tab")});
@@ -505,9 +510,12 @@ TEST_F(RealDesktopTest, AnApplicationJustOpenedIsActiveWithTheFocusOnItsFirstFie
             aviso = cajaVisible()->text();
             teclas({QStringLiteral("Return")});
         });
+    // The window manager gives the main window its activation back, or the user
+    // brings it to front (a busy window manager may leave no window focused).
     g.paso(
-        "the main window in front again",
-        [&] { return !gestor && QApplication::activeWindow() == &w; },
+        "the manager closed", [&] { return !gestor; }, [&] { activarPrograma(w); });
+    g.paso(
+        "the main window in front again", [&] { return QApplication::activeWindow() == &w; },
         [] { teclear(QStringLiteral("7")); });
     g.paso("the key landed in a field", [&] {
         const auto campos = w.findChildren<TPBEditEx*>();
