@@ -16,6 +16,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils x11-utils curl ca-certificates openssl locales
   clang libclang-rt-dev file zbar-tools
   dosfstools fusefat
+  openbox xdotool xterm
 )
 
 SUDO=""

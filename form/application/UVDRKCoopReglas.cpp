@@ -23,6 +23,7 @@
 #include "foundation/text/UUtilidades.h"
 #include "foundation/text/UValidaciones.h"
 #include "foundation/ui/ConservarActiva.h"
+#include "foundation/ui/TurnoCaja.h"
 
 #include <QApplication>
 #include <QFile>
@@ -168,10 +169,14 @@ const char* const kGruposRadio[] = {
 // bar say so, and the window's fields and buttons take no input (a field typed
 // into meanwhile would skip its rules, a button would start another wait); Esc
 // cancels the lookup, and so do closing the window and the program's exit.
+// A key typed there is refused where the user sees it, in a notice at the field,
+// rather than kept for later: the reply's question comes next, and its answer may
+// fill the very fields the keys were meant for. Ctrl+Tab still goes to another
+// application window, to work there meanwhile.
 class ConsultaEmpresa : public QObject {
 public:
     ConsultaEmpresa(TFVDRKCoop& form, const QString& nif)
-        : form_(form), enCurso_(form, [this] { cancelar(); }) {
+        : form_(form), nif_(nif), enCurso_(form, [this] { cancelar(); }) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         praxa::principal().MostrarEstado(
             QStringLiteral("Consultant les dades de l'empresa amb NIF ") + nif +
@@ -210,9 +215,20 @@ protected:
         if (!widget || (widget != &form_ && !form_.isAncestorOf(widget))) {
             return false;
         }
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            cancelar();
+        if (cambiaDeVentana(event)) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(event);
+            if (tecla->key() == Qt::Key_Escape) {
+                cancelar();
+            } else if (!tecla->text().isEmpty() && !tecla->isAutoRepeat()) {
+                praxa::ui().fieldNotice(
+                    widget, QStringLiteral("Mentre es consulten les dades de l'empresa amb NIF ") +
+                                nif_ +
+                                QStringLiteral(" no s'hi pot escriure: la tecla no s'ha escrit. "
+                                               "Esc cancel\u00b7la la consulta."));
+            }
         }
         // Taken, so that no shortcut acts on the window's fields either.
         event->accept();
@@ -220,6 +236,18 @@ protected:
     }
 
 private:
+    // Ctrl+Tab and Ctrl+Shift+Tab: the main window's move to another application,
+    // made when Ctrl is let go.
+    static bool cambiaDeVentana(QEvent* event) {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease &&
+            event->type() != QEvent::ShortcutOverride) {
+            return false;
+        }
+        const auto* tecla = static_cast<QKeyEvent*>(event);
+        return tecla->key() == Qt::Key_Control ||
+               ((tecla->modifiers() & Qt::ControlModifier) &&
+                (tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab));
+    }
     void cancelar() {
         cancelada_ = true;
         if (cancelarPeticion) {
@@ -228,6 +256,7 @@ private:
     }
 
     TFVDRKCoop& form_;
+    QString nif_;
     bool cancelada_ = false;
     TFSolicitud::EnCurso enCurso_;
 };
@@ -515,8 +544,8 @@ void TFVDRKCoop::conectarReglasCampos() {
             return;
         }
         // The reply may land while the user works in another application: the
-        // question names the one it fills (its box's title), and whatever the answer
-        // the application and the control the user was in when it landed keep the
+        // question names the one it fills (its box's title) and waits until the user
+        // comes back to it. The application and the control the user is in keep the
         // focus, also when the lookup's end or the fill's exit checks move it into
         // this window. This rule runs inside a focus change of this window, which
         // ends by focusing its new field: that place is given back once all of it is
@@ -535,11 +564,20 @@ void TFVDRKCoop::conectarReglasCampos() {
         if (!hayDatos) {
             return;
         }
-        if (praxa::ui().askYesNo(windowTitle(),
-                                 QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") +
-                                     nif + QChar('?'),
-                                 this) &&
-            s.rellenarDatosEmpresa) {
+        bool cargar = false;
+        {
+            // An answer of the agency's, whenever it comes: no key typed for
+            // something else answers it.
+            const praxa::CajaTardia tardia;
+            cargar = praxa::ui().askYesNo(
+                windowTitle(),
+                QStringLiteral("Vol carregar les dades de l'empresa amb NIF ") + nif + QChar('?'),
+                this);
+        }
+        // The user may have come to this application to answer: they are here now.
+        activa->recordar();
+        QTimer::singleShot(0, qApp, [activa] {});
+        if (cargar && s.rellenarDatosEmpresa) {
             s.rellenarDatosEmpresa(*this);
         }
     };

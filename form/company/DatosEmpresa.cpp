@@ -99,9 +99,10 @@ FilasCapital leerAccionistas(const std::optional<TXMLDistribcapType>& accionista
     return out;
 }
 
+// Titled with the application they fill, as the question before them is.
 void avisar(TFVDRKCoop& form, const QString& texto) {
-    praxa::ui().messageBox(QString(), texto, praxa::MsgIcon::Warning, praxa::MsgButtons::Ok,
-                           praxa::MsgButton::Ok, &form);
+    praxa::ui().messageBox(form.windowTitle(), texto, praxa::MsgIcon::Warning,
+                           praxa::MsgButtons::Ok, praxa::MsgButton::Ok, &form);
 }
 
 } // namespace
@@ -198,6 +199,6 @@ void RellenarDatosEmpresa(TFVDRKCoop& Formulario,
         }
     }
     praxa::ui().information(
-        QString(), QString::fromUtf8("Les dades de l'empresa s'han carregat correctament."),
-        &Formulario);
+        Formulario.windowTitle(),
+        QString::fromUtf8("Les dades de l'empresa s'han carregat correctament."), &Formulario);
 }

@@ -156,6 +156,11 @@ ConservarActiva::ConservarActiva() {
     if (Vigilancia* v = Vigilancia::actual()) {
         v->cerrar();
     }
+    recordar();
+}
+
+void ConservarActiva::recordar() {
+    foco_ = nullptr;
     QWidget* ventana = principal().Ventana();
     area_ = ventana ? ventana->findChild<QMdiArea*>() : nullptr;
     if (!area_) {

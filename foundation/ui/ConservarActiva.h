@@ -31,6 +31,10 @@ public:
     // the window went meanwhile or the main window is still disabled.
     void restaurar();
 
+    // Remembers the window and the control the user is in now, instead: the user
+    // went to another one meanwhile (to answer a box that waited for them there).
+    void recordar();
+
     // How long after a guard the late activations are undone, unless the user acts.
     static constexpr int kVigilanciaMs = 3000;
 

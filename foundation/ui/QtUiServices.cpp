@@ -1,7 +1,9 @@
 #include "foundation/ui/QtUiServices.h"
 
 #include "foundation/ui/ConservarActiva.h"
+#include "foundation/ui/TurnoCaja.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -56,13 +58,38 @@ QList<ButtonSpec> buttonsFor(MsgButtons buttons) {
 
 // QMessageBox takes Esc and the close button as its "No" when it has no Cancel;
 // a box without an escape answer ends unanswered instead.
+//
+// A late box (one that waited for its turn, or answers a late event) comes with
+// its buttons disabled and takes no key, so that keys typed for something else
+// are not its answer; it takes them once it has been in front for a moment.
 class MessageBox : public QMessageBox {
 public:
-    MessageBox(QWidget* parent, bool closesUnanswered)
-        : QMessageBox(parent), closesUnanswered_(closesUnanswered) {}
+    MessageBox(QWidget* parent, bool closesUnanswered, bool tardia)
+        : QMessageBox(parent), closesUnanswered_(closesUnanswered), armada_(!tardia) {}
+
+    // Once its buttons are in place.
+    void desarmar() {
+        if (armada_) {
+            return;
+        }
+        for (QAbstractButton* b : buttons()) {
+            b->setEnabled(false);
+        }
+    }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && !armada_ && !armando_) {
+            armando_ = true;
+            QTimer::singleShot(kArmadoMs, this, [this] { armar(); });
+        }
+        return QMessageBox::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
+        if (!armada_) {
+            event->accept();
+            return;
+        }
         if (closesUnanswered_ && event->matches(QKeySequence::Cancel)) {
             reject();
             return;
@@ -70,6 +97,10 @@ protected:
         QMessageBox::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
+        if (!armada_) {
+            event->ignore();
+            return;
+        }
         if (closesUnanswered_) {
             QDialog::closeEvent(event);
             return;
@@ -78,7 +109,19 @@ protected:
     }
 
 private:
+    void armar() {
+        armada_ = true;
+        for (QAbstractButton* b : buttons()) {
+            b->setEnabled(true);
+        }
+        if (QPushButton* b = defaultButton()) {
+            b->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
     bool closesUnanswered_;
+    bool armada_;
+    bool armando_ = false;
 };
 
 QWidget* parentOrActive(QWidget* parent) {
@@ -121,9 +164,16 @@ void scrollLongText(QMessageBox& box) {
 
 MsgButton QtUiServices::messageBox(const QString& title, const QString& text, MsgIcon icon,
                                    MsgButtons buttons, MsgButton defaultButton, QWidget* parent) {
-    const ConservarActiva activa;
     const MsgButton closed = closedBoxAnswer(buttons);
-    MessageBox box(parentOrActive(parent), closed == MsgButton::None);
+    const Turno turno = esperarTurno(parent);
+    if (turno == Turno::SinVentana) {
+        return closed;
+    }
+    // Made once the user is at the box's application: what it gives back is where
+    // the user is now.
+    const ConservarActiva activa;
+    MessageBox box(parentOrActive(parent), closed == MsgButton::None,
+                   turno == Turno::TrasEspera || CajaTardia::hay());
     box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
@@ -154,6 +204,7 @@ MsgButton QtUiServices::messageBox(const QString& title, const QString& text, Ms
         }
     }
     scrollLongText(box);
+    box.desarmar();
     box.exec();
     if (auto* clicked = box.clickedButton()) {
         return static_cast<MsgButton>(clicked->property("praxaId").toInt());
@@ -204,6 +255,9 @@ bool QtUiServices::openWithDesktop(const QString& pathOrUrl) {
 }
 
 int QtUiServices::execDialog(QDialog& dialog) {
+    if (esperarTurno(dialog.parentWidget()) == Turno::SinVentana) {
+        return QDialog::Rejected;
+    }
     return dialog.exec();
 }
 

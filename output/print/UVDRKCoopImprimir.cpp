@@ -7,6 +7,7 @@
 #include "foundation/system/FileIO.h"
 #include "foundation/system/WorkFolder.h"
 #include "foundation/text/Errors.h"
+#include "foundation/ui/TurnoCaja.h"
 #include "output/CodBarras/UCodbarras.h"
 #include "output/package/UTXMLKVELLS.h"
 #include "output/package/UVDRKCoopSalida.h"
@@ -36,8 +37,11 @@ bool catalan() {
     return praxa::principal().Idioma() == 1;
 }
 
-// The PDF was made but no viewer shows it: say where it is.
+// The PDF was made but no viewer shows it: say where it is. The viewer fails
+// seconds after the draft, while the user may be typing elsewhere: no key typed
+// for something else closes the notice.
 void avisarSinVisor(QPointer<QWidget> formulario, const QString& pdf) {
+    const praxa::CajaTardia tardia;
     praxa::ui().information(
         QString(),
         (catalan() ? QStringLiteral("No s'ha pogut obrir el PDF: no hi ha cap visor de PDF "

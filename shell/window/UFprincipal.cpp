@@ -5,6 +5,7 @@
 #include "foundation/system/IniFile.h"
 #include "foundation/text/Errors.h"
 #include "foundation/ui/ConservarActiva.h"
+#include "foundation/ui/TurnoCaja.h"
 #include "output/send/UConUsuario.h"
 #include "output/send/Uimprimir.h"
 #include "shell/dialogs/DialogParts.h"
@@ -32,11 +33,15 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <optional>
 
@@ -52,6 +57,32 @@ QString sinAmpersand(QString caption) {
 bool esEdicion(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
            qobject_cast<QPlainTextEdit*>(w);
+}
+
+// Where typing starts in an application just opened: the first control of its
+// page that Tab reaches and takes a value (not a button, not a text that is only
+// shown), so that the focus is somewhere the user sees.
+QWidget* primerCampo(QMdiSubWindow* sub) {
+    QWidget* form = sub->widget();
+    const auto campo = [sub](QWidget* w) {
+        if (!w->isEnabled() || !w->isVisibleTo(sub) || !(w->focusPolicy() & Qt::TabFocus) ||
+            w->focusProxy() || qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w) ||
+            qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+            qobject_cast<QScrollBar*>(w)) {
+            return false;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            return !e->isReadOnly();
+        }
+        return true;
+    };
+    // The window's focus chain, once round, in tab order.
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (form->isAncestorOf(w) && campo(w)) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -572,7 +603,7 @@ void TFPrincipal::reanudarSalida() {
 bool TFPrincipal::FormCloseQuery() {
     if (!salidaConfirmada_) {
         const praxa::MsgButton r = praxa::ui().messageBox(
-            kTitulo, QStringLiteral("Desitja sortir?"), praxa::MsgIcon::Information,
+            kTitulo, QStringLiteral("Desitja sortir?"), praxa::MsgIcon::Question,
             praxa::MsgButtons::YesNo, praxa::MsgButton::Yes, this);
         if (r != praxa::MsgButton::Yes) {
             return false;
@@ -581,11 +612,13 @@ bool TFPrincipal::FormCloseQuery() {
     if (ocupado()) {
         // Something waits in a nested event loop and goes on with its window when
         // the wait ends: the company lookup is cancelled, anything else (a print,
-        // a request) is waited for; then the exit goes on.
+        // a request) is waited for; then the exit goes on. A box that waits for
+        // the user to come back to its application shows now: the user is here.
         salidaPendiente_ = true;
         for (praxa::SolicitudHandle* h : Solicitudes()) {
             h->CancelarEsperas();
         }
+        praxa::darTurnoATodas();
         return false;
     }
     // Every question first, then the closes: an exit given up at any question
@@ -677,16 +710,27 @@ praxa::SolicitudHandle* TFPrincipal::AbrirSolicitud(const QString& nombre) {
     QMdiSubWindow* sub = mdi_->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(h, &praxa::SolicitudHandle::Libre, this, [this] { reanudarSalida(); });
+    // In front before it is filled: a notice the opening shows ("Alguns valors
+    // desats…") stands over the application it is about, and leaves that one the
+    // active application, not the one the user was in before.
+    const QPointer<QMdiSubWindow> anterior =
+        mdi_->activeSubWindow() ? mdi_->activeSubWindow() : mdi_->currentSubWindow();
+    sub->showMaximized();
+    mdi_->setActiveSubWindow(sub);
     try {
         h->Abrir(nombre);
     } catch (...) {
         mdi_->removeSubWindow(form);
         sub->deleteLater();
         form->deleteLater();
+        if (anterior) {
+            mdi_->setActiveSubWindow(anterior);
+        }
         throw;
     }
-    sub->showMaximized();
-    mdi_->setActiveSubWindow(sub);
+    if (QWidget* campo = primerCampo(sub)) {
+        campo->setFocus(Qt::TabFocusReason);
+    }
     actualizarAcciones();
     return h;
 }

@@ -47,6 +47,7 @@ protected:
 };
 
 TEST_F(DatosEmpresaTest, FillsIdentificationFiguresAndShareholders) {
+    form->setWindowTitle(QStringLiteral("Sol\u00b7licitud: Gamma"));
     rellenar("<empresa><nif>B12345678</nif><nom>Empresa SL</nom><sigla>ESL</sigla>"
              "<formjurid>SL</formjurid><adreca>Carrer 1</adreca><cp>08001</cp>"
              "<municipi>Barcelona</municipi><comarca>Barcelon\xC3\xA8s</comarca>"
@@ -93,6 +94,8 @@ TEST_F(DatosEmpresaTest, FillsIdentificationFiguresAndShareholders) {
         }
     }
     EXPECT_EQ(ui.lastText(), kOk);
+    // Titled with the application it filled, as the question before it.
+    EXPECT_EQ(ui.shown.back().title, form->windowTitle());
 }
 
 TEST_F(DatosEmpresaTest, NoDistribcapEmptiesTheGridAndOtherProfitTicksNo) {
@@ -109,6 +112,7 @@ TEST_F(DatosEmpresaTest, NoDistribcapEmptiesTheGridAndOtherProfitTicksNo) {
 }
 
 TEST_F(DatosEmpresaTest, MissingReplyOrCompanyWarnsAndChangesNothing) {
+    form->setWindowTitle(QStringLiteral("Sol\u00b7licitud: Gamma"));
     edit("solemp")->setText("Abans");
     for (const auto& reply : {LeerEmpreses("no xml"), LeerEmpreses("<empreses/>")}) {
         ui.shown.clear();
@@ -116,6 +120,7 @@ TEST_F(DatosEmpresaTest, MissingReplyOrCompanyWarnsAndChangesNothing) {
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(ui.shown[0].text, kKo);
         EXPECT_EQ(ui.shown[0].icon, praxa::MsgIcon::Warning);
+        EXPECT_EQ(ui.shown[0].title, form->windowTitle());
         EXPECT_EQ(text("solemp"), "Abans");
     }
 }

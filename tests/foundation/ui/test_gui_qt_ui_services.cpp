@@ -1,12 +1,16 @@
 // The desktop's message boxes: what a box closed without pressing a button answers;
 // a field's notice.
 #include "foundation/ui/QtUiServices.h"
+#include "foundation/ui/TurnoCaja.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -16,6 +20,7 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using praxa::MsgButton;
 using praxa::MsgButtons;
@@ -65,6 +70,134 @@ TEST(QtUiServices, TheButtonPressedIsTheAnswer) {
             }
         });
         EXPECT_EQ(answer, pressed);
+    }
+}
+
+// Two application windows in a main window's MDI area, Beta in front.
+struct Marco {
+    QMainWindow ventana;
+    QMdiArea* area = new QMdiArea;
+    QMdiSubWindow* alfa = nullptr;
+    QMdiSubWindow* beta = nullptr;
+    Marco() {
+        ventana.setCentralWidget(area);
+        alfa = area->addSubWindow(new QLineEdit);
+        beta = area->addSubWindow(new QLineEdit);
+        alfa->setAttribute(Qt::WA_DeleteOnClose);
+        ventana.resize(800, 600);
+        ventana.show();
+        alfa->show();
+        beta->show();
+        QApplication::setActiveWindow(&ventana);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        area->setActiveSubWindow(beta);
+    }
+};
+
+// A box for Alfa while the user works in Beta, or in another program, waits: none
+// comes up until the user is back at Alfa (or asks to quit: then it comes with
+// Alfa in front). Such a box, and one that answers a late event, comes with its
+// buttons disabled: a key then answers nothing; once they are enabled Return
+// answers. A box for the application the user is at shows at once, ready; one
+// whose window goes meanwhile never shows.
+TEST(QtUiServices, ABoxForAnApplicationTheUserIsNotAtWaitsForThem) {
+    enum class Usuario { EnAlfa, EnBeta, EnOtroPrograma };
+    enum class Luego { Nada, VuelveAAlfa, VuelveAlPrograma, CierraAlfa, Sale };
+    struct Caso {
+        const char* que;
+        Usuario usuario;
+        bool tardia;
+        Luego luego;
+        MsgButton respuesta;
+        bool espera;
+        bool primeroDeshabilitada;
+    } casos[] = {
+        {"at Alfa", Usuario::EnAlfa, false, Luego::Nada, MsgButton::Yes, false, false},
+        {"at Alfa, a late reply", Usuario::EnAlfa, true, Luego::Nada, MsgButton::Yes, false, true},
+        {"in Beta, then back", Usuario::EnBeta, false, Luego::VuelveAAlfa, MsgButton::Yes, true,
+         true},
+        {"in another program, then back", Usuario::EnOtroPrograma, false, Luego::VuelveAlPrograma,
+         MsgButton::Yes, true, true},
+        {"in Beta, Alfa closed", Usuario::EnBeta, false, Luego::CierraAlfa, MsgButton::None, true,
+         false},
+        {"in Beta, quitting", Usuario::EnBeta, false, Luego::Sale, MsgButton::Yes, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Marco m;
+        if (c.usuario != Usuario::EnBeta) {
+            m.area->setActiveSubWindow(m.alfa);
+        }
+        if (c.usuario == Usuario::EnOtroPrograma) {
+            QApplication::setActiveWindow(nullptr);
+        }
+        bool cajaMientras = false;
+        int esperando = -1;
+        QTimer::singleShot(0, [&] {
+            cajaMientras = QApplication::activeModalWidget() != nullptr;
+            esperando = praxa::cajasEnEspera();
+            switch (c.luego) {
+            case Luego::VuelveAAlfa:
+                m.area->setActiveSubWindow(m.alfa);
+                break;
+            case Luego::VuelveAlPrograma:
+                QApplication::setActiveWindow(&m.ventana);
+                break;
+            case Luego::CierraAlfa:
+                m.alfa->close();
+                break;
+            case Luego::Sale:
+                praxa::darTurnoATodas();
+                break;
+            case Luego::Nada:
+                break;
+            }
+        });
+        // Looks at the box when it shows, presses Return at once, and again once its
+        // buttons take it.
+        bool vista = false;
+        bool deshabilitada = false;
+        bool contestadaEnSeguida = false;
+        QMdiSubWindow* delante = nullptr;
+        QTimer mirar;
+        QObject::connect(&mirar, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            QAbstractButton* si = box->buttons().value(0);
+            if (!vista) {
+                vista = true;
+                delante = m.area->currentSubWindow();
+                deshabilitada = !si->isEnabled();
+                if (deshabilitada) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                    contestadaEnSeguida = !box->isVisible();
+                }
+            }
+            if (si->isEnabled() && box->isVisible()) {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        mirar.start(10);
+        praxa::QtUiServices ui;
+        std::optional<praxa::CajaTardia> tardia;
+        if (c.tardia) {
+            tardia.emplace();
+        }
+        const MsgButton r = ui.messageBox(
+            QStringLiteral("Sol\u00b7licitud: Alfa"),
+            QStringLiteral("Vol carregar les dades de l'empresa amb NIF B12345674?"),
+            praxa::MsgIcon::Question, MsgButtons::YesNo, MsgButton::Yes, m.alfa->widget());
+        EXPECT_EQ(r, c.respuesta);
+        EXPECT_EQ(esperando, c.espera ? 1 : 0);
+        EXPECT_EQ(cajaMientras, !c.espera);
+        EXPECT_EQ(vista, c.luego != Luego::CierraAlfa);
+        EXPECT_EQ(deshabilitada, c.primeroDeshabilitada);
+        EXPECT_FALSE(contestadaEnSeguida);
+        if (vista) {
+            EXPECT_EQ(delante, m.alfa);
+        }
     }
 }
 

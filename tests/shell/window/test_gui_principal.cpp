@@ -59,6 +59,7 @@ TEST_F(PrincipalTest, ExitQuestionAndChildVeto) {
     EXPECT_FALSE(w.close());
     EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(ui.lastText(), QStringLiteral("Desitja sortir?"));
+    EXPECT_EQ(ui.shown.back().icon, praxa::MsgIcon::Question);
 
     // Yes, but the application window refuses: the program stays, the flag is reset.
     form->refuseClose = true;

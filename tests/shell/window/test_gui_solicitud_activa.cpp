@@ -48,12 +48,15 @@ private:
 };
 
 // The application form's wait: the main window disabled around the wait window.
+// When the wait window goes, the window manager gives the main window its
+// activation back (the offscreen platform does not): a box waits for it.
 void esperar(TFPrincipal& w) {
     w.HabilitarVentana(false);
     w.MostrarEspera(QStringLiteral("Generant PDF"));
     QApplication::processEvents();
     w.OcultarEspera();
     w.HabilitarVentana(true);
+    QApplication::setActiveWindow(&w);
 }
 
 // A box of the desktop's own, answered as soon as it is on screen.

@@ -334,6 +334,55 @@ TEST_F(WaitsTest, ACancelledExitLeavesEveryWindowAndTheErrorListAsTheyWere) {
     }
 }
 
+// Gamma waits for a slow agency while the user types on in its next field: the key
+// is refused where the user looks, at that field, not dropped with only the status
+// bar to tell. Ctrl+Tab still takes the user to Alfa, to work there meanwhile.
+TEST_F(WaitsTest, KeysTypedWhileTheCompanyLookupWaitsAreRefusedInSightAndCtrlTabLeaves) {
+    TFPrincipal w;
+    w.resize(1200, 800);
+    abrir(w, QStringLiteral("Alfa"));
+    FicheroDatos::createApplicationFile(apps / "Gamma.mlv");
+    w.AbrirSolicitud(QStringLiteral("Gamma"));
+    QMdiSubWindow* subAlfa = w.mdiArea()->subWindowList().value(0);
+    auto* gamma = qobject_cast<TFVDRKCoop*>(w.mdiArea()->subWindowList().value(1)->widget());
+    ASSERT_NE(gamma, nullptr);
+    int consultas = 0;
+    QPointer<QWidget> tecleado;
+    QString textoTecleado;
+    QMdiSubWindow* trasCtrlTab = nullptr;
+    agenciaLenta(
+        [&] {
+            tecleado = QApplication::focusWidget();
+            QTest::keyClicks(tecleado, "7");
+            textoTecleado = qobject_cast<TPBEditEx*>(tecleado.data())
+                                ? qobject_cast<TPBEditEx*>(tecleado.data())->text()
+                                : QStringLiteral("(no field)");
+            QTest::keyPress(tecleado, Qt::Key_Control, Qt::ControlModifier);
+            QTest::keyClick(tecleado, Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyRelease(tecleado, Qt::Key_Control);
+            trasCtrlTab = w.mdiArea()->activeSubWindow();
+        },
+        consultas);
+    serviciosReglas().rellenarDatosEmpresa = [](TFVDRKCoop&) {};
+    ui.answers = {MsgButton::No};
+    teclearNif(*gamma);
+
+    ASSERT_EQ(consultas, 1);
+    ASSERT_TRUE(tecleado);
+    EXPECT_TRUE(gamma->isAncestorOf(tecleado));
+    EXPECT_EQ(textoTecleado, QString());
+    ASSERT_FALSE(ui.notices.empty());
+    EXPECT_EQ(ui.notices.back().field, tecleado->objectName());
+    EXPECT_EQ(ui.notices.back().text,
+              QStringLiteral("Mentre es consulten les dades de l'empresa amb NIF ") + kNif +
+                  QStringLiteral(" no s'hi pot escriure: la tecla no s'ha escrit. Esc "
+                                 "cancel\u00b7la la consulta."));
+    EXPECT_EQ(trasCtrlTab, subAlfa);
+    for (const char* nombre : {"Alfa", "Gamma"}) {
+        fs::remove(apps / (std::string(nombre) + ".mlv"));
+    }
+}
+
 // Gamma waits for a slow agency; meanwhile the user clicks into Alfa and types. The
 // reply's question names Gamma, the data go into Gamma, and whatever the answer Alfa
 // stays active with the user's field focused, even when filling Gamma moves the
